@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the game and its tests need on a Debian 12 machine, then configures and builds.
+# Usage: scripts/setup.sh [debug|release] [--with-browser]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=${1:-release}
+want_browser=0
+for a in "$@"; do [ "$a" = "--with-browser" ] && want_browser=1; done
+
+pkgs=(build-essential cmake pkg-config libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev
+      libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "$want_browser" = 1 ]; then pkgs+=(chromium fonts-noto-cjk nodejs npm); fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$want_browser" = 1 ] && [ ! -d tests/e2e/node_modules/playwright-core ]; then
+  (cd tests/e2e && npm install --no-audit --no-fund --silent)
+fi
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,319 @@
+#include "core/game.h"
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+#include "core/camera_pos.h"
+#include "core/click_control.h"
+#include "core/data/game_dictionary.h"
+#include "core/dialogs.h"
+#include "core/game_main.h"
+#include "core/game_player.h"
+#include "core/game_save.h"
+#include "core/game_set.h"
+#include "core/guide_controller.h"
+#include "core/messages.h"
+#include "core/scene_data.h"
+#include "core/shrink_menu.h"
+#include "core/time_and_weather.h"
+#include "inventory/knapsack.h"
+#include "kingdom/get_fish.h"
+#include "tasks/task_manager.h"
+
+namespace sky {
+
+// Everything the registry points at, owned here and created in the start-up order.
+struct Game::Parts {
+  std::unique_ptr<GameDictionary> gameDictionary;
+  std::unique_ptr<GetFish_InfoWin> getFish;
+  std::unique_ptr<PublicFontColor> publicFontColor;
+  std::unique_ptr<Tip> tip;
+  std::unique_ptr<PromptMessage_InFoWin> promptMessage;
+  std::unique_ptr<Dialog_InfoWin> dialog;
+  std::unique_ptr<GuideController> guide;
+  std::unique_ptr<ShrinkMenu_InfoWin> shrinkMenu;
+  std::unique_ptr<GamePlayer_InfoWin> playerWin;
+  std::unique_ptr<GamePlayer_ControlCenter> player;
+  std::unique_ptr<TimeAndWeather> clock;
+  std::unique_ptr<GameTime_InfoWin> timeWin;
+  std::unique_ptr<SpeedUp> speedUp;
+  std::unique_ptr<ChangeSceneEffect> banner;
+  std::unique_ptr<CameraPos> cameraPos;
+  std::unique_ptr<Help_ConctrlCenter> help;
+  std::unique_ptr<Knapsack_ConctrlCenter> knapsack;
+  std::unique_ptr<TaskManager> tasks;
+  std::unique_ptr<GameSet_InfoWin> gameSet;
+  std::unique_ptr<AD_InfoWin> ad;
+  std::unique_ptr<Game_Save> save;
+  std::unique_ptr<Game_Load> load;
+  std::unique_ptr<Click_ControlCenter> click;
+  std::unique_ptr<GameMain_InfoWin> gameMain;
+};
+
+namespace {
+void apply_authored_defaults(InstanceManager& im, const std::string& scenes) {
+  auto file = [&](const char* name) { return scenes + "/" + name; };
+  if (std::filesystem::exists(file("clock.json"))) {
+    auto c = read_json_file(file("clock.json"));
+    auto& t = *im.timeAndWeather;
+    t.Day = c.value("Day", 0), t.Hour = c.value("Hour", 0), t.Minute = c.value("Minute", 0), t.Second = c.value("Second", 0);
+  }
+  if (std::filesystem::exists(file("player.json"))) {
+    auto p = read_json_file(file("player.json"));
+    auto& gp = *im.gamePlayer_ControlCenter;
+    gp.Current_Exp = p.value("Current_Exp", 0);
+    gp.Max_exp = p.value("Max_exp", 60);
+    gp.GroundCount = p.value("GroundCount", 0);
+    im.gamePlayer_InfoWin->NameText.set_text(p.value("Name", std::string("领主")));
+  }
+}
+}  // namespace
+
+Game::Game(GameOptions options)
+    : data_dir_(options.data_dir),
+      platform_(options.backend ? std::move(options.backend) : std::make_unique<MemorySaveBackend>(), options.seed),
+      im_(std::make_unique<InstanceManager>(platform_)),
+      parts_(std::make_unique<Parts>()) {
+  auto& im = *im_;
+  auto& p = *parts_;
+
+  // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
+  p.getFish = std::make_unique<GetFish_InfoWin>();
+  im.getFish_InfoWin = p.getFish.get();
+  p.gameDictionary = std::make_unique<GameDictionary>();
+  im.gameDictionary = p.gameDictionary.get();
+  p.gameDictionary->SaveFishDicSink = &p.getFish->SaveFishDic;
+  p.gameDictionary->bind_from_directory(data_dir_ + "/tables");
+  p.gameDictionary->ReadAll();
+  load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
+
+  // 3. Every other object's creation step, each after the ones it reaches.
+  p.publicFontColor = std::make_unique<PublicFontColor>();
+  im.publicFontColor = p.publicFontColor.get();
+  p.tip = std::make_unique<Tip>(im);
+  im.tip = p.tip.get();
+  p.promptMessage = std::make_unique<PromptMessage_InFoWin>(im);
+  im.promptMessage_InFoWin = p.promptMessage.get();
+  p.dialog = std::make_unique<Dialog_InfoWin>(im);
+  im.dialog_InfoWin = p.dialog.get();
+  p.guide = std::make_unique<GuideController>(im);
+  im.guideController = p.guide.get();
+  p.shrinkMenu = std::make_unique<ShrinkMenu_InfoWin>(im);
+  im.shrinkMenu_InfoWin = p.shrinkMenu.get();
+  p.playerWin = std::make_unique<GamePlayer_InfoWin>(im);
+  im.gamePlayer_InfoWin = p.playerWin.get();
+  p.player = std::make_unique<GamePlayer_ControlCenter>(im);
+  im.gamePlayer_ControlCenter = p.player.get();
+  p.clock = std::make_unique<TimeAndWeather>(im);
+  im.timeAndWeather = p.clock.get();
+  p.speedUp = std::make_unique<SpeedUp>(im);
+  im.speedUp = p.speedUp.get();
+  p.timeWin = std::make_unique<GameTime_InfoWin>(im);
+  im.gameTime_InfoWin = p.timeWin.get();
+  p.banner = std::make_unique<ChangeSceneEffect>(im);
+  im.changeSceneEffect = p.banner.get();
+  p.cameraPos = std::make_unique<CameraPos>(im);
+  im.cameraPos = p.cameraPos.get();
+  p.help = std::make_unique<Help_ConctrlCenter>(im);
+  im.help_ConctrlCenter = p.help.get();
+  p.knapsack = std::make_unique<Knapsack_ConctrlCenter>(im);
+  im.knapsack = p.knapsack.get();
+  p.knapsack->CreateNewDictionary();
+  p.tasks = std::make_unique<TaskManager>(im);
+  im.taskManager = p.tasks.get();
+  p.gameSet = std::make_unique<GameSet_InfoWin>(im);
+  im.gameSet_InfoWin = p.gameSet.get();
+  p.ad = std::make_unique<AD_InfoWin>(im);
+  im.aD_InfoWin = p.ad.get();
+  p.save = std::make_unique<Game_Save>(im);
+  im.game_Save = p.save.get();
+  p.load = std::make_unique<Game_Load>(im);
+  im.game_Load = p.load.get();
+  p.click = std::make_unique<Click_ControlCenter>(im);
+  im.click_ControlCenter = p.click.get();
+  p.gameMain = std::make_unique<GameMain_InfoWin>(im);
+  im.gameMain_InfoWin = p.gameMain.get();
+
+  // The menu buttons whose windows exist.
+  p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
+
+  apply_authored_defaults(im, data_dir_ + "/scenes");
+  p.player->RefreshLevelLine();
+  p.playerWin->UpdateGlodUI();
+  p.playerWin->UpdateDiamondUI();
+  p.playerWin->UpdateStaminaUI();
+  p.timeWin->UpdateTimeUI();
+  if (auto* city = platform_.world.area(text::KingCity)) platform_.world.set_view(city->camera_x, city->camera_y);
+
+  // 4. Once all objects exist, the title comes up.
+  p.gameMain->InitGameScence();
+  platform_.save.flush();
+}
+
+Game::~Game() = default;
+
+void Game::frame(double real_dt) {
+  platform_.scheduler.advance(real_dt);
+  platform_.save.flush();
+}
+
+void Game::run_game_seconds(double game_seconds) {
+  double target = platform_.scheduler.game_time() + game_seconds;
+  while (platform_.scheduler.game_time() + 1e-9 < target) {
+    double scale = platform_.scheduler.time_scale();
+    if (scale <= 0) break;
+    double step = std::min(frame_seconds(), (target - platform_.scheduler.game_time()) / scale);
+    frame(step);
+  }
+}
+
+void Game::run_real_seconds(double real_seconds) {
+  double target = platform_.scheduler.real_time() + real_seconds;
+  while (platform_.scheduler.real_time() + 1e-9 < target)
+    frame(std::min(frame_seconds(), target - platform_.scheduler.real_time()));
+}
+
+// ---- input ----
+
+namespace {
+const char* need_shown(const Widget& w) {
+  if (!w.shown()) return "这个控件现在没有显示";
+  if (!w.interactable()) return "这个控件现在不能使用";
+  return nullptr;
+}
+}  // namespace
+
+ApiResult Game::press(const std::string& path) {
+  auto* w = platform_.ui.find(path);
+  if (!w) return ApiResult::fail(404, "找不到控件 " + path);
+  if (auto* why = need_shown(*w)) return ApiResult::fail(409, why);
+  if (w->kind() != WidgetKind::Button) return ApiResult::fail(400, "只有按钮可以按下");
+  w->press();
+  return ApiResult::ok();
+}
+
+ApiResult Game::set(const std::string& path, const nlohmann::json& value) {
+  auto* w = platform_.ui.find(path);
+  if (!w) return ApiResult::fail(404, "找不到控件 " + path);
+  if (auto* why = need_shown(*w)) return ApiResult::fail(409, why);
+  switch (w->kind()) {
+    case WidgetKind::Slider:
+      if (!value.is_number()) return ApiResult::fail(400, "滑块的值必须是数字");
+      w->set_value_notify(value.get<double>());
+      return ApiResult::ok();
+    case WidgetKind::Toggle:
+      if (!value.is_boolean()) return ApiResult::fail(400, "开关的值必须是 true 或 false");
+      w->set_on(value.get<bool>());
+      return ApiResult::ok();
+    case WidgetKind::Input:
+      if (!value.is_string()) return ApiResult::fail(400, "输入框的值必须是文字");
+      if (value.get_ref<const std::string&>().size() > 256) return ApiResult::fail(400, "输入的文字太长");
+      w->set_text_notify(value.get<std::string>());
+      return ApiResult::ok();
+    case WidgetKind::Dropdown: {
+      if (!value.is_number_integer()) return ApiResult::fail(400, "下拉框的值必须是选项序号");
+      auto i = value.get<std::int64_t>();
+      if (i < 0 || i >= static_cast<std::int64_t>(w->options().size())) return ApiResult::fail(400, "没有这个选项");
+      w->set_value_notify(static_cast<double>(i));
+      return ApiResult::ok();
+    }
+    default:
+      return ApiResult::fail(400, "这个控件不能设置数值");
+  }
+}
+
+ApiResult Game::tap_point(double x, double y) {
+  auto* hit = im_->click_ControlCenter->ClickCollider(x, y);
+  return ApiResult::ok({{"ok", true}, {"hit", hit ? nlohmann::json(hit->id) : nlohmann::json(nullptr)}});
+}
+
+ApiResult Game::tap_object(const std::string& id) {
+  auto visible = platform_.world.visible();
+  for (auto* o : visible)
+    if (o->id == id) return tap_point(o->x, o->y);
+  return ApiResult::fail(404, "当前场景里没有这个物体 " + id);
+}
+
+ApiResult Game::drag(double dx) {
+  if (!im_->click_ControlCenter->CheckGuiRaycasObjects()) im_->cameraPos->cameraMove.Drag(dx);
+  return ApiResult::ok();
+}
+
+ApiResult Game::widget(const std::string& path) {
+  auto* w = platform_.ui.find(path);
+  if (!w) return ApiResult::fail(404, "找不到控件 " + path);
+  return ApiResult::ok(w->describe());
+}
+
+// ---- development ----
+
+ApiResult Game::dev_advance(double seconds) {
+  if (!(seconds >= 0) || seconds > 7 * 24 * 3600) return ApiResult::fail(400, "seconds 必须在 0 到 604800 之间");
+  run_game_seconds(seconds);
+  return ApiResult::ok();
+}
+
+ApiResult Game::dev_give(int id, int count) {
+  if (count <= 0 || count > 100000) return ApiResult::fail(400, "count 必须在 1 到 100000 之间");
+  auto& kn = *im_->knapsack;
+  auto& dict = *im_->gameDictionary;
+  if (dict.KnapsackDict.count(id) && id < 2900) {
+    kn.AddKnapsackList(id, count);
+  } else if (dict.GemsDict.count(id)) {
+    kn.AddGems(id, count);
+  } else if (dict.EquipDict.count(id)) {
+    for (int i = 0; i < count && i < 200; ++i) kn.AddEquips(id);
+  } else if (id == 7001) {
+    for (int i = 0; i < count && i < 100; ++i) kn.AddTreasureMap();
+  } else {
+    return ApiResult::fail(400, "没有这个物品 " + std::to_string(id));
+  }
+  return ApiResult::ok();
+}
+
+ApiResult Game::dev_set(const std::string& field, int value) {
+  auto& gp = *im_->gamePlayer_ControlCenter;
+  if (field == "Glod") gp.Glod(value);
+  else if (field == "Diamond") gp.Diamond(value);
+  else if (field == "Stamina") gp.Stamina(value);
+  else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
+  else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
+  else return ApiResult::fail(400, "不能设置 " + field);
+  return ApiResult::ok();
+}
+
+// ---- snapshot ----
+
+std::uint64_t Game::revision() const {
+  return platform_.ui.revision() + platform_.world.revision() + (platform_.quit_requested ? 1 : 0);
+}
+
+nlohmann::json Game::snapshot() const {
+  auto& w = platform_.world;
+  const auto& scene = im_->cameraPos->CurrentScene();
+  const auto* area = w.area(scene);
+  nlohmann::json objects = nlohmann::json::array();
+  for (auto* o : w.visible())
+    objects.push_back({{"id", o->id}, {"tag", o->tag}, {"label", o->label}, {"image", o->image},
+                       {"x", o->x}, {"y", o->y}, {"w", o->w}, {"h", o->h}, {"z", o->z}});
+  nlohmann::json music = nlohmann::json::array();
+  for (auto* p : platform_.audio.playing()) music.push_back({{"name", p->name}, {"volume", p->volume}});
+  return {{"version", revision()},
+          {"scene", scene},
+          {"view", {{"x", w.view_x()}, {"y", w.view_y()}, {"w", w.view_width}, {"h", w.view_height}}},
+          {"background", area ? area->background : ""},
+          {"windows", platform_.ui.to_json()},
+          {"objects", std::move(objects)},
+          {"music", std::move(music)},
+          {"quit", platform_.quit_requested}};
+}
+
+nlohmann::json Game::world_json() const {
+  nlohmann::json objects = nlohmann::json::array();
+  for (auto* o : platform_.world.visible())
+    objects.push_back({{"id", o->id}, {"tag", o->tag}, {"x", o->x}, {"y", o->y}, {"label", o->label}});
+  return {{"scene", im_->cameraPos->CurrentScene()}, {"objects", std::move(objects)}};
+}
+
+}  // namespace sky

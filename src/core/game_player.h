@@ -1,0 +1,88 @@
+#pragma once
+// The lord's purse, stamina, experience and level, the status window, and the menu unlocking.
+#include <string>
+
+#include "core/window_base.h"
+
+class GamePlayer_InfoWin : public sky::WindowBase {
+ public:
+  explicit GamePlayer_InfoWin(InstanceManager& im);
+  void UpdateGlodUI();
+  void UpdateDiamondUI();
+  void UpdateStaminaUI();
+  void UpdatePlayerLevel(int level, int current_exp, int max_exp);
+  void Show();
+  void Hide();
+  void OpenChangeNameUI();
+  void SetPlayerName();
+  void EnterUpPlayerLevel();
+
+  sky::Widget& NameText;
+  sky::Widget& NameBtn;
+  sky::Widget& Prop_LevelText;
+  sky::Widget& Prop_CurrentExpText;
+  sky::Widget& Prop_MaxExpText;
+  sky::Widget& ExpSlide;
+  sky::Widget& UpLevelBtn;
+  sky::Widget& GlodText;
+  sky::Widget& AddGlodBtn;
+  sky::Widget& DiamondText;
+  sky::Widget& AddDiamondBtn;
+  sky::Widget& StaminaText;
+  sky::Widget& StaminaMaxText;
+  sky::Widget& UpLevelTipTrans;
+  sky::Widget& EnterUpBtn;
+  sky::Widget& CloseTipBtn;
+  sky::Widget& InputTextTrans;
+  sky::Widget& NameField;
+  sky::Widget& NameEnterBtn;
+  sky::Widget& CloseInputBtn;
+};
+
+class GamePlayer_ControlCenter {
+ public:
+  explicit GamePlayer_ControlCenter(InstanceManager& im);
+
+  int Glod() const { return glod; }
+  void Glod(int v);
+  int Diamond() const { return diamond; }
+  void Diamond(int v);
+  int Stamina() const { return stamina; }
+  void Stamina(int v);
+  int Player_Level() const { return player_Level; }
+  void Player_Level(int v) { player_Level = v; }
+
+  void AddStamina(int num);
+  void AddExp(int value);
+  void UpPlayerLevel();
+  void UnLockMenu(int level);
+  void LoadGameUnLockMenu();
+  // Gold price of the next land plot.
+  int Price() const;
+  // Redraws the status window's level line from the current values.
+  void RefreshLevelLine();
+
+  // The nine lockable buttons of the main menu (the same controls).
+  sky::Widget* TreasureMapBtn = nullptr;
+  sky::Widget* LuckySpin_Btn = nullptr;
+  sky::Widget* ShopBtn = nullptr;
+  sky::Widget* FightGroupBtn = nullptr;
+  sky::Widget* RecruitBtn = nullptr;
+  sky::Widget* GetFish_Btn = nullptr;
+  sky::Widget* Arrest_Btn = nullptr;
+  sky::Widget* TaskBtn = nullptr;
+  sky::Widget* ForgingFurnaceBtn = nullptr;
+
+  int glod = 0;
+  int diamond = 0;
+  int stamina = 0;
+  int StaminaMax = 1000;
+  int Current_Exp = 0;
+  int Max_exp = 60;
+  int player_Level = 0;
+  int GroundCount = 0;
+
+ private:
+  void unlock(sky::Widget* button);
+  InstanceManager& im;
+};

@@ -1,0 +1,314 @@
+#include "core/game_save.h"
+
+#include <spdlog/spdlog.h>
+
+#include "core/data/game_dictionary.h"
+#include "core/data/records_json.h"
+#include "core/game_player.h"
+#include "core/guide_controller.h"
+#include "core/messages.h"
+#include "core/time_and_weather.h"
+#include "inventory/knapsack.h"
+#include "tasks/task_manager.h"
+
+namespace {
+using nlohmann::json;
+
+// Layout names of the stored collections.
+constexpr const char* kEquipList = "EquipList";
+constexpr const char* kGemsMap = "GemsMap";
+constexpr const char* kItemMap = "KnapsackMap";
+constexpr const char* kTreasureList = "TreasureMapList";
+constexpr const char* kClock = "Clock";
+constexpr const char* kTaskList = "TaskList";
+
+// A map by id is stored as a JSON object keyed by the decimal id.
+template <class T>
+json map_to_json(const std::map<int, std::shared_ptr<T>>& m) {
+  json j = json::object();
+  for (auto& [id, rec] : m) j[std::to_string(id)] = *rec;
+  return j;
+}
+
+template <class T>
+std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) {
+  if (!j.is_object()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+  std::map<int, std::shared_ptr<T>> out;
+  for (auto& [k, v] : j.items()) {
+    std::size_t used = 0;
+    int id = 0;
+    try {
+      id = std::stoi(k, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != k.size()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + k);
+    out[id] = std::make_shared<T>(v.get<T>());
+  }
+  return out;
+}
+
+template <class T>
+json list_to_json(const std::vector<std::shared_ptr<T>>& v) {
+  json j = json::array();
+  for (auto& rec : v) j.push_back(*rec);
+  return j;
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> list_from_json(const json& j, const char* key) {
+  if (!j.is_array()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
+  std::vector<std::shared_ptr<T>> out;
+  for (auto& v : j) out.push_back(std::make_shared<T>(v.get<T>()));
+  return out;
+}
+
+// Table rows added after a game was saved join the loaded map with nothing held, so every id the
+// tables know can still be given and taken.
+template <class T, class Reset>
+void add_missing_rows(std::map<int, std::shared_ptr<T>>& loaded, const std::map<int, std::shared_ptr<T>>& table,
+                      Reset reset) {
+  for (auto& [id, row] : table) {
+    if (loaded.count(id)) continue;
+    auto copy = std::make_shared<T>(*row);
+    reset(*copy);
+    loaded.emplace(id, std::move(copy));
+  }
+}
+}  // namespace
+
+// ---- save ----
+
+void Game_Save::SaveGame() {
+  ExitGameSaveGame();
+  im.tip->ShowContent("保存成功");
+}
+
+void Game_Save::ExitGameSaveGame() {
+  // The steps only queue their writes; the store commits them all at the end of this frame in
+  // one transaction, so a save is never half-written.
+  SaveCardStaffClass();
+  SaveStaffChipClass();
+  SaveEquipClass();
+  SaveGemClass();
+  SaveKnapsackClass();
+  SaveTreasureMap();
+  SaveGrounds();
+  SaveFightGroup();
+  SaveMarket();
+  SaveGameTime();
+  SaveTaskList();
+  SaveArrestList();
+  SaveGamePlayerInfo();
+  SavePracticeClass();
+  SaveGlodAndDiamond();
+  SaveHelpConctrlCenter();
+  JudgeSaveGame();
+}
+
+void Game_Save::JudgeSaveGame() {
+  Is_Save = true;
+  im.platform.save.set_bool("保存游戏", true);
+}
+
+// The roster, shards, land, formation, market, wanted list and practice are saved by their own
+// parts of the game, which join the registry with them.
+void Game_Save::SaveCardStaffClass() {}
+void Game_Save::SaveStaffChipClass() {}
+void Game_Save::SaveGrounds() {}
+void Game_Save::SaveFightGroup() {}
+void Game_Save::SaveMarket() {}
+void Game_Save::SaveArrestList() {}
+void Game_Save::SavePracticeClass() {}
+
+void Game_Save::SaveEquipClass() {
+  auto& s = im.platform.save;
+  s.set_json("装备", kEquipList, list_to_json(im.knapsack->EquipList));
+  s.set_long("装备Key", im.knapsack->EquipsKey());
+}
+
+void Game_Save::SaveGemClass() { im.platform.save.set_json("宝石", kGemsMap, map_to_json(im.knapsack->KnapsackGemsDict)); }
+
+void Game_Save::SaveKnapsackClass() {
+  im.platform.save.set_json("物品", kItemMap, map_to_json(im.knapsack->KnapsackPropDict));
+}
+
+void Game_Save::SaveTreasureMap() {
+  im.platform.save.set_json("藏宝图", kTreasureList, list_to_json(im.knapsack->TreasureMapList));
+}
+
+void Game_Save::SaveGameTime() {
+  auto& t = *im.timeAndWeather;
+  im.platform.save.set_json("游戏时间", kClock,
+                            {{"Second", t.Second}, {"Minute", t.Minute}, {"Hour", t.Hour}, {"Day", t.Day},
+                             {"Is_OpenTime", t.Is_OpenTime}});
+}
+
+void Game_Save::SaveTaskList() { im.platform.save.set_json("任务列表", kTaskList, list_to_json(im.taskManager->SaveTaskList)); }
+
+void Game_Save::SaveGamePlayerInfo() {
+  auto& s = im.platform.save;
+  auto& gp = *im.gamePlayer_ControlCenter;
+  s.set_int("玩家等级", gp.player_Level);
+  s.set_int("玩家当前经验值", gp.Current_Exp);
+  s.set_int("玩家最大经验值", gp.Max_exp);
+  s.set_text("玩家名字", im.gamePlayer_InfoWin->NameText.text());
+}
+
+void Game_Save::SaveGlodAndDiamond() {
+  auto& s = im.platform.save;
+  auto& gp = *im.gamePlayer_ControlCenter;
+  s.set_int("金币", gp.glod);
+  s.set_int("钻石", gp.diamond);
+  s.set_int("体力", gp.stamina);
+}
+
+void Game_Save::SaveHelpConctrlCenter() { im.platform.save.set_bool("新手指引", im.guideController->OpenGuide); }
+
+// ---- load ----
+
+// Everything a save holds, read and checked before any of it is put in place. A key the save
+// does not have (written by an older build) leaves that part as a new game has it.
+struct Game_Load::Read {
+  std::optional<std::vector<std::shared_ptr<EquipClass>>> equips;
+  std::optional<std::int64_t> equipKey;
+  std::optional<std::map<int, std::shared_ptr<GemsClass>>> gems;
+  std::optional<std::map<int, std::shared_ptr<KnapsackClass>>> items;
+  std::optional<std::vector<std::shared_ptr<TreasureMapClass>>> maps;
+  std::optional<json> clock;
+  std::optional<std::vector<std::shared_ptr<TaskClass>>> tasks;
+  std::optional<int> level, currentExp, maxExp, glod, diamond, stamina;
+  std::optional<std::string> name;
+  std::optional<bool> guide;
+};
+
+Game_Load::Game_Load(InstanceManager& im) : im(im) {}
+Game_Load::~Game_Load() = default;
+
+bool Game_Load::ReadSave(std::string& problem) {
+  auto& s = im.platform.save;
+  auto r = std::make_unique<Read>();
+  try {
+    auto opt_int = [&](const char* key, std::optional<int>& out) {
+      if (s.has(key)) out = s.get_int(key);
+    };
+    if (s.has("装备")) r->equips = list_from_json<EquipClass>(s.get_json("装备", kEquipList), "装备");
+    if (s.has("装备Key")) r->equipKey = s.get_long("装备Key");
+    if (s.has("宝石")) r->gems = map_from_json<GemsClass>(s.get_json("宝石", kGemsMap), "宝石");
+    if (s.has("物品")) r->items = map_from_json<KnapsackClass>(s.get_json("物品", kItemMap), "物品");
+    if (s.has("藏宝图")) r->maps = list_from_json<TreasureMapClass>(s.get_json("藏宝图", kTreasureList), "藏宝图");
+    if (s.has("游戏时间")) {
+      auto c = s.get_json("游戏时间", kClock);
+      for (const char* f : {"Second", "Minute", "Hour", "Day"})
+        if (!c.contains(f) || !c[f].is_number_integer()) throw sky::SaveFormatError(std::string("save key \"游戏时间\" has no ") + f);
+      if (!c.contains("Is_OpenTime") || !c["Is_OpenTime"].is_boolean())
+        throw sky::SaveFormatError("save key \"游戏时间\" has no Is_OpenTime");
+      r->clock = c;
+    }
+    if (s.has("任务列表")) r->tasks = list_from_json<TaskClass>(s.get_json("任务列表", kTaskList), "任务列表");
+    opt_int("玩家等级", r->level);
+    opt_int("玩家当前经验值", r->currentExp);
+    opt_int("玩家最大经验值", r->maxExp);
+    if (s.has("玩家名字")) r->name = s.get_text("玩家名字");
+    opt_int("金币", r->glod);
+    opt_int("钻石", r->diamond);
+    opt_int("体力", r->stamina);
+    if (s.has("新手指引")) r->guide = s.get_bool("新手指引");
+  } catch (const std::exception& e) {
+    problem = e.what();
+    return false;
+  }
+  read_ = std::move(r);
+  return true;
+}
+
+void Game_Load::LoadGame() {
+  if (!read_) {
+    std::string problem;
+    if (!ReadSave(problem)) {
+      spdlog::error("cannot load the save: {}", problem);
+      im.tip->ShowContent("存档文件已损坏，无法继续游戏!");
+      return;
+    }
+  }
+  LoadCardStaffClass();
+  LoadStaffChipClass();
+  LoadEquipClass();
+  LoadGemClass();
+  LoadKnapsackClass();
+  LoadTreasureMapClass();
+  LoadGrounds();
+  LoadFightGroup();
+  LoadMarket();
+  LoadGameTime();
+  LoadTaskListClass();
+  LoadArrestList();
+  LoadGamePlayerInfo();
+  LoadPracticeClass();
+  LoadHelpConctrlCenter();
+  read_.reset();
+}
+
+// Loaded by their own parts of the game, as their saves are.
+void Game_Load::LoadCardStaffClass() {}
+void Game_Load::LoadStaffChipClass() {}
+void Game_Load::LoadGrounds() {}
+void Game_Load::LoadFightGroup() {}
+void Game_Load::LoadMarket() {}
+void Game_Load::LoadArrestList() {}
+void Game_Load::LoadPracticeClass() {}
+
+void Game_Load::LoadEquipClass() {
+  if (read_->equips) im.knapsack->EquipList = std::move(*read_->equips);
+  if (read_->equipKey) im.knapsack->EquipsKey(*read_->equipKey);
+}
+
+void Game_Load::LoadGemClass() {
+  if (!read_->gems) return;
+  auto& kn = *im.knapsack;
+  kn.KnapsackGemsDict = std::move(*read_->gems);
+  add_missing_rows(kn.KnapsackGemsDict, im.gameDictionary->GemsDict, [](GemsClass& g) { g.Count = 0; });
+}
+
+void Game_Load::LoadKnapsackClass() {
+  if (!read_->items) return;
+  auto& kn = *im.knapsack;
+  kn.KnapsackPropDict = std::move(*read_->items);
+  add_missing_rows(kn.KnapsackPropDict, im.gameDictionary->KnapsackDict, [](KnapsackClass& k) { k.Count_Int = 0; });
+}
+
+void Game_Load::LoadTreasureMapClass() {
+  if (read_->maps) im.knapsack->TreasureMapList = std::move(*read_->maps);
+}
+
+void Game_Load::LoadGameTime() {
+  if (!read_->clock) return;
+  auto& c = *read_->clock;
+  auto& t = *im.timeAndWeather;
+  t.Second = c["Second"].get<int>();
+  t.Minute = c["Minute"].get<int>();
+  t.Hour = c["Hour"].get<int>();
+  t.Day = c["Day"].get<int>();
+  t.Is_OpenTime = c["Is_OpenTime"].get<bool>();
+}
+
+void Game_Load::LoadTaskListClass() {
+  if (read_->tasks) im.taskManager->SaveTaskList = std::move(*read_->tasks);
+}
+
+void Game_Load::LoadGamePlayerInfo() {
+  auto& gp = *im.gamePlayer_ControlCenter;
+  auto& r = *read_;
+  if (r.level) gp.player_Level = *r.level;
+  if (r.currentExp) gp.Current_Exp = *r.currentExp;
+  if (r.maxExp) gp.Max_exp = *r.maxExp;
+  if (r.name) im.gamePlayer_InfoWin->NameText.set_text(*r.name);
+  if (r.glod) gp.Glod(*r.glod);
+  if (r.diamond) gp.Diamond(*r.diamond);
+  if (r.stamina) gp.Stamina(*r.stamina);
+  gp.RefreshLevelLine();
+}
+
+void Game_Load::LoadHelpConctrlCenter() {
+  if (read_->guide) im.guideController->OpenGuide = *read_->guide;
+}

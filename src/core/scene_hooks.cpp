@@ -1,0 +1,18 @@
+#include "core/scene_hooks.h"
+
+#include "tasks/task_manager.h"
+
+namespace sky::hooks {
+
+// The zone timer, the land taps and the mine-cave window join the registry with their own parts;
+// until then there is nothing to stop, start or show.
+void close_zone_time(InstanceManager&) {}
+void open_land_click(InstanceManager&) {}
+void show_mining_cave(InstanceManager&) {}
+sky::Widget* world_map_guide_target(InstanceManager&) { return nullptr; }
+
+void monitor_task(InstanceManager& im, const std::string& type, int id) {
+  if (im.taskManager) im.taskManager->MonitorTask(type, id);
+}
+
+}  // namespace sky::hooks

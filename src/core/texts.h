@@ -1,0 +1,14 @@
+#pragma once
+// Game words compared in more than one place.
+namespace sky::text {
+inline constexpr const char* KingCity = "天空之城";
+inline constexpr const char* Farm = "农场";
+inline constexpr const char* Market = "集贸市场";
+inline constexpr const char* WorldMap = "世界地图";
+inline constexpr const char* ZoneScene = "副本";
+inline constexpr const char* MiningCave = "无尽矿洞";
+inline constexpr const char* FightScene = "战斗";
+inline constexpr const char* NetFight = "联网战斗";
+inline constexpr const char* DefaultScene = "默认场景";
+inline constexpr const char* None = "无";
+}  // namespace sky::text

@@ -1,0 +1,68 @@
+#include "core/time_and_weather.h"
+
+#include <fmt/format.h>
+
+void TimeAndWeather::UpdateGameTime() {
+  Is_OpenTime = true;
+  im.platform.scheduler.cancel_owner(this);  // one clock sequence, however often it is started
+  im.platform.scheduler.after(this, 1.0, [this] { step(); });
+}
+
+void TimeAndWeather::step() {
+  if (!Is_OpenTime) return;
+  ++Second;
+  if (Second >= 60) {
+    Second = 0;
+    ++Minute;
+    // Handlers see Minute = 60 during the last minute of an hour.
+    auto handlers = Perminute;
+    for (auto& [h, fn] : handlers)
+      if (fn) fn();
+    if (Minute >= 60) {
+      Minute = 0;
+      ++Hour;
+      if (Hour > 23) {
+        Hour = 0;
+        ++Day;
+      }
+    }
+  }
+  if (im.gameTime_InfoWin) im.gameTime_InfoWin->UpdateTimeUI();
+  if (Is_OpenTime) im.platform.scheduler.after(this, 1.0, [this] { step(); });
+}
+
+std::string TimeAndWeather::ReturnTimeStr() const { return fmt::format("{} 天    {} : {} : {}", Day, Hour, Minute, Second); }
+
+TimeAndWeather::Handle TimeAndWeather::AddPerminute(PerminuteDelegate fn) {
+  Handle h = next_handle_++;
+  Perminute.emplace_back(h, std::move(fn));
+  return h;
+}
+
+void TimeAndWeather::RemovePerminute(Handle h) {
+  std::erase_if(Perminute, [h](auto& p) { return p.first == h; });
+}
+
+GameTime_InfoWin::GameTime_InfoWin(InstanceManager& im)
+    : WindowBase(im, "GameTime_InfoWin", sky::Layer::Hud), TimeText(root.add_text("TimeText")) {}
+
+// The time-scale test button sits with the clock and comes and goes with it.
+void GameTime_InfoWin::Show() {
+  show_window();
+  if (im.speedUp) im.speedUp->root_widget().set_active(true);
+  UpdateTimeUI();
+}
+void GameTime_InfoWin::Hide() {
+  hide_window();
+  if (im.speedUp) im.speedUp->root_widget().set_active(false);
+}
+void GameTime_InfoWin::UpdateTimeUI() { TimeText.set_text(im.timeAndWeather->ReturnTimeStr()); }
+
+SpeedUp::SpeedUp(InstanceManager& im)
+    : WindowBase(im, "SpeedUp", sky::Layer::Hud), TestBtn(root.add_button("TestBtn", "时间 x1", [this] { ClickTestBtn(); })) {}
+
+void SpeedUp::ClickTestBtn() {
+  auto& s = pf.scheduler;
+  s.set_time_scale(s.time_scale() == 1.0 ? 30.0 : 1.0);
+  TestBtn.set_text(s.time_scale() == 1.0 ? "时间 x1" : "时间 x30");
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The knapsack: counted items and gems, individual equipment pieces and treasure maps.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/instance_manager.h"
+
+struct KnapsackClass;
+struct GemsClass;
+struct EquipClass;
+struct TreasureMapClass;
+
+class Knapsack_ConctrlCenter {
+ public:
+  static constexpr int EquipCapacity = 200;
+  static constexpr int TreasureMapCapacity = 100;
+
+  explicit Knapsack_ConctrlCenter(InstanceManager& im);
+  void CreateNewDictionary();
+  void AddKnapsackList(int id, int count);
+  void AddGems(int id, int count);
+  // Creates one new piece of equipment row `equipId`; null when the bag is full.
+  std::shared_ptr<EquipClass> AddEquips(int equipId);
+  std::shared_ptr<TreasureMapClass> AddTreasureMap();
+  void SetEquipsKey();
+
+  std::int64_t EquipsKey() const { return equipsKey; }
+  void EquipsKey(std::int64_t v) { equipsKey = v; }
+
+  std::int64_t equipsKey = 0;
+  std::map<int, std::shared_ptr<KnapsackClass>> KnapsackPropDict;
+  std::map<int, std::shared_ptr<GemsClass>> KnapsackGemsDict;
+  std::vector<std::shared_ptr<EquipClass>> EquipList;
+  std::vector<std::shared_ptr<TreasureMapClass>> TreasureMapList;
+  int Capacity = 0;
+
+ private:
+  InstanceManager& im;
+};

@@ -1,0 +1,59 @@
+#include "platform/media.h"
+
+namespace sky {
+
+const Clip* Animator::clip(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+double Animator::length(const std::string& name, double fallback) const {
+  auto* c = clip(name);
+  return c ? c->length : fallback;
+}
+
+void Animator::play(Scheduler::Owner owner, const std::string& name,
+                    std::map<std::string, std::function<void()>> on_event, std::function<void()> done) {
+  const Clip* c = clip(name);
+  if (c) {
+    for (auto& [ev, fn] : on_event) {
+      auto it = c->events.find(ev);
+      if (it != c->events.end() && fn) scheduler_.after(owner, it->second, fn);
+    }
+  }
+  if (done) scheduler_.after(owner, c ? c->length : 0, std::move(done));
+}
+
+AudioPlayer& Audio::player(const std::string& name, const std::string& clip) {
+  auto& p = players_[name];
+  p.name = name;
+  if (!clip.empty()) p.clip = clip;
+  return p;
+}
+
+std::vector<const AudioPlayer*> Audio::playing() const {
+  std::vector<const AudioPlayer*> out;
+  for (auto& [n, p] : players_)
+    if (p.playing) out.push_back(&p);
+  return out;
+}
+
+std::string resource_path(const std::string& folder, const std::string& name) {
+  std::string joined = folder;
+  if (!joined.empty() && joined.back() != '/' && !name.empty()) joined += '/';
+  joined += name;
+  if (joined.empty() || joined.front() == '/' || joined.find('\\') != std::string::npos ||
+      joined.find('\0') != std::string::npos)
+    return "";
+  std::size_t start = 0;
+  while (start <= joined.size()) {
+    auto slash = joined.find('/', start);
+    if (slash == std::string::npos) slash = joined.size();
+    auto part = joined.substr(start, slash - start);
+    if (part == ".." || part == ".") return "";
+    start = slash + 1;
+  }
+  return joined;
+}
+
+}  // namespace sky

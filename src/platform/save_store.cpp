@@ -1,0 +1,245 @@
+#include "platform/save_store.h"
+
+#include <sqlite3.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+namespace sky {
+
+// ---- memory ----
+
+std::optional<StoredValue> MemorySaveBackend::read(const std::string& key) {
+  auto it = rows_.find(key);
+  if (it == rows_.end()) return std::nullopt;
+  return it->second;
+}
+
+void MemorySaveBackend::commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) {
+  for (auto& [k, v] : writes) {
+    if (v) rows_[k] = *v;
+    else rows_.erase(k);
+  }
+  ++commits_;
+}
+
+// ---- sqlite ----
+
+namespace {
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  ~Stmt() { sqlite3_finalize(s); }
+};
+std::string sqlite_error(sqlite3* db, const std::string& what) {
+  return what + ": " + (db ? sqlite3_errmsg(db) : "no database");
+}
+}  // namespace
+
+SqliteSaveBackend::SqliteSaveBackend(std::string path) : path_(std::move(path)) {}
+SqliteSaveBackend::~SqliteSaveBackend() { close(); }
+
+void SqliteSaveBackend::close() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  prepared_ = false;
+}
+
+void SqliteSaveBackend::open(bool create) {
+  if (!db_) {
+    if (!create && !std::filesystem::exists(path_)) return;
+    if (create) {
+      auto dir = std::filesystem::path(path_).parent_path();
+      if (!dir.empty()) std::filesystem::create_directories(dir);
+    }
+    int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      std::string msg = sqlite_error(db_, "cannot open save file " + path_);
+      close();
+      throw SaveStoreError(msg);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    // Reading the schema is the first thing that notices a file that is not a database.
+    bool ok = false;
+    {
+      Stmt st;
+      ok = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &st.s, nullptr) == SQLITE_OK &&
+           sqlite3_step(st.s) == SQLITE_ROW;
+    }
+    if (!ok) {
+      std::string msg = sqlite_error(db_, "save file " + path_ + " is damaged");
+      close();
+      throw SaveStoreError(msg);
+    }
+  }
+  if (create && !prepared_) {
+    const char* setup =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+        "CREATE TABLE IF NOT EXISTS save(key TEXT PRIMARY KEY, type TEXT NOT NULL,"
+        " layout INTEGER NOT NULL, value TEXT NOT NULL);";
+    char* err = nullptr;
+    if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = "cannot prepare save file " + path_ + ": " + (err ? err : "");
+      sqlite3_free(err);
+      throw SaveStoreError(msg);
+    }
+    prepared_ = true;
+  }
+}
+
+std::optional<StoredValue> SqliteSaveBackend::read(const std::string& key) {
+  open(false);
+  if (!db_) return std::nullopt;
+  Stmt st;
+  if (sqlite3_prepare_v2(db_, "SELECT type, layout, value FROM save WHERE key = ?1", -1, &st.s, nullptr) !=
+      SQLITE_OK) {
+    // A database without our table holds no save of ours.
+    if (std::string(sqlite3_errmsg(db_)).find("no such table") != std::string::npos) return std::nullopt;
+    throw SaveStoreError(sqlite_error(db_, "cannot read save file " + path_));
+  }
+  sqlite3_bind_text(st.s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st.s);
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) throw SaveStoreError(sqlite_error(db_, "cannot read save file " + path_));
+  auto text = [&](int col) {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, col));
+    return std::string(p ? p : "");
+  };
+  return StoredValue{text(0), text(2), sqlite3_column_int(st.s, 1)};
+}
+
+void SqliteSaveBackend::commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) {
+  open(true);
+  auto exec = [&](const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = std::string("save file ") + path_ + ": " + (err ? err : "");
+      sqlite3_free(err);
+      throw SaveStoreError(msg);
+    }
+  };
+  exec("BEGIN IMMEDIATE");
+  try {
+    Stmt up, del;
+    if (sqlite3_prepare_v2(db_, "INSERT INTO save(key, type, layout, value) VALUES(?1, ?2, ?3, ?4)"
+                                " ON CONFLICT(key) DO UPDATE SET type = ?2, layout = ?3, value = ?4",
+                           -1, &up.s, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM save WHERE key = ?1", -1, &del.s, nullptr) != SQLITE_OK)
+      throw SaveStoreError(sqlite_error(db_, "cannot write save file " + path_));
+    for (auto& [k, v] : writes) {
+      sqlite3_stmt* s = v ? up.s : del.s;
+      sqlite3_reset(s);
+      sqlite3_bind_text(s, 1, k.c_str(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+      if (v) {
+        sqlite3_bind_text(s, 2, v->type.c_str(), static_cast<int>(v->type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, v->layout);
+        sqlite3_bind_text(s, 4, v->json.c_str(), static_cast<int>(v->json.size()), SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(s) != SQLITE_DONE) throw SaveStoreError(sqlite_error(db_, "cannot write save file " + path_));
+    }
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteSaveBackend::delete_all() {
+  close();
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix, ec);
+}
+
+// ---- store ----
+
+SaveStore::SaveStore(std::unique_ptr<SaveBackend> backend) : backend_(std::move(backend)) {}
+
+void SaveStore::put(const std::string& key, StoredValue v) {
+  if (!pending_.count(key)) pending_order_.push_back(key);
+  pending_[key] = std::move(v);
+}
+
+std::optional<StoredValue> SaveStore::get_raw(const std::string& key) {
+  auto it = pending_.find(key);
+  if (it != pending_.end()) return it->second;
+  return backend_->read(key);
+}
+
+bool SaveStore::has(const std::string& key) { return get_raw(key).has_value(); }
+
+void SaveStore::set_int(const std::string& key, int v) { put(key, {"int", std::to_string(v)}); }
+void SaveStore::set_long(const std::string& key, std::int64_t v) { put(key, {"long", std::to_string(v)}); }
+void SaveStore::set_bool(const std::string& key, bool v) { put(key, {"bool", v ? "true" : "false"}); }
+void SaveStore::set_text(const std::string& key, const std::string& v) {
+  put(key, {"text", nlohmann::json(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+}
+void SaveStore::set_json(const std::string& key, const std::string& type, const nlohmann::json& v) {
+  put(key, {type, v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+}
+
+StoredValue SaveStore::need(const std::string& key, const std::string& type) {
+  auto v = get_raw(key);
+  if (!v) throw SaveStoreError("save key \"" + key + "\" is missing");
+  if (v->type != type) throw SaveStoreError("save key \"" + key + "\" holds " + v->type + ", not " + type);
+  return *v;
+}
+
+namespace {
+nlohmann::json parse_value(const std::string& key, const std::string& text) {
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception&) {
+    throw SaveStoreError("save key \"" + key + "\" is damaged");
+  }
+}
+}  // namespace
+
+int SaveStore::get_int(const std::string& key) {
+  auto j = parse_value(key, need(key, "int").json);
+  if (!j.is_number_integer()) throw SaveStoreError("save key \"" + key + "\" is not a whole number");
+  auto v = j.get<std::int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) throw SaveStoreError("save key \"" + key + "\" is out of range");
+  return static_cast<int>(v);
+}
+std::int64_t SaveStore::get_long(const std::string& key) {
+  auto j = parse_value(key, need(key, "long").json);
+  if (!j.is_number_integer()) throw SaveStoreError("save key \"" + key + "\" is not a whole number");
+  return j.get<std::int64_t>();
+}
+bool SaveStore::get_bool(const std::string& key) {
+  auto j = parse_value(key, need(key, "bool").json);
+  if (!j.is_boolean()) throw SaveStoreError("save key \"" + key + "\" is not true or false");
+  return j.get<bool>();
+}
+std::string SaveStore::get_text(const std::string& key) {
+  auto j = parse_value(key, need(key, "text").json);
+  if (!j.is_string()) throw SaveStoreError("save key \"" + key + "\" is not a text");
+  return j.get<std::string>();
+}
+nlohmann::json SaveStore::get_json(const std::string& key, const std::string& type) {
+  return parse_value(key, need(key, type).json);
+}
+
+void SaveStore::delete_all() {
+  pending_.clear();
+  pending_order_.clear();
+  backend_->delete_all();
+}
+
+bool SaveStore::flush() {
+  if (pending_.empty()) return false;
+  std::vector<std::pair<std::string, std::optional<StoredValue>>> writes;
+  writes.reserve(pending_order_.size());
+  for (auto& k : pending_order_) writes.emplace_back(k, pending_[k]);
+  try {
+    backend_->commit(writes);
+  } catch (const SaveStoreError& e) {
+    // Keep the writes and try again next frame; nothing is half-written.
+    spdlog::error("{}", e.what());
+    return false;
+  }
+  pending_.clear();
+  pending_order_.clear();
+  return true;
+}
+
+}  // namespace sky

@@ -1,0 +1,109 @@
+#pragma once
+// Typed values under text keys. Writes collect during a frame and are committed together by
+// flush() at the end of the frame, so a full save is one transaction and a crash never leaves
+// half of one. Reads see the writes not yet committed.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace sky {
+
+// The save file cannot be read or written (not a database, damaged, a value of the wrong type).
+class SaveStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct StoredValue {
+  std::string type;  // "int", "long", "bool", "text" or a record layout name
+  std::string json;  // the value as JSON text
+  int layout = 1;    // record layout version, so a later build can read an older save
+  bool operator==(const StoredValue&) const = default;
+};
+
+class SaveBackend {
+ public:
+  virtual ~SaveBackend() = default;
+  virtual std::optional<StoredValue> read(const std::string& key) = 0;
+  // Applies every write (nullopt = erase) in one transaction, all or nothing.
+  virtual void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) = 0;
+  virtual void delete_all() = 0;
+  virtual std::string describe() const = 0;
+};
+
+class MemorySaveBackend : public SaveBackend {
+ public:
+  std::optional<StoredValue> read(const std::string& key) override;
+  void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) override;
+  void delete_all() override { rows_.clear(); }
+  std::string describe() const override { return "memory"; }
+  int commits() const { return commits_; }
+  const std::map<std::string, StoredValue>& rows() const { return rows_; }
+  std::map<std::string, StoredValue>& rows() { return rows_; }
+
+ private:
+  std::map<std::string, StoredValue> rows_;
+  int commits_ = 0;
+};
+
+// One SQLite file, one row per key. The file is opened lazily and never created or changed by
+// reading, so a damaged file stays as it is until the player confirms a new game.
+class SqliteSaveBackend : public SaveBackend {
+ public:
+  explicit SqliteSaveBackend(std::string path);
+  ~SqliteSaveBackend() override;
+  std::optional<StoredValue> read(const std::string& key) override;
+  void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) override;
+  void delete_all() override;
+  std::string describe() const override { return path_; }
+
+ private:
+  void open(bool create);
+  void close();
+  std::string path_;
+  ::sqlite3* db_ = nullptr;
+  bool prepared_ = false;
+};
+
+class SaveStore {
+ public:
+  explicit SaveStore(std::unique_ptr<SaveBackend> backend);
+
+  bool has(const std::string& key);
+  void set_int(const std::string& key, int v);
+  void set_long(const std::string& key, std::int64_t v);
+  void set_bool(const std::string& key, bool v);
+  void set_text(const std::string& key, const std::string& v);
+  void set_json(const std::string& key, const std::string& type, const nlohmann::json& v);
+
+  // Typed reads throw SaveStoreError when the key is missing or holds another type.
+  int get_int(const std::string& key);
+  std::int64_t get_long(const std::string& key);
+  bool get_bool(const std::string& key);
+  std::string get_text(const std::string& key);
+  nlohmann::json get_json(const std::string& key, const std::string& type);
+  std::optional<StoredValue> get_raw(const std::string& key);
+
+  // Deletes the whole save at once (also what is not yet committed).
+  void delete_all();
+  // Commits this frame's writes in one transaction; true when something was written.
+  bool flush();
+  bool dirty() const { return !pending_.empty(); }
+  SaveBackend& backend() { return *backend_; }
+
+ private:
+  void put(const std::string& key, StoredValue v);
+  StoredValue need(const std::string& key, const std::string& type);
+  std::unique_ptr<SaveBackend> backend_;
+  std::map<std::string, std::optional<StoredValue>> pending_;
+  std::vector<std::string> pending_order_;
+};
+
+}  // namespace sky

@@ -1,0 +1,93 @@
+#include "platform/scheduler.h"
+
+#include <algorithm>
+
+namespace sky {
+
+std::uint64_t Scheduler::after(Owner owner, double seconds, Task fn, WaitKind kind) {
+  double base = now_for(kind);
+  if (running_ && !running_->frame_only && running_->kind == kind) base = running_->due;
+  std::uint64_t id = next_id_++;
+  timed_.emplace(id, Entry{id, owner, kind, base + std::max(0.0, seconds), false, frames_, std::move(fn)});
+  return id;
+}
+
+std::uint64_t Scheduler::next_frame(Owner owner, Task fn) {
+  std::uint64_t id = next_id_++;
+  timed_.emplace(id, Entry{id, owner, WaitKind::Real, 0, true, frames_, std::move(fn)});
+  return id;
+}
+
+std::uint64_t Scheduler::every_frame(Owner owner, Task fn) {
+  std::uint64_t id = next_id_++;
+  per_frame_.emplace(id, Entry{id, owner, WaitKind::Real, 0, false, frames_, std::move(fn)});
+  return id;
+}
+
+void Scheduler::cancel(std::uint64_t id) {
+  timed_.erase(id);
+  per_frame_.erase(id);
+}
+
+void Scheduler::cancel_owner(Owner owner) {
+  std::erase_if(timed_, [owner](const auto& kv) { return kv.second.owner == owner; });
+  std::erase_if(per_frame_, [owner](const auto& kv) { return kv.second.owner == owner; });
+}
+
+bool Scheduler::is_pending(std::uint64_t id) const { return timed_.count(id) || per_frame_.count(id); }
+
+std::size_t Scheduler::pending_count(Owner owner) const {
+  std::size_t n = 0;
+  for (auto& [id, e] : timed_) n += e.owner == owner;
+  for (auto& [id, e] : per_frame_) n += e.owner == owner;
+  return n;
+}
+
+void Scheduler::advance(double real_dt) {
+  if (real_dt < 0) real_dt = 0;
+  ++frames_;
+  real_now_ += real_dt;
+  game_now_ += real_dt * time_scale_;
+
+  // Per-frame updates first (taps, drags), each may cancel itself.
+  std::vector<std::uint64_t> ids;
+  for (auto& [id, e] : per_frame_)
+    if (e.created_frame < frames_) ids.push_back(id);
+  for (auto id : ids) {
+    auto it = per_frame_.find(id);
+    if (it == per_frame_.end()) continue;
+    Task fn = it->second.fn;  // copy: the task may cancel itself
+    fn();
+  }
+
+  // Timed tasks that were waiting before this frame and are due now, earliest first.
+  std::vector<const Entry*> due;
+  for (auto& [id, e] : timed_) {
+    if (e.created_frame >= frames_) continue;
+    if (e.frame_only || e.due <= now_for(e.kind) + 1e-9) due.push_back(&e);
+  }
+  std::vector<std::pair<double, std::uint64_t>> order;
+  for (auto* e : due) order.emplace_back(e->frame_only ? -1.0 : e->due, e->id);
+  std::sort(order.begin(), order.end());
+  for (auto& [when, id] : order) {
+    auto it = timed_.find(id);
+    if (it == timed_.end()) continue;  // cancelled by an earlier task
+    Entry e = std::move(it->second);
+    timed_.erase(it);
+    running_ = &e;
+    e.fn();
+    running_ = nullptr;
+  }
+}
+
+void Scheduler::advance_game_seconds(double game_seconds) {
+  double target = game_now_ + game_seconds;
+  double frame = 1.0 / frame_rate_;
+  if (time_scale_ <= 0) return;
+  while (game_now_ + 1e-9 < target) {
+    double step = std::min(frame, (target - game_now_) / time_scale_);
+    advance(step);
+  }
+}
+
+}  // namespace sky

@@ -1,0 +1,369 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace sky {
+
+const char* widget_kind_name(WidgetKind k) {
+  switch (k) {
+    case WidgetKind::Window: return "window";
+    case WidgetKind::Panel: return "panel";
+    case WidgetKind::Text: return "text";
+    case WidgetKind::Image: return "image";
+    case WidgetKind::Button: return "button";
+    case WidgetKind::Toggle: return "toggle";
+    case WidgetKind::Slider: return "slider";
+    case WidgetKind::Input: return "input";
+    case WidgetKind::Dropdown: return "dropdown";
+    case WidgetKind::List: return "list";
+  }
+  return "panel";
+}
+
+Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
+    : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
+
+void Widget::touch() { ui_->touch(); }
+
+std::string Widget::path() const {
+  if (!parent_) return name_;
+  // Plain panels between a field and its window or cell do not appear in the path.
+  const Widget* up = parent_;
+  while (up->parent_ && up->kind_ != WidgetKind::List && !up->is_cell()) up = up->parent_;
+  if (up->kind_ == WidgetKind::List) return up->path() + "/" + name_;  // a cell
+  return up->path() + "/" + name_;
+}
+
+Widget& Widget::add(const std::string& name, WidgetKind kind) {
+  children_.push_back(std::make_unique<Widget>(ui_, this, name, kind));
+  touch();
+  return *children_.back();
+}
+
+Widget& Widget::add_text(const std::string& name, const std::string& text) {
+  auto& w = add(name, WidgetKind::Text);
+  w.text_ = text;
+  return w;
+}
+
+Widget& Widget::add_image(const std::string& name, const std::string& image) {
+  auto& w = add(name, WidgetKind::Image);
+  w.image_ = image;
+  return w;
+}
+
+Widget& Widget::add_button(const std::string& name, const std::string& label, std::function<void()> on_click) {
+  auto& w = add(name, WidgetKind::Button);
+  w.text_ = label;
+  w.on_click_ = std::move(on_click);
+  return w;
+}
+
+Widget& Widget::add_toggle(const std::string& name, const std::string& label, std::function<void(bool)> on_change) {
+  auto& w = add(name, WidgetKind::Toggle);
+  w.text_ = label;
+  w.on_toggle_ = std::move(on_change);
+  return w;
+}
+
+Widget& Widget::add_slider(const std::string& name, double min, double max, double value,
+                           std::function<void(double)> on_change) {
+  auto& w = add(name, WidgetKind::Slider);
+  w.min_ = min;
+  w.max_ = max;
+  w.value_ = value;
+  w.on_slide_ = std::move(on_change);
+  return w;
+}
+
+Widget& Widget::add_input(const std::string& name, std::function<void(const std::string&)> on_change) {
+  auto& w = add(name, WidgetKind::Input);
+  w.on_input_ = std::move(on_change);
+  return w;
+}
+
+Widget& Widget::add_dropdown(const std::string& name, std::vector<std::string> options,
+                             std::function<void(int)> on_change) {
+  auto& w = add(name, WidgetKind::Dropdown);
+  w.options_ = std::move(options);
+  w.on_select_ = std::move(on_change);
+  return w;
+}
+
+Widget& Widget::add_list(const std::string& name) { return add(name, WidgetKind::List); }
+
+Widget* Widget::find_in(const std::string& name) {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  for (auto& c : children_) {
+    if (c->kind_ == WidgetKind::List) continue;
+    if (auto* f = c->find_in(name)) return f;
+  }
+  return nullptr;
+}
+
+Widget* Widget::find_field(const std::string& name) {
+  if (kind_ == WidgetKind::List) {
+    for (auto& c : children_)
+      if (c->name_ == name) return c.get();
+    return nullptr;
+  }
+  return find_in(name);
+}
+
+Widget& Widget::field(const std::string& name) {
+  auto* w = find_field(name);
+  if (!w) throw std::out_of_range("no widget " + path() + "/" + name);
+  return *w;
+}
+
+void Widget::set_active(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  if (on && !parent_) ui_->window_shown(this);
+  touch();
+}
+
+bool Widget::shown() const {
+  for (const Widget* w = this; w; w = w->parent_)
+    if (!w->active_) return false;
+  return true;
+}
+
+void Widget::set_interactable(bool on) {
+  if (interactable_ == on) return;
+  interactable_ = on;
+  touch();
+}
+
+void Widget::set_text(const std::string& t) {
+  if (text_ == t) return;
+  text_ = t;
+  touch();
+}
+
+void Widget::set_text_notify(const std::string& t) {
+  bool changed = t != text_;
+  set_text(t);
+  if (changed && on_input_) on_input_(t);
+}
+
+void Widget::set_image(const std::string& img) {
+  if (image_ == img) return;
+  image_ = img;
+  touch();
+}
+
+void Widget::set_style(const std::string& s) {
+  if (style_ == s) return;
+  style_ = s;
+  touch();
+}
+
+void Widget::set_range(double min, double max) {
+  min_ = min;
+  max_ = max;
+  touch();
+}
+
+void Widget::set_value(double v) {
+  if (kind_ == WidgetKind::Slider) v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+  if (value_ == v) return;
+  value_ = v;
+  touch();
+}
+
+void Widget::set_value_notify(double v) {
+  if (kind_ == WidgetKind::Dropdown) {
+    int i = static_cast<int>(v);
+    if (i < 0 || i >= static_cast<int>(options_.size())) return;
+    bool changed = i != selected();
+    set_value(i);
+    if (changed && on_select_) on_select_(i);
+    return;
+  }
+  double before = value_;
+  set_value(v);
+  if (value_ != before && on_slide_) on_slide_(value_);
+}
+
+void Widget::set_on(bool on) {
+  if (on_ == on) return;
+  if (!group_.empty() && parent_) {
+    // The siblings sharing this group name form the group.
+    std::vector<Widget*> others;
+    for (auto& c : parent_->children_)
+      if (c.get() != this && c->group_ == group_) others.push_back(c.get());
+    if (!on) {
+      bool another_on = std::any_of(others.begin(), others.end(), [](Widget* w) { return w->on_; });
+      if (!another_on) return;  // a group always keeps one toggle on
+    }
+    on_ = on;
+    touch();
+    if (on_toggle_) on_toggle_(on);
+    if (on) {
+      for (auto* o : others)
+        if (o->on_) {
+          o->on_ = false;
+          if (o->on_toggle_) o->on_toggle_(false);
+        }
+    }
+    return;
+  }
+  on_ = on;
+  touch();
+  if (on_toggle_) on_toggle_(on);
+}
+
+void Widget::set_options(std::vector<std::string> opts) {
+  options_ = std::move(opts);
+  if (selected() >= static_cast<int>(options_.size())) value_ = 0;
+  touch();
+}
+
+void Widget::press() {
+  if (kind_ == WidgetKind::Input) return;
+  if (on_click_) on_click_();
+}
+
+Widget& Widget::add_cell() {
+  auto& c = add(std::to_string(children_.size()), WidgetKind::Panel);
+  return c;
+}
+
+void Widget::remove_cell(Widget* cell) {
+  auto it = std::find_if(children_.begin(), children_.end(), [cell](auto& c) { return c.get() == cell; });
+  if (it == children_.end()) return;
+  children_.erase(it);
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->name_ = std::to_string(i);
+  touch();
+}
+
+void Widget::clear_cells() {
+  if (children_.empty()) return;
+  children_.clear();
+  touch();
+}
+
+nlohmann::json Widget::to_json() const {
+  nlohmann::json j;
+  j["n"] = name_;
+  j["k"] = widget_kind_name(kind_);
+  if (!text_.empty()) j["t"] = text_;
+  if (!image_.empty()) j["img"] = image_;
+  if (!style_.empty()) j["s"] = style_;
+  if (!interactable_) j["off"] = true;
+  switch (kind_) {
+    case WidgetKind::Button:
+    case WidgetKind::Input:
+      j["p"] = path();
+      break;
+    case WidgetKind::Toggle:
+      j["p"] = path();
+      j["on"] = on_;
+      break;
+    case WidgetKind::Slider:
+      j["p"] = path();
+      j["v"] = value_;
+      j["min"] = min_;
+      j["max"] = max_;
+      break;
+    case WidgetKind::Dropdown:
+      j["p"] = path();
+      j["v"] = selected();
+      j["opts"] = options_;
+      break;
+    default:
+      break;
+  }
+  if (!children_.empty()) {
+    auto& c = j["c"] = nlohmann::json::array();
+    for (auto& ch : children_)
+      if (ch->active_) c.push_back(ch->to_json());
+  }
+  return j;
+}
+
+nlohmann::json Widget::describe() const {
+  nlohmann::json value = nullptr;
+  switch (kind_) {
+    case WidgetKind::Toggle: value = on_; break;
+    case WidgetKind::Slider: value = value_; break;
+    case WidgetKind::Dropdown: value = selected(); break;
+    case WidgetKind::Input: value = text_; break;
+    case WidgetKind::List: value = children_.size(); break;
+    default: break;
+  }
+  return {{"path", path()}, {"type", widget_kind_name(kind_)}, {"shown", shown()},
+          {"interactable", interactable_}, {"text", text_}, {"value", value}};
+}
+
+Widget& Ui::add_window(const std::string& name, Layer layer) {
+  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0});
+  touch();
+  return *windows_.back().root;
+}
+
+Widget* Ui::window(const std::string& name) {
+  for (auto& e : windows_)
+    if (e.root->name() == name) return e.root.get();
+  return nullptr;
+}
+
+Widget* Ui::find(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (parts.empty() || parts[0].empty()) return nullptr;
+  Widget* w = window(parts[0]);
+  for (std::size_t i = 1; w && i < parts.size(); ++i) {
+    if (parts[i].empty()) return nullptr;
+    w = w->find_field(parts[i]);
+  }
+  return w;
+}
+
+void Ui::window_shown(const Widget* w) {
+  for (auto& e : windows_)
+    if (e.root.get() == w) e.shown_order = next_show_order();
+}
+
+std::vector<const Widget*> Ui::shown_windows() const {
+  std::vector<const Entry*> shown;
+  for (auto& e : windows_)
+    if (e.root->active()) shown.push_back(&e);
+  std::stable_sort(shown.begin(), shown.end(), [](const Entry* a, const Entry* b) {
+    if (a->layer != b->layer) return a->layer < b->layer;
+    return a->shown_order < b->shown_order;
+  });
+  std::vector<const Widget*> out;
+  for (auto* e : shown) out.push_back(e->root.get());
+  return out;
+}
+
+bool Ui::covers_world() const {
+  for (auto& e : windows_)
+    if (e.root->active() && e.layer != Layer::Hud && e.layer != Layer::Notice) return true;
+  return false;
+}
+
+nlohmann::json Ui::to_json() const {
+  auto arr = nlohmann::json::array();
+  for (auto* w : shown_windows()) {
+    auto j = w->to_json();
+    for (auto& e : windows_)
+      if (e.root.get() == w) j["layer"] = static_cast<int>(e.layer);
+    arr.push_back(std::move(j));
+  }
+  return arr;
+}
+
+}  // namespace sky

@@ -1,0 +1,167 @@
+#pragma once
+// The interface model: windows own widgets; the browser draws them from the snapshot.
+// A widget's path is its window's name, then the field names down to it, skipping the plain
+// panels in between (`GameMain_InfoWin/Enter_Btn`); a list adds the cell index
+// (`KnapsackWin/ContentTrans/3/Current_ClikBtn`). Names are unique inside a window or a cell.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+class Ui;
+
+enum class WidgetKind { Window, Panel, Text, Image, Button, Toggle, Slider, Input, Dropdown, List };
+const char* widget_kind_name(WidgetKind k);
+
+class Widget {
+ public:
+  Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind);
+  Widget(const Widget&) = delete;
+  Widget& operator=(const Widget&) = delete;
+
+  const std::string& name() const { return name_; }
+  WidgetKind kind() const { return kind_; }
+  Widget* parent() const { return parent_; }
+  Ui& ui() const { return *ui_; }
+  std::string path() const;
+
+  // Children. Adding marks the interface changed.
+  Widget& add(const std::string& name, WidgetKind kind);
+  Widget& add_panel(const std::string& name) { return add(name, WidgetKind::Panel); }
+  Widget& add_text(const std::string& name, const std::string& text = "");
+  Widget& add_image(const std::string& name, const std::string& image = "");
+  Widget& add_button(const std::string& name, const std::string& label, std::function<void()> on_click);
+  Widget& add_toggle(const std::string& name, const std::string& label, std::function<void(bool)> on_change);
+  Widget& add_slider(const std::string& name, double min, double max, double value,
+                     std::function<void(double)> on_change);
+  Widget& add_input(const std::string& name, std::function<void(const std::string&)> on_change = {});
+  Widget& add_dropdown(const std::string& name, std::vector<std::string> options,
+                       std::function<void(int)> on_change);
+  Widget& add_list(const std::string& name);
+  const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
+  // Finds a descendant by field name (not looking into list cells).
+  Widget* find_field(const std::string& name);
+  Widget& field(const std::string& name);  // throws std::out_of_range when missing
+
+  // Visibility: active is the widget's own flag; shown() also needs every ancestor active.
+  bool active() const { return active_; }
+  void set_active(bool on);
+  bool shown() const;
+  bool interactable() const { return interactable_; }
+  void set_interactable(bool on);
+
+  const std::string& text() const { return text_; }
+  void set_text(const std::string& t);
+  // An input field typed into by a player: sets the text and notifies.
+  void set_text_notify(const std::string& t);
+  const std::string& image() const { return image_; }
+  void set_image(const std::string& img);
+  // Presentation hint for the client (a grade frame, a layout kind); no rule reads it.
+  const std::string& style() const { return style_; }
+  void set_style(const std::string& s);
+
+  // Slider value / bar fill, toggle state, drop-down choice.
+  double value() const { return value_; }
+  double min_value() const { return min_; }
+  double max_value() const { return max_; }
+  void set_range(double min, double max);
+  // Set by the game: no notification (a progress bar, a reset). set_value_notify: as a player would.
+  void set_value(double v);
+  void set_value_notify(double v);
+  bool is_on() const { return on_; }
+  // Switching a toggle as a player would: notifies the new state; in a group, the new toggle
+  // reports "on" first and the one it replaces then reports "off". Setting the current state is
+  // silent, and the one toggle on in a group cannot be switched off by itself.
+  void set_on(bool on);
+  // The authored state a toggle starts in; tells no one.
+  void set_on_silent(bool on) {
+    on_ = on;
+    touch();
+  }
+  void set_toggle_group(const std::string& group) { group_ = group; }
+  const std::string& toggle_group() const { return group_; }
+  const std::vector<std::string>& options() const { return options_; }
+  void set_options(std::vector<std::string> opts);
+  int selected() const { return static_cast<int>(value_); }
+
+  // Press a button as a player would (nothing when hidden or not interactable: callers check).
+  void press();
+  void set_on_click(std::function<void()> fn) { on_click_ = std::move(fn); }
+
+  // Lists: cells are panels named by their index, re-numbered when one is removed.
+  Widget& add_cell();
+  void remove_cell(Widget* cell);
+  void clear_cells();
+  std::size_t cell_count() const { return children_.size(); }
+  Widget& cell(std::size_t i) { return *children_.at(i); }
+  bool is_cell() const { return parent_ && parent_->kind_ == WidgetKind::List; }
+
+  // Snapshot of this widget and its active children.
+  nlohmann::json to_json() const;
+  // The fields a reader of one widget gets.
+  nlohmann::json describe() const;
+
+ private:
+  friend class Ui;
+  Widget* find_in(const std::string& name);
+  void touch();
+
+  Ui* ui_;
+  Widget* parent_;
+  std::string name_;
+  WidgetKind kind_;
+  std::vector<std::unique_ptr<Widget>> children_;
+  bool active_ = true;
+  bool interactable_ = true;
+  std::string text_, image_, style_, group_;
+  double value_ = 0, min_ = 0, max_ = 1;
+  bool on_ = false;
+  std::vector<std::string> options_;
+  std::function<void()> on_click_;
+  std::function<void(bool)> on_toggle_;
+  std::function<void(double)> on_slide_;
+  std::function<void(const std::string&)> on_input_;
+  std::function<void(int)> on_select_;
+};
+
+// Window layers, bottom to top; inside a layer the window shown last is on top.
+enum class Layer { Hud = 0, Window = 10, Popup = 20, Message = 30, Notice = 40, Guide = 50 };
+
+class Ui {
+ public:
+  Ui() = default;
+  Widget& add_window(const std::string& name, Layer layer = Layer::Window);
+  Widget* window(const std::string& name);
+  // Resolves a widget path; nullptr when nothing answers to it.
+  Widget* find(const std::string& path);
+
+  std::uint64_t revision() const { return revision_; }
+  void touch() { ++revision_; }
+  // Order number of the last time a window was shown.
+  std::uint64_t next_show_order() { return ++show_counter_; }
+
+  // True while a shown window of the window, pop-up or message layers (or the tutorial mask)
+  // lies over the world and takes touches; the bars, the menu and the notices do not.
+  bool covers_world() const;
+  // Every shown window, bottom to top.
+  std::vector<const Widget*> shown_windows() const;
+  nlohmann::json to_json() const;
+
+ private:
+  struct Entry {
+    std::unique_ptr<Widget> root;
+    Layer layer;
+    std::uint64_t shown_order = 0;
+  };
+  friend class Widget;
+  void window_shown(const Widget* w);
+  std::vector<Entry> windows_;
+  std::uint64_t revision_ = 1;
+  std::uint64_t show_counter_ = 0;
+};
+
+}  // namespace sky

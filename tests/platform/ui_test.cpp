@@ -1,0 +1,111 @@
+#include "platform/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sky {
+namespace {
+
+TEST(Ui, PathsSkipPlainPanelsAndAddCellIndexes) {
+  Ui ui;
+  auto& win = ui.add_window("KnapsackWin");
+  auto& panel = win.add_panel("Inner");
+  auto& close = panel.add_button("CloseBtn", "关闭", {});
+  auto& list = panel.add_list("ContentTrans");
+  for (int i = 0; i < 4; ++i) list.add_cell().add_button("Current_ClikBtn", "", {});
+  EXPECT_EQ(close.path(), "KnapsackWin/CloseBtn");
+  EXPECT_EQ(ui.find("KnapsackWin/CloseBtn"), &close);
+  auto* cell_btn = ui.find("KnapsackWin/ContentTrans/3/Current_ClikBtn");
+  ASSERT_NE(cell_btn, nullptr);
+  EXPECT_EQ(cell_btn->path(), "KnapsackWin/ContentTrans/3/Current_ClikBtn");
+  // A cell's fields are reached only through its index.
+  EXPECT_EQ(ui.find("KnapsackWin/Current_ClikBtn"), nullptr);
+  EXPECT_EQ(ui.find("KnapsackWin/ContentTrans/4/Current_ClikBtn"), nullptr);
+  EXPECT_EQ(ui.find("Nowhere/CloseBtn"), nullptr);
+  EXPECT_EQ(ui.find(""), nullptr);
+}
+
+TEST(Ui, RemovingACellRenumbersTheOnesAfterIt) {
+  Ui ui;
+  auto& list = ui.add_window("W").add_list("L");
+  auto& a = list.add_cell();
+  auto& b = list.add_cell();
+  b.add_text("T", "second");
+  list.remove_cell(&a);
+  EXPECT_EQ(ui.find("W/L/0/T")->text(), "second");
+}
+
+TEST(Ui, ShownNeedsEveryAncestorActive) {
+  Ui ui;
+  auto& win = ui.add_window("W");
+  auto& panel = win.add_panel("P");
+  auto& btn = panel.add_button("B", "", {});
+  EXPECT_TRUE(btn.shown());
+  panel.set_active(false);
+  EXPECT_FALSE(btn.shown());
+  EXPECT_EQ(btn.describe()["shown"], false);
+  panel.set_active(true);
+  win.set_active(false);
+  EXPECT_FALSE(btn.shown());
+}
+
+TEST(Ui, AToggleGroupReportsTheNewChoiceBeforeTheOldOne) {
+  Ui ui;
+  auto& win = ui.add_window("W");
+  std::vector<std::string> calls;
+  auto& t30 = win.add_toggle("T30", "", [&](bool on) { calls.push_back(std::string("30:") + (on ? "on" : "off")); });
+  auto& t60 = win.add_toggle("T60", "", [&](bool on) { calls.push_back(std::string("60:") + (on ? "on" : "off")); });
+  t30.set_toggle_group("g");
+  t60.set_toggle_group("g");
+  t60.set_on_silent(true);
+  t60.set_on(true);  // already on: silent
+  EXPECT_TRUE(calls.empty());
+  t30.set_on(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"30:on", "60:off"}));
+  EXPECT_FALSE(t60.is_on());
+  calls.clear();
+  t30.set_on(false);  // the only one on cannot switch itself off
+  EXPECT_TRUE(t30.is_on());
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST(Ui, SnapshotHoldsShownWindowsInLayerOrderWithOnlyActiveWidgets) {
+  Ui ui;
+  auto& tip = ui.add_window("Tip", Layer::Message);
+  auto& bar = ui.add_window("Bar", Layer::Hud);
+  auto& hidden = bar.add_text("Hidden", "x");
+  hidden.set_active(false);
+  bar.add_text("Gold", "<color=#FFFFFF>100</color>");
+  tip.add_button("CloseBtn", "确定", {});
+  auto before = ui.revision();
+  auto j = ui.to_json();
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["n"], "Bar");
+  EXPECT_EQ(j[0]["c"].size(), 1u);
+  EXPECT_EQ(j[1]["c"][0]["p"], "Tip/CloseBtn");
+  EXPECT_EQ(ui.revision(), before);  // reading changes nothing
+  bar.field("Gold").set_text("200");
+  EXPECT_GT(ui.revision(), before);
+  EXPECT_TRUE(ui.covers_world());
+  tip.set_active(false);
+  EXPECT_FALSE(ui.covers_world());
+}
+
+TEST(Ui, SlidersClampAndDropDownsRefuseMissingOptions) {
+  Ui ui;
+  auto& win = ui.add_window("W");
+  double got = -1;
+  int chosen = -1;
+  auto& s = win.add_slider("S", 0, 10, 5, [&](double v) { got = v; });
+  auto& d = win.add_dropdown("D", {"a", "b"}, [&](int i) { chosen = i; });
+  s.set_value_notify(42);
+  EXPECT_EQ(got, 10);
+  d.set_value_notify(5);
+  EXPECT_EQ(chosen, -1);
+  d.set_value_notify(1);
+  EXPECT_EQ(chosen, 1);
+}
+
+}  // namespace
+}  // namespace sky
