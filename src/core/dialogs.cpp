@@ -6,6 +6,7 @@
 #include "core/guide_controller.h"
 #include "core/shrink_menu.h"
 #include "core/game_player.h"
+#include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
 
 Dialog_InfoWin::Dialog_InfoWin(InstanceManager& im)
@@ -46,6 +47,11 @@ void Help_ConctrlCenter::HideDialog() {
       guide->SetGuideStep(&im.shrinkMenu_InfoWin->ShrinkBtn, 1);
       break;
     case 90002:
+      if (im.card_InfoWin) {
+        auto& roster = im.card_InfoWin->StaffClassDict;
+        if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
+        else spdlog::error("dialog 90002: the roster has no hero 210");
+      }
       guide->SetGuideStep(&im.shrinkMenu_InfoWin->ViewCardBtn, 6);
       break;
     case 90003:

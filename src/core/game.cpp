@@ -16,10 +16,13 @@
 #include "core/messages.h"
 #include "core/scene_data.h"
 #include "core/shrink_menu.h"
+#include "core/texts.h"
 #include "core/time_and_weather.h"
+#include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
 #include "kingdom/get_fish.h"
 #include "tasks/task_manager.h"
+#include "world/world_module.h"
 
 namespace sky {
 
@@ -49,6 +52,8 @@ struct Game::Parts {
   std::unique_ptr<Game_Load> load;
   std::unique_ptr<Click_ControlCenter> click;
   std::unique_ptr<GameMain_InfoWin> gameMain;
+  std::unique_ptr<HeroesModule> heroes;
+  std::unique_ptr<WorldModule> world;
 };
 
 namespace {
@@ -120,6 +125,7 @@ Game::Game(GameOptions options)
   p.knapsack = std::make_unique<Knapsack_ConctrlCenter>(im);
   im.knapsack = p.knapsack.get();
   p.knapsack->CreateNewDictionary();
+  p.heroes = std::make_unique<HeroesModule>(im);
   p.tasks = std::make_unique<TaskManager>(im);
   im.taskManager = p.tasks.get();
   p.gameSet = std::make_unique<GameSet_InfoWin>(im);
@@ -134,6 +140,7 @@ Game::Game(GameOptions options)
   im.click_ControlCenter = p.click.get();
   p.gameMain = std::make_unique<GameMain_InfoWin>(im);
   im.gameMain_InfoWin = p.gameMain.get();
+  p.world = std::make_unique<WorldModule>(im);
 
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
@@ -279,6 +286,7 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Stamina") gp.Stamina(value);
   else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
+  else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }

@@ -8,7 +8,9 @@
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/time_and_weather.h"
+#include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
+#include "kingdom/land_save.h"
 #include "tasks/task_manager.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr const char* kItemMap = "KnapsackMap";
 constexpr const char* kTreasureList = "TreasureMapList";
 constexpr const char* kClock = "Clock";
 constexpr const char* kTaskList = "TaskList";
+constexpr const char* kStaffMap = "StaffMap";
+constexpr const char* kStaffChipMap = "StaffChipMap";
 
 // A map by id is stored as a JSON object keyed by the decimal id.
 template <class T>
@@ -43,7 +47,7 @@ std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) 
       used = 0;
     }
     if (used != k.size()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + k);
-    out[id] = std::make_shared<T>(v.get<T>());
+    out[id] = std::make_shared<T>(v.template get<T>());
   }
   return out;
 }
@@ -59,8 +63,19 @@ template <class T>
 std::vector<std::shared_ptr<T>> list_from_json(const json& j, const char* key) {
   if (!j.is_array()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
   std::vector<std::shared_ptr<T>> out;
-  for (auto& v : j) out.push_back(std::make_shared<T>(v.get<T>()));
+  for (auto& v : j) out.push_back(std::make_shared<T>(v.template get<T>()));
   return out;
+}
+
+// The keys every completed full save of this build holds. Once "保存游戏" is there, one of them
+// missing means the file was damaged (a save is written in one transaction), so the continue is
+// refused rather than starting with that part empty.
+std::vector<const char*> required_keys(InstanceManager& im) {
+  std::vector<const char*> keys = {"装备", "装备Key", "宝石", "物品", "藏宝图", "游戏时间", "任务列表", "玩家等级",
+                                   "玩家当前经验值", "玩家最大经验值", "玩家名字", "金币", "钻石", "体力", "新手指引"};
+  if (im.card_InfoWin) keys.insert(keys.end(), {"英雄", "英雄碎片"});
+  if (im.land_ConctrlCenter) keys.insert(keys.end(), {"土地数量", "土地", "建筑属性"});
+  return keys;
 }
 
 // Table rows added after a game was saved join the loaded map with nothing held, so every id the
@@ -111,15 +126,24 @@ void Game_Save::JudgeSaveGame() {
   im.platform.save.set_bool("保存游戏", true);
 }
 
-// The roster, shards, land, formation, market, wanted list and practice are saved by their own
+// The formation, market, wanted list and practice are saved by their own
 // parts of the game, which join the registry with them.
-void Game_Save::SaveCardStaffClass() {}
-void Game_Save::SaveStaffChipClass() {}
-void Game_Save::SaveGrounds() {}
 void Game_Save::SaveFightGroup() {}
 void Game_Save::SaveMarket() {}
 void Game_Save::SaveArrestList() {}
 void Game_Save::SavePracticeClass() {}
+
+void Game_Save::SaveCardStaffClass() {
+  if (!im.card_InfoWin) return;
+  im.platform.save.set_json("英雄", kStaffMap, map_to_json(im.card_InfoWin->StaffClassDict));
+}
+
+void Game_Save::SaveStaffChipClass() {
+  if (!im.card_InfoWin) return;
+  im.platform.save.set_json("英雄碎片", kStaffChipMap, map_to_json(im.card_InfoWin->StaffChip_Save));
+}
+
+void Game_Save::SaveGrounds() { sky::write_land(im); }
 
 void Game_Save::SaveEquipClass() {
   auto& s = im.platform.save;
@@ -167,9 +191,12 @@ void Game_Save::SaveHelpConctrlCenter() { im.platform.save.set_bool("新手指�
 
 // ---- load ----
 
-// Everything a save holds, read and checked before any of it is put in place. A key the save
-// does not have (written by an older build) leaves that part as a new game has it.
+// Everything a save holds, read and checked before any of it is put in place. The keys of
+// required_keys must all be there; a part whose key is not required and absent stays as a new
+// game has it.
 struct Game_Load::Read {
+  std::optional<std::map<int, std::shared_ptr<StaffClass>>> heroes;
+  std::optional<std::map<int, std::shared_ptr<StaffChipClass>>> chips;
   std::optional<std::vector<std::shared_ptr<EquipClass>>> equips;
   std::optional<std::int64_t> equipKey;
   std::optional<std::map<int, std::shared_ptr<GemsClass>>> gems;
@@ -180,6 +207,7 @@ struct Game_Load::Read {
   std::optional<int> level, currentExp, maxExp, glod, diamond, stamina;
   std::optional<std::string> name;
   std::optional<bool> guide;
+  std::optional<sky::LandRead> land;
 };
 
 Game_Load::Game_Load(InstanceManager& im) : im(im) {}
@@ -189,9 +217,13 @@ bool Game_Load::ReadSave(std::string& problem) {
   auto& s = im.platform.save;
   auto r = std::make_unique<Read>();
   try {
+    for (auto* key : required_keys(im))
+      if (!s.has(key)) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is missing");
     auto opt_int = [&](const char* key, std::optional<int>& out) {
       if (s.has(key)) out = s.get_int(key);
     };
+    if (s.has("英雄")) r->heroes = map_from_json<StaffClass>(s.get_json("英雄", kStaffMap), "英雄");
+    if (s.has("英雄碎片")) r->chips = map_from_json<StaffChipClass>(s.get_json("英雄碎片", kStaffChipMap), "英雄碎片");
     if (s.has("装备")) r->equips = list_from_json<EquipClass>(s.get_json("装备", kEquipList), "装备");
     if (s.has("装备Key")) r->equipKey = s.get_long("装备Key");
     if (s.has("宝石")) r->gems = map_from_json<GemsClass>(s.get_json("宝石", kGemsMap), "宝石");
@@ -214,6 +246,7 @@ bool Game_Load::ReadSave(std::string& problem) {
     opt_int("钻石", r->diamond);
     opt_int("体力", r->stamina);
     if (s.has("新手指引")) r->guide = s.get_bool("新手指引");
+    if (im.land_ConctrlCenter) r->land = sky::read_land(s);
   } catch (const std::exception& e) {
     problem = e.what();
     return false;
@@ -246,17 +279,36 @@ void Game_Load::LoadGame() {
   LoadGamePlayerInfo();
   LoadPracticeClass();
   LoadHelpConctrlCenter();
+  // The land and the roster may have been stored at different moments.
+  sky::settle_workers(im);
   read_.reset();
 }
 
 // Loaded by their own parts of the game, as their saves are.
-void Game_Load::LoadCardStaffClass() {}
-void Game_Load::LoadStaffChipClass() {}
-void Game_Load::LoadGrounds() {}
 void Game_Load::LoadFightGroup() {}
 void Game_Load::LoadMarket() {}
 void Game_Load::LoadArrestList() {}
 void Game_Load::LoadPracticeClass() {}
+
+void Game_Load::LoadCardStaffClass() {
+  if (!read_->heroes || !im.card_InfoWin) return;
+  auto& roster = im.card_InfoWin->StaffClassDict;
+  roster = std::move(*read_->heroes);
+  // Heroes the table gained after the save join as not owned, so every pool id can be drawn.
+  for (auto& [id, row] : im.gameDictionary->StaffDict)
+    if (!roster.count(id)) roster.emplace(id, std::make_shared<StaffClass>(new_staff_from_row(*row)));
+}
+
+void Game_Load::LoadStaffChipClass() {
+  if (!read_->chips || !im.card_InfoWin) return;
+  auto& chips = im.card_InfoWin->StaffChip_Save;
+  chips = std::move(*read_->chips);
+  add_missing_rows(chips, im.gameDictionary->StaffChipDict, [](StaffChipClass& c) { c.Chips_Count = 0; });
+}
+
+void Game_Load::LoadGrounds() {
+  if (read_->land) sky::put_land(im, *read_->land);
+}
 
 void Game_Load::LoadEquipClass() {
   if (read_->equips) im.knapsack->EquipList = std::move(*read_->equips);

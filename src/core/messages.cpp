@@ -70,7 +70,7 @@ void PromptMessage_InFoGrid::UpdateShowProp(int propId, int count) {
   if (propId < 3000) {
     found = pick(dict.KnapsackDict, "Icon/Knapsack_Icon", [&](auto& r) { icon = r.Icon, name = r.Name, grade = r.Color; });
   } else if (propId < 4000) {
-    found = pick(dict.EquipDict, "Icon/Equip_Icon", [&](auto& r) { icon = r.Icon, name = r.Name, grade = r.Color; });
+    found = pick(dict.EquipDict, "Icon/Equip_Icon", [&](auto& r) { icon = r.Icon, name = r.Name, grade = r.Color_; });
   } else if (propId < 4500) {
     found = pick(dict.GemsDict, "Icon/Gem_Icon", [&](auto& r) { icon = r.B_Icon, name = r.B_Name; });
   } else if (propId >= 7001 && propId < 7500) {

@@ -1,15 +1,19 @@
 #include "core/scene_hooks.h"
 
+#include "kingdom/land_control.h"
 #include "tasks/task_manager.h"
 
 namespace sky::hooks {
 
-// The zone timer, the land taps and the mine-cave window join the registry with their own parts;
-// until then there is nothing to stop, start or show.
+// The zone timer and the mine-cave window join the registry with their own parts; until then
+// there is nothing to stop or show.
 void close_zone_time(InstanceManager&) {}
-void open_land_click(InstanceManager&) {}
 void show_mining_cave(InstanceManager&) {}
 sky::Widget* world_map_guide_target(InstanceManager&) { return nullptr; }
+
+void open_land_click(InstanceManager& im) {
+  if (im.land_ConctrlCenter) im.land_ConctrlCenter->OpenLandClick();
+}
 
 void monitor_task(InstanceManager& im, const std::string& type, int id) {
   if (im.taskManager) im.taskManager->MonitorTask(type, id);

@@ -1,6 +1,9 @@
 #include "equipment/equip_hooks.h"
 
+#include "equipment/set_equip_info.h"
+
 namespace sky::hooks {
-// The generator arrives with the equipment window; until then a piece keeps its table values.
-void roll_new_equipment(InstanceManager&, EquipClass&) {}
+void roll_new_equipment(InstanceManager& im, EquipClass& piece) {
+  if (im.setEquipInfo) im.setEquipInfo->UpdateShow(piece);
+}
 }  // namespace sky::hooks

@@ -2,20 +2,273 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
+#include "core/game_save.h"
+#include "inventory/knapsack.h"
+#include "kingdom/land_control.h"
+#include "tasks/get_task.h"
+#include "tasks/task_texts.h"
 
-void TaskManager::AddTask(int id) {
+using namespace sky::text;
+
+namespace {
+// Random and chain tasks pay their gold and experience by the level they were taken at.
+bool scales_with_level(const TaskClass& tc) { return tc.TaskTag == TaskRandom || tc.TaskTag == TaskChain; }
+
+constexpr int kChainBonusItems[] = {2004, 2007, 2016, 2017, 2018, 2031, 2035, 2043, 2053, 2055, 2056, 2057};
+}  // namespace
+
+// ---- cells ----
+
+TaskGrid::TaskGrid(InstanceManager&, sky::Widget& cell)
+    : ClickBtn(cell.add_button("ClickBtn", "", {})),
+      TitleText(ClickBtn.add_text("TitleText")),
+      TaskTagText(ClickBtn.add_text("TaskTagText")),
+      TaskFinishState(ClickBtn.add_text("TaskFinishState")) {
+  TaskTagText.set_style("badge");
+}
+
+void TaskGrid::UpdateShow(const std::shared_ptr<TaskClass>& tc, int chainNum) {
+  CurrentTc = tc;
+  TitleText.set_text(tc->TaskTitle);
+  if (tc->TaskTag == TaskMain) TaskTagText.set_text("主");
+  else if (tc->TaskTag == TaskRandom) TaskTagText.set_text("随");
+  else if (tc->TaskTag == TaskChain) TaskTagText.set_text("链");
+  else TaskTagText.set_text("");
+  if (tc->TaskState == StateRunning)
+    TaskFinishState.set_text(tc->TaskTag == TaskChain ? std::to_string(chainNum) + "环" : StateRunning);
+  else if (tc->TaskState == StateDone)
+    TaskFinishState.set_text(StateDone);
+}
+
+TaskTagetGrid::TaskTagetGrid(sky::Widget& cell)
+    : Content(cell.add_text("Content")), CurrenCount(cell.add_text("CurrenCount")), TagetCount(cell.add_text("TagetCount")) {}
+
+void TaskTagetGrid::UpdateShow(const TaskTagetClass& target) {
+  Content.set_text(target.TagetContent);
+  CurrenCount.set_text(std::to_string(target.CurrentCount));
+  TagetCount.set_text(std::to_string(target.TagetCount));
+}
+
+TaskRewardGrid::TaskRewardGrid(InstanceManager& im, sky::Widget& cell)
+    : Icon(cell.add_image("Icon")), Count(cell.add_text("Count")), im(im) {}
+
+void TaskRewardGrid::UpdatePropShow(const TaskClass& tc, int id, int count) {
+  auto& rewards = im.gameDictionary->RewardDict;
+  auto it = rewards.find(id);
+  if (it != rewards.end()) {
+    Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", it->second->RewardIcon));
+    Icon.set_text(it->second->RewardName);
+  } else {
+    spdlog::error("task {}: no reward row {}", tc.TaskID, id);
+  }
+  RewardCount = id > 2900 && scales_with_level(tc) ? count * tc.GetTaskLevel : count;
+  Count.set_text(std::to_string(RewardCount));
+}
+
+// ---- the list and its window ----
+
+TaskManager::TaskManager(InstanceManager& im)
+    : WindowBase(im, "TaskManager", sky::Layer::Window),
+      TaskGridTrans(root.add_list("TaskGridTrans")),
+      InformationTrans(root.add_panel("InformationTrans")),
+      InformationText(InformationTrans.add_text("InformationText")),
+      TaskTagetTrans(InformationTrans.add_list("TaskTagetTrans")),
+      RewardTrans(InformationTrans.add_list("RewardTrans")),
+      GiveUpBtn(root.add_button("GiveUpBtn", "放弃任务", [this] { GiveUpTask(); })),
+      FinishedBtn(root.add_button("FinishedBtn", "完成任务", [this] { FinishedTask(); })),
+      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
+      TaskFinishAnim(root.add_image("TaskFinishAnim", "AllTextrue/Other_T/TaskFinish_UI")) {
+  root.add_text("TitleText", "任务").set_style("title");
+  TaskGridTrans.set_style("rows");
+  TaskTagetTrans.set_style("rows");
+  RewardTrans.set_style("grid");
+  TaskFinishAnim.set_text("任务完成");
+  TaskFinishAnim.set_style("effect");
+  TaskFinishAnim.set_active(false);
+  InformationTrans.set_active(false);
+  GiveUpBtn.set_active(false);
+  FinishedBtn.set_active(false);
+  root.set_active(false);
+}
+
+TaskManager::~TaskManager() = default;
+
+void TaskManager::AddTask(int taskID) {
   auto& dict = im.gameDictionary->TaskDict;
-  auto it = dict.find(id);
+  auto it = dict.find(taskID);
   if (it == dict.end()) {
-    spdlog::error("no task {}", id);
+    spdlog::error("no task {}", taskID);
     return;
   }
   auto task = std::make_shared<TaskClass>(copy_task(*it->second));
   task->GetTaskLevel = im.gamePlayer_ControlCenter->Player_Level();
   SaveTaskList.push_back(std::move(task));
+  // Stored at once: the first main task comes only with a level-up, which is stored at once too.
+  if (im.game_Save) im.game_Save->SaveTaskList();
 }
 
-// Event counting arrives with the task window; until then events pass unnoticed.
-void TaskManager::MonitorTask(const std::string&, int) {}
+void TaskManager::MonitorTask(const std::string& type, int id) {
+  for (auto& task : SaveTaskList)
+    if (task->TaskType == type) CheckTaskTagetID(*task, id);
+}
+
+void TaskManager::CheckTaskTagetID(TaskClass& tc, int id) {
+  for (auto& target : tc.TaskTarget)
+    if (target && target->TagetID == id) CheckTaskState(tc, *target);
+}
+
+void TaskManager::CheckTaskState(TaskClass& tc, TaskTagetClass& t) {
+  if (tc.TaskType == TypeCollect) {
+    auto& items = im.knapsack->KnapsackPropDict;
+    auto it = items.find(t.TagetID);
+    t.CurrentCount = it == items.end() ? 0 : it->second->Count_Int;
+  } else if (t.CurrentCount < t.TagetCount) {
+    ++t.CurrentCount;
+  }
+  t.Is_TagetFinish = t.CurrentCount >= t.TagetCount;
+}
+
+void TaskManager::SetTaskState(TaskClass& tc) {
+  for (auto& target : tc.TaskTarget) {
+    if (target && target->Is_TagetFinish) {
+      tc.Is_TaskFnish = true;
+    } else {
+      tc.Is_TaskFnish = false;
+      break;
+    }
+  }
+  tc.TaskState = tc.Is_TaskFnish ? StateDone : StateRunning;
+}
+
+void TaskManager::UpdateShow() {
+  InformationTrans.set_active(false);
+  FinishedBtn.set_active(false);
+  GiveUpBtn.set_active(false);
+  TaskGridTrans.clear_cells();
+  taskGrids_.clear();
+  std::stable_sort(SaveTaskList.begin(), SaveTaskList.end(),
+                   [](const auto& a, const auto& b) { return a->TaskID < b->TaskID; });
+  for (auto& task : SaveTaskList) {
+    if (task->TaskType == TypeCollect) {
+      auto targets = task->TaskTarget;
+      for (auto& target : targets)
+        if (target) CheckTaskTagetID(*task, target->TagetID);
+    }
+    SetTaskState(*task);
+    auto grid = std::make_unique<TaskGrid>(im, TaskGridTrans.add_cell());
+    grid->UpdateShow(task, TaskChainNum);
+    std::shared_ptr<TaskClass> tc = task;
+    grid->ClickBtn.set_on_click([this, tc] {
+      auto picked = tc;  // the cells may be rebuilt by what the tap does
+      UpdateContent(picked);
+    });
+    taskGrids_.push_back(std::move(grid));
+  }
+}
+
+void TaskManager::UpdateContent(const std::shared_ptr<TaskClass>& tc) {
+  ClickTc = tc;
+  InformationTrans.set_active(true);
+  GiveUpBtn.set_active(tc->TaskTag != TaskMain);
+  InformationText.set_text(tc->TaskInformation);
+  UpdateTagetGrid(*tc);
+  UpdateRewardGrid(*tc);
+  SetFinishedBtn(*tc);
+}
+
+void TaskManager::UpdateTagetGrid(const TaskClass& tc) {
+  TaskTagetTrans.clear_cells();
+  tagetGrids_.clear();
+  for (auto& target : tc.TaskTarget) {
+    if (!target) continue;
+    auto grid = std::make_unique<TaskTagetGrid>(TaskTagetTrans.add_cell());
+    grid->UpdateShow(*target);
+    tagetGrids_.push_back(std::move(grid));
+  }
+}
+
+void TaskManager::UpdateRewardGrid(const TaskClass& tc) {
+  RewardTrans.clear_cells();
+  rewardGrids_.clear();
+  for (auto& [id, count] : tc.Task_Prop) {
+    auto grid = std::make_unique<TaskRewardGrid>(im, RewardTrans.add_cell());
+    grid->UpdatePropShow(tc, id, count);
+    rewardGrids_.push_back(std::move(grid));
+  }
+}
+
+void TaskManager::SetFinishedBtn(const TaskClass& tc) {
+  if (tc.TaskState == StateDone) FinishedBtn.set_active(true);
+  else if (tc.TaskState == StateRunning) FinishedBtn.set_active(false);
+}
+
+void TaskManager::FinishedTask() {
+  if (!ClickTc) return;
+  TaskFinishAnim.set_active(true);
+  scheduler().after(this, 1.0, [this] { TaskFinishAnim.set_active(false); });
+  std::erase(SaveTaskList, ClickTc);
+  AddTaskReward();
+  AutoAddTask();
+  UpdateShow();
+  if (im.game_Save) im.game_Save->SaveTaskList();
+}
+
+void TaskManager::AddTaskReward() {
+  auto& tc = *ClickTc;
+  auto& gp = *im.gamePlayer_ControlCenter;
+  for (auto& [id, count] : tc.Task_Prop) {
+    int amount = scales_with_level(tc) ? count * tc.GetTaskLevel : count;
+    if (id == 2903) gp.AddExp(amount);
+    else if (id == 2901) gp.Glod(gp.Glod() + amount);
+    else im.knapsack->AddKnapsackList(id, count);
+  }
+  if (tc.TaskTag == TaskChain && TaskChainNum >= ChainBonusEvery) {
+    gp.Glod(gp.Glod() + tc.GetTaskLevel * 200);
+    gp.Diamond(gp.Diamond() + tc.GetTaskLevel * 10);
+    auto& rnd = im.platform.random;
+    for (int item : kChainBonusItems) im.knapsack->AddKnapsackList(item, rnd.range(0, 11));
+    TaskChainNum = 1;
+  }
+}
+
+void TaskManager::AutoAddTask() {
+  auto& tc = *ClickTc;
+  if (tc.TaskTag == TaskMain) {
+    if (tc.TaskID > 20090) return;  // 20091 ends the main line
+    AddTask(tc.TaskID + 1);
+    // Progress the player already has counts for the task that asks for it.
+    auto& gp = *im.gamePlayer_ControlCenter;
+    if (tc.TaskID == 20005 && gp.GroundCount > 0) MonitorTask(TypeOther, 200004);
+    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(1))
+      MonitorTask(TypeOther, 200005);
+  } else if (tc.TaskTag == TaskChain) {
+    if (TaskChainNum < ChainBonusEvery) {
+      ++TaskChainNum;
+      AddTask(im.platform.random.range(22001, 22119));
+    }
+  }
+}
+
+void TaskManager::GiveUpTask() {
+  if (!ClickTc) return;
+  std::erase(SaveTaskList, ClickTc);
+  if (ClickTc->TaskTag == TaskChain) TaskChainNum = 1;
+  ClickTc.reset();
+  UpdateShow();
+}
+
+void TaskManager::Show() {
+  show_window();
+  TaskFinishAnim.set_active(false);
+  if (im.getTask_InfoWin) im.getTask_InfoWin->Hide();
+  UpdateShow();
+}
+
+void TaskManager::Hide() {
+  hide_window();
+  TaskFinishAnim.set_active(false);
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the unit suites, the data
+# check of the shipped tables and the browser end-to-end tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh release --with-browser
+
+echo "== unit tests"
+ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+
+echo "== data check"
+build/release/skycity --check-data
+
+echo "== browser tests"
+node tests/e2e/run.mjs build/release/skycity

@@ -1,0 +1,63 @@
+#pragma once
+// What the game loop and the server need of a game. The real game is reached through GameAdapter;
+// tests put a small stand-in of their own behind the same face.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/game.h"
+
+namespace sky {
+
+class GameApi {
+ public:
+  virtual ~GameApi() = default;
+
+  virtual void frame(double real_dt) = 0;
+  virtual double frame_seconds() const = 0;
+  virtual std::uint64_t revision() const = 0;
+  virtual nlohmann::json snapshot() const = 0;
+  virtual bool quit_requested() const = 0;
+
+  virtual ApiResult press(const std::string& path) = 0;
+  virtual ApiResult set(const std::string& path, const nlohmann::json& value) = 0;
+  virtual ApiResult tap_object(const std::string& id) = 0;
+  virtual ApiResult tap_point(double x, double y) = 0;
+  virtual ApiResult drag(double dx) = 0;
+  virtual ApiResult widget(const std::string& path) = 0;
+  virtual nlohmann::json world_json() const = 0;
+
+  virtual ApiResult dev_advance(double seconds) = 0;
+  virtual ApiResult dev_give(int id, int count) = 0;
+  virtual ApiResult dev_set(const std::string& field, int value) = 0;
+};
+
+// The real game behind GameApi. Header-only on purpose: only the program and the benches build
+// one, so the server library and its tests do not need the whole game to link.
+class GameAdapter final : public GameApi {
+ public:
+  explicit GameAdapter(Game& game) : game_(game) {}
+
+  void frame(double real_dt) override { game_.frame(real_dt); }
+  double frame_seconds() const override { return game_.frame_seconds(); }
+  std::uint64_t revision() const override { return game_.revision(); }
+  nlohmann::json snapshot() const override { return game_.snapshot(); }
+  bool quit_requested() const override { return game_.quit_requested(); }
+
+  ApiResult press(const std::string& path) override { return game_.press(path); }
+  ApiResult set(const std::string& path, const nlohmann::json& value) override { return game_.set(path, value); }
+  ApiResult tap_object(const std::string& id) override { return game_.tap_object(id); }
+  ApiResult tap_point(double x, double y) override { return game_.tap_point(x, y); }
+  ApiResult drag(double dx) override { return game_.drag(dx); }
+  ApiResult widget(const std::string& path) override { return game_.widget(path); }
+  nlohmann::json world_json() const override { return game_.world_json(); }
+
+  ApiResult dev_advance(double seconds) override { return game_.dev_advance(seconds); }
+  ApiResult dev_give(int id, int count) override { return game_.dev_give(id, count); }
+  ApiResult dev_set(const std::string& field, int value) override { return game_.dev_set(field, value); }
+
+ private:
+  Game& game_;
+};
+
+}  // namespace sky

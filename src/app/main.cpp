@@ -1,0 +1,77 @@
+// skycity: builds the game, serves it to a browser on 127.0.0.1 and runs it until the player quits.
+#include <fmt/format.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "app/game_api.h"
+#include "app/game_loop.h"
+#include "app/options.h"
+#include "app/server.h"
+#include "core/data_check_dir.h"
+#include "core/game.h"
+#include "platform/save_store.h"
+
+int main(int argc, char** argv) {
+  sky::Options options;
+  if (auto code = sky::parse_options(argc, argv, options)) return *code;
+
+  spdlog::set_default_logger(spdlog::stderr_color_mt("skycity"));
+  spdlog::set_level(spdlog::level::info);
+
+  if (options.check_data) return sky::check_data_dir(options.data_dir);
+
+  std::unique_ptr<sky::Game> game;
+  try {
+    std::string save_path = options.save_path.empty() ? sky::default_save_path() : options.save_path;
+    // The folder must be there before the first write; the file itself appears with it.
+    auto folder = std::filesystem::absolute(save_path).parent_path();
+    if (options.save_path.empty()) std::filesystem::create_directories(folder);
+    if (!std::filesystem::is_directory(folder))
+      throw std::runtime_error(fmt::format("{}: the folder for the save file does not exist", folder.string()));
+
+    std::uint64_t seed = options.seed ? *options.seed : (std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+    spdlog::info("data {}, save {}, seed {}", options.data_dir, save_path, seed);
+    sky::GameOptions game_options;
+    game_options.data_dir = options.data_dir;
+    game_options.backend = std::make_unique<sky::SqliteSaveBackend>(save_path);
+    game_options.seed = seed;
+    game_options.dev = options.dev;
+    game = std::make_unique<sky::Game>(std::move(game_options));
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "{}\n", e.what());
+    return 1;
+  }
+
+  sky::GameAdapter api(*game);
+  sky::GameLoop loop(api, &sky::stop_on_signals());
+  try {
+    loop.publish();  // the first picture exists before anyone can ask for it
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "{}\n", e.what());
+    return 1;
+  }
+
+  sky::ServerOptions server_options;
+  server_options.port = options.port;
+  server_options.web_dir = sky::resolve_web_dir(options);
+  server_options.dev = options.dev;
+  sky::Server server(loop, server_options);
+  if (!server.bind()) {
+    fmt::print(stderr, "cannot listen on 127.0.0.1:{}\n", options.port);
+    return 1;
+  }
+  std::fputs((server.address() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  spdlog::info("serving {} on port {}{}", server_options.web_dir, server.port(), options.dev ? " (dev)" : "");
+  server.start();
+
+  loop.run();
+  server.stop();
+  spdlog::info("the game has ended");
+  return loop.failed() ? 1 : 0;
+}

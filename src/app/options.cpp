@@ -1,0 +1,60 @@
+#include "app/options.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+std::optional<int> parse_options(int argc, const char* const* argv, Options& out) {
+  out = Options{};
+  out.data_dir = SKYCITY_SOURCE_DIR "/data";
+
+  CLI::App app{"天空之城 - runs the game and serves it to a browser on 127.0.0.1", "skycity"};
+  app.add_option("--port", out.port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
+  app.add_option("--save", out.save_path, "save file (default: $XDG_DATA_HOME/skycity/save.db)");
+  app.add_option("--data", out.data_dir, "data folder with tables/ and scenes/")->check(CLI::ExistingDirectory);
+  app.add_option("--web", out.web_dir, "browser client folder (default: web/ beside the data folder)")
+      ->check(CLI::ExistingDirectory);
+  std::uint64_t seed = 0;
+  auto* seed_opt = app.add_option("--seed", seed, "seed of the random source (default: a fresh one)")
+                       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--check-data", out.check_data, "read and cross-check every table and scene file, report, exit");
+  app.add_flag("--dev", out.dev, "serve the development requests");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (seed_opt->count() > 0) out.seed = seed;
+  return std::nullopt;
+}
+
+std::string default_save_path() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "skycity" / "save.db").string();
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) throw std::runtime_error("no home folder is known for the save file; give one with --save PATH");
+  return (fs::path(home) / ".local" / "share" / "skycity" / "save.db").string();
+}
+
+std::string resolve_web_dir(const Options& options) {
+  if (!options.web_dir.empty()) return options.web_dir;
+  fs::path data = fs::absolute(options.data_dir).lexically_normal();
+  if (data.filename().empty()) data = data.parent_path();  // a trailing slash
+  return (data.parent_path() / "web").string();
+}
+
+}  // namespace sky

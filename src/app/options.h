@@ -1,0 +1,30 @@
+#pragma once
+// The command line of the skycity program.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sky {
+
+struct Options {
+  int port = 0;           // 0: any free port
+  std::string save_path;  // empty: default_save_path()
+  std::string data_dir;   // holds tables/ and scenes/
+  std::string web_dir;    // the browser client; empty: web/ beside the data folder
+  std::optional<std::uint64_t> seed;  // none: a fresh seed every run
+  bool check_data = false;
+  bool dev = false;
+};
+
+// Fills `out` from the command line. Returns an exit code when the program should end at once
+// (--help prints the usage and gives 0; a bad option prints why and gives non-zero).
+std::optional<int> parse_options(int argc, const char* const* argv, Options& out);
+
+// $XDG_DATA_HOME/skycity/save.db, else ~/.local/share/skycity/save.db. Throws std::runtime_error
+// when neither is known.
+std::string default_save_path();
+
+// The web folder to serve: --web, else web/ beside the data folder.
+std::string resolve_web_dir(const Options& options);
+
+}  // namespace sky

@@ -1,0 +1,29 @@
+#pragma once
+// The lists a battle is set up from, and one queued action.
+#include <memory>
+#include <string>
+#include <vector>
+
+struct StaffClass;
+class StaffProp;
+
+using StaffClassList = std::vector<std::shared_ptr<StaffClass>>;
+using StaffPropList = std::vector<StaffProp*>;
+
+// One queued action of a round: actor, chosen target, what is used, and the three rolls drawn
+// when it was queued (shared by every target and every hit of the action).
+class BattleAnimClass {
+ public:
+  BattleAnimClass(StaffProp* self, StaffProp* target) : SelfStaff(self), TargetStaff(target) {}
+
+  StaffProp* SelfStaff;
+  StaffProp* TargetStaff;
+  std::vector<StaffProp*> nTargetList;
+  std::string SkillName;
+  std::string AttackType;  // "普通攻击", "技能1", "技能2" or "使用物品"
+  std::string AnimType;    // target shape
+  int HitNumber1 = 0;      // crit roll 1..1000
+  int HitNumber2 = 0;      // chance roll 1..100
+  int HitNumber3 = 0;      // spread roll 80..400
+  int Anim_Num = 0;        // running parts of the action's routine; 0 when finished
+};

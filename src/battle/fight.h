@@ -1,0 +1,146 @@
+#pragma once
+// The battle controller: the common start, the round loop (command phase, action phase, buff
+// phase, round advance), the win check, the end of a battle and its teardown, and the battle
+// screen's controls.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_places.h"
+#include "battle/battle_types.h"
+#include "core/data/game_dictionary.h"
+#include "core/instance_manager.h"
+
+namespace sky {
+class Widget;
+struct Platform;
+}  // namespace sky
+
+class Fight {
+ public:
+  Fight(InstanceManager& im, BattlePlaces& places);
+  ~Fight();
+  Fight(const Fight&) = delete;
+  Fight& operator=(const Fight&) = delete;
+
+  // ---- set-up ----
+  void SetScenceState(const std::string& scene, std::shared_ptr<StageClass> stage);
+  void SetFightScence(const std::string& scenceName);
+  void StartFight();
+  void SetEnemyProperty(StaffProp& unit, const StaffClass& record);
+  // The common start sequence after a place's own checks: scene and stage, the enemies from the
+  // place's lists (the record list itself, not a copy), the formation, the units shown, the
+  // backdrop, StartFight, and the camera to the battlefield.
+  void StartBattle(const std::string& scene, std::shared_ptr<StageClass> stage, const StaffClassList& enemyClasses,
+                   const StaffPropList& enemyUnits);
+
+  // ---- the battle screen's controls ----
+  void HandAttack();
+  void HandSkill_1();
+  void HandSkill_2();
+  void ExitSkill();
+  void ShowFightKnapsack_UI();
+  void ExitProp();
+  void NextAutoFight();
+  void NextExitAutoFight();
+  void EscapeFight();
+  void OpenSelectTrans(const std::string& grounp);
+  void CloseSelectTrans();
+  void PlayerSkill_UI();
+  void Click_UseBtn(const std::shared_ptr<KnapsackClass>& item);
+  void UpdatePropID();
+
+  // ---- command phase ----
+  void StartAnim();
+  // A tap on a unit's target marker while the command phase takes input.
+  void ChooseTarget(StaffProp& unit);
+  void Leftover_Prop();
+  void EnemyAutoAttackWay(StaffProp& enemy);
+  StaffProp* GetDamageCard(StaffProp& actor);
+
+  // ---- the rest of the round ----
+  void PlayAnim();
+  void ExecuteAllBuff();
+  void Next_HuiHe();
+  void NextRound();
+  void Check_LoseOrWin();
+  void EndFight(const std::string& result);
+  void IntFightScence();
+
+  bool InBattle() const { return battleOn_; }
+  bool TakesInput() const { return inputId_ != 0; }
+  // The skill of the battle's table by name, or null.
+  const SkillClass* Skill(const std::string& name) const;
+
+  // ---- state ----
+  const StaffClassList* FriendFightGroup = nullptr;
+  const StaffClassList* EnemyFightGroup = nullptr;
+  StaffPropList FriendStaffList;
+  StaffPropList EnemyStaffList;
+  std::string CurrentScence;
+  std::shared_ptr<StageClass> CurrentStage;
+  int CurrentStageNum = 0;
+  GameDictionary::NameDict<SkillClass> SaveSkillDict;
+
+  StaffPropList Friend_OperateList;
+  int FriendOperate_Num = -1;
+  StaffPropList All_LiveStaffList;
+  StaffPropList Friend_Live;
+  StaffPropList Enemy_Live;
+  std::vector<std::shared_ptr<BattleAnimClass>> AnimClassList;
+  int huihe_Time = 1;
+  int AutoFight_State = -1;
+  int FifhtState = 2;
+  bool Is_AnimClassPlay = false;
+  int ClearBuffNum = 0;
+
+  // The pending command.
+  std::string BC_SkillName;
+  std::string BC_Attacktype;
+  std::string BC_Animtype;
+  std::shared_ptr<SkillClass> CurrentSkill;
+  std::shared_ptr<KnapsackClass> CurrentKnapsack;
+  StaffProp* CurrentActUnit = nullptr;
+  std::string TargetSelectGroup;
+  StaffProp* EnemyTarget = nullptr;
+  std::vector<std::shared_ptr<SkillClass>> LS_SkillList;
+
+  // ---- the battle screen ----
+  sky::Widget& root;
+  sky::Widget& HuiHeText;
+  sky::Widget& HelpTrans;
+  sky::Widget& MaskTrans;
+  sky::Widget& SkillTrans;  // the command panel
+  sky::Widget& StaffNameText;
+  sky::Widget& AttackBtn;
+  sky::Widget& Skill1Btn;
+  sky::Widget& Skill2Btn;
+  sky::Widget& PropBtn;
+  sky::Widget& ExitSkillBtn;
+  sky::Widget& ExitPropBtn;
+  sky::Widget& AutoBtn;
+  sky::Widget& ExitAutoBtn;
+  sky::Widget& EscapeBtn;
+
+ private:
+  void init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h);
+  void init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e);
+  std::shared_ptr<BattleAnimClass> make_action(StaffProp* actor, StaffProp* target);
+  void rebuild_live();
+  void play_next();
+  void wait_action(std::shared_ptr<BattleAnimClass> a);
+  void end_action_phase();
+  void count_buffs();
+  void stop_input();
+  void finish_teardown();
+  void show_skill_button(sky::Widget& btn, const SkillClass& skill, const StaffProp& hero);
+  StaffProp* first_waiting() const { return Friend_OperateList.empty() ? nullptr : Friend_OperateList.front(); }
+
+  InstanceManager& im;
+  sky::Platform& pf;
+  BattlePlaces& places;
+  bool battleOn_ = false;
+  std::uint64_t inputId_ = 0;
+  bool teardownPending_ = false;
+};

@@ -1,0 +1,164 @@
+#pragma once
+// A battle unit and the small panel that floats over it. One unit object per battle-grid cell,
+// made with the battle screen and reused by every battle; a battle shows and fills the units it
+// places and resets them when it ends.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_layout.h"
+#include "core/data/records.h"
+#include "core/instance_manager.h"
+
+namespace sky {
+class Widget;
+struct Platform;
+}  // namespace sky
+class Buff_Manager;
+
+// The number styles of the floating numbers: colour and size by style 1-6.
+class ChangeHpFloat {
+ public:
+  struct Look {
+    const char* color;
+    int size;
+    bool critical;
+  };
+  // The look of a style; style 1 for one outside 1-6.
+  static const Look& LookOf(int floatType);
+  // The number as the panel shows it, in its colour.
+  static std::string Text(int value, int floatType);
+};
+
+// The floating panel (`FightFollowFloat`): name, rank badge, HP and MP texts and bars, the
+// trailing HP bar, buff icons and floating numbers. It is one cell of the battle's panel layer.
+class FightFollowFloat {
+ public:
+  FightFollowFloat(InstanceManager& im, sky::Widget& cell, const std::string& followId);
+  ~FightFollowFloat();
+  FightFollowFloat(const FightFollowFloat&) = delete;
+  FightFollowFloat& operator=(const FightFollowFloat&) = delete;
+
+  void Attach();  // taken from the pool: shown, emptied
+  void Return();  // back to the pool: hidden, its sequences stopped
+  void SetName(const std::string& name);
+  // The rank badge: hidden for heroes; set from the rank for enemies (an unknown rank leaves it).
+  void SetType(int group, const std::string& staffType);
+  void SetHp(int current, int max);
+  void SetMp(int current, int max);
+  // The trailing bar jumps to the HP bar.
+  void InitHpLastValue();
+  // After an HP change the trailing bar steps down toward the HP bar.
+  void StartHpLast();
+  void ShowFloat(int value, int floatType);
+  void SetBuffIcons(const std::vector<const BuffClass*>& active);
+
+  sky::Widget& cell;
+  sky::Widget& NameText;
+  sky::Widget& TypeImage;
+  sky::Widget& HpText;
+  sky::Widget& HpSlider;
+  sky::Widget& HpLastSlider;
+  sky::Widget& MpText;
+  sky::Widget& MpSlider;
+  sky::Widget& BuffTrans;
+  sky::Widget& FloatTrans;
+  sky::Widget& SelectBtn;  // the target marker, pressable as well as tappable
+  sky::Widget& ActMark;    // the hero whose command is being chosen
+
+  double HpLastValue = 100;  // percent
+
+ private:
+  void step_hp_last();
+  InstanceManager& im;
+  bool hpLastRunning_ = false;
+};
+
+class StaffProp {
+ public:
+  StaffProp(InstanceManager& im, int group, int column, int row, const sky::BattleCellPlace& place,
+            sky::BattlePoint areaCentre, sky::Widget& panelCell);
+  ~StaffProp();
+  StaffProp(const StaffProp&) = delete;
+  StaffProp& operator=(const StaffProp&) = delete;
+
+  // ---- fields, in declared order ----
+  int Group = 1;
+  int Id = 0;
+  int StaffStance = 0;
+  std::string icon;
+  std::string staffName;
+  int speed = 0;
+  int attack = 0;
+  int magicAttack = 0;
+  int currentHp = 0;
+  int currentMp = 0;
+  int MaxHp = 0;
+  int MaxMp = 100;
+  int defense = 0;
+  int magicDefense = 0;
+  int hit = 0;
+  int hitDamage = 0;
+  std::string StaffType;
+  sky::Point2i grid_Vec;
+  std::shared_ptr<SkillClass> current_NormalAttack;
+  std::vector<std::shared_ptr<SkillClass>> current_SkillList;
+  std::shared_ptr<StaffClass> current_StaffClass;
+  Buff_Manager* buff_Manager = nullptr;
+  FightFollowFloat* UiFollow = nullptr;
+  // The hero's suits (the record's own map, read only); none for enemies.
+  const std::map<std::string, SuitClass>* saveSuitDict = nullptr;
+  std::map<std::string, SkillEffectClass> saveSkillEffectDict;
+  std::vector<std::string> saveKnapsackList;
+  bool IsMove = false;
+  double WidthRat = 1;
+  bool Ss_SuitOpen = true;
+
+  // ---- properties with side effects ----
+  void Current_StaffClass(std::shared_ptr<StaffClass> sc);
+  void CurrentHp(int v);
+  void CurrentMp(int v);
+  void Icon(const std::string& v);
+  void StaffName(const std::string& v);
+
+  // ---- operations ----
+  void ChangeHp(int hpValue, const std::string& attackType, int floatType);
+  void ChangeMp(int mpValue);
+  void InitHpLastValue();
+  void ResetUnit();
+  // True when the five-piece bonus of the suit `name` is active on this unit.
+  bool HasSuit5(const char* name) const;
+
+  // ---- on the screen ----
+  bool IsShown() const { return shown_; }
+  void Show(bool on);
+  // The unit's cell on the screen (its home point) and where it stands now.
+  sky::BattlePoint Home() const { return home_; }
+  sky::BattlePoint Position() const { return pos_; }
+  void SetPosition(sky::BattlePoint p);
+  // Where an attacker aims at this unit.
+  sky::BattlePoint AttackPositon() const;
+  void SetDrawOrderBoost(bool front);
+  void SetSelect(bool on);
+  bool SelectShown() const { return selectShown_; }
+  void HitReaction();
+  void PlayEffect(const std::string& name);
+  void SetStunMark(bool on);
+
+  const std::string& ModelId() const { return modelId_; }
+  const std::string& SelectId() const { return selectId_; }
+  int Column() const { return column_; }
+  int Row() const { return row_; }
+
+ private:
+  void refresh_model();
+  InstanceManager& im;
+  sky::Platform& pf;
+  int column_, row_;
+  sky::BattlePoint home_, pos_;
+  std::string modelId_, selectId_, stunId_;
+  bool shown_ = false, selectShown_ = false, front_ = false, dead_ = false;
+  std::unique_ptr<FightFollowFloat> panel_;
+  std::unique_ptr<Buff_Manager> buffs_;
+};

@@ -1,0 +1,244 @@
+#include "core/data/records_json.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sky::json_io {
+namespace {
+using nlohmann::json;
+
+[[noreturn]] void wrong(const char* record, const std::string& field, const char* expected, const json& v) {
+  throw SaveFormatError(fmt::format("{}.{}: expected {}, found {}", record, field, expected, v.type_name()));
+}
+
+// ---- writing ----
+
+void put(json& dst, int v) { dst = v; }
+void put(json& dst, std::int64_t v) { dst = v; }
+void put(json& dst, bool v) { dst = v; }
+void put(json& dst, const std::string& v) { dst = v; }
+void put(json& dst, const IdMap& m);
+template <class T>
+void put(json& dst, const std::shared_ptr<T>& p);
+template <class T>
+void put(json& dst, const std::vector<T>& v);
+template <class V>
+void put(json& dst, const std::map<std::string, V>& m);
+template <class T>
+void put(json& dst, const T& record) {
+  to_json(dst, record);
+}
+
+// Id maps keep their written order, so they are pairs in a list rather than a JSON object.
+void put(json& dst, const IdMap& m) {
+  dst = json::array();
+  for (auto& [id, count] : m) dst.push_back(json::array({id, count}));
+}
+template <class T>
+void put(json& dst, const std::shared_ptr<T>& p) {
+  if (p)
+    put(dst, *p);
+  else
+    dst = nullptr;
+}
+template <class T>
+void put(json& dst, const std::vector<T>& v) {
+  dst = json::array();
+  for (auto& e : v) {
+    json item;
+    put(item, e);
+    dst.push_back(std::move(item));
+  }
+}
+template <class V>
+void put(json& dst, const std::map<std::string, V>& m) {
+  dst = json::object();
+  for (auto& [k, e] : m) put(dst[k], e);
+}
+
+// ---- reading ----
+
+void get(const json& v, int& out, const char* rec, const std::string& field) {
+  if (!v.is_number_integer()) wrong(rec, field, "a whole number", v);
+  if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                             : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                v.get<std::int64_t>() > std::numeric_limits<int>::max()))
+    throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 32-bit number", rec, field, v.dump()));
+  out = static_cast<int>(v.get<std::int64_t>());
+}
+void get(const json& v, std::int64_t& out, const char* rec, const std::string& field) {
+  if (!v.is_number_integer()) wrong(rec, field, "a whole number", v);
+  if (v.is_number_unsigned() &&
+      v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 64-bit number", rec, field, v.dump()));
+  out = v.get<std::int64_t>();
+}
+void get(const json& v, bool& out, const char* rec, const std::string& field) {
+  if (!v.is_boolean()) wrong(rec, field, "true or false", v);
+  out = v.get<bool>();
+}
+void get(const json& v, std::string& out, const char* rec, const std::string& field) {
+  if (!v.is_string()) wrong(rec, field, "a text", v);
+  out = v.get<std::string>();
+}
+void get(const json& v, IdMap& out, const char* rec, const std::string& field);
+template <class T>
+void get(const json& v, std::shared_ptr<T>& out, const char* rec, const std::string& field);
+template <class T>
+void get(const json& v, std::vector<T>& out, const char* rec, const std::string& field);
+template <class V>
+void get(const json& v, std::map<std::string, V>& out, const char* rec, const std::string& field);
+
+// A nested record: its own errors are prefixed with where it sits.
+template <class T>
+void get(const json& v, T& out, const char* rec, const std::string& field) {
+  if (!v.is_object()) wrong(rec, field, "an object", v);
+  try {
+    out = T{};
+    from_json(v, out);
+  } catch (const SaveFormatError& e) {
+    throw SaveFormatError(fmt::format("{}.{}: {}", rec, field, e.what()));
+  }
+}
+
+void get(const json& v, IdMap& out, const char* rec, const std::string& field) {
+  if (!v.is_array()) wrong(rec, field, "a list of [id, count] pairs", v);
+  out.clear();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    auto& pair = v[i];
+    std::string where = fmt::format("{}[{}]", field, i);
+    if (!pair.is_array() || pair.size() != 2) wrong(rec, where, "an [id, count] pair", pair);
+    int id = 0, count = 0;
+    get(pair[0], id, rec, where);
+    get(pair[1], count, rec, where);
+    out.insert_or_assign(id, count);
+  }
+}
+template <class T>
+void get(const json& v, std::shared_ptr<T>& out, const char* rec, const std::string& field) {
+  if (v.is_null()) {
+    out = nullptr;
+    return;
+  }
+  auto fresh = std::make_shared<T>();
+  get(v, *fresh, rec, field);
+  out = std::move(fresh);
+}
+template <class T>
+void get(const json& v, std::vector<T>& out, const char* rec, const std::string& field) {
+  if (!v.is_array()) wrong(rec, field, "a list", v);
+  out.clear();
+  out.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    T item{};
+    get(v[i], item, rec, fmt::format("{}[{}]", field, i));
+    out.push_back(std::move(item));
+  }
+}
+template <class V>
+void get(const json& v, std::map<std::string, V>& out, const char* rec, const std::string& field) {
+  if (!v.is_object()) wrong(rec, field, "an object", v);
+  out.clear();
+  for (auto& [k, e] : v.items()) {
+    V item{};
+    get(e, item, rec, fmt::format("{}[\"{}\"]", field, k));
+    out.emplace(k, std::move(item));
+  }
+}
+
+// Reads the fields of one record object; a field the object lacks is left as it is.
+struct Reader {
+  Reader(const json& j, const char* record) : j(j), record(record) {
+    if (!j.is_object()) throw SaveFormatError(fmt::format("{}: expected an object, found {}", record, j.type_name()));
+  }
+  template <class T>
+  void read(const char* field, T& out) const {
+    auto it = j.find(field);
+    if (it != j.end()) get(*it, out, record, field);
+  }
+  const json& j;
+  const char* record;
+};
+
+}  // namespace
+}  // namespace sky::json_io
+
+// One list of fields per record drives both directions.
+#define SKY_JSON_PUT(f) ::sky::json_io::put(j[#f], r.f);
+#define SKY_JSON_GET(f) in.read(#f, r.f);
+#define SKY_RECORD_JSON(Type, ...)                                                \
+  void to_json(nlohmann::json& j, const Type& r) {                               \
+    j = nlohmann::json::object();                                                 \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_PUT, __VA_ARGS__))          \
+  }                                                                               \
+  void from_json(const nlohmann::json& j, Type& r) {                              \
+    ::sky::json_io::Reader in(j, #Type);                                          \
+    r = Type{};                                                                   \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_GET, __VA_ARGS__))          \
+  }
+
+namespace sky {
+SKY_RECORD_JSON(Point2i, x, y)
+}  // namespace sky
+
+SKY_RECORD_JSON(KnapsackClass, Id, Icon, Name, Price, AnimType, UseState, Grounp, Color, Description, Count_Int)
+
+SKY_RECORD_JSON(GemsClass, B_Id, B_Icon, B_Name, B_Level, B_Hp, B_Attack, B_MagicAttack, B_Defense, B_MagicDefense,
+                B_Speed, B_Hit, B_HitDamage, Description, B_Type, Count)
+
+SKY_RECORD_JSON(SkillClass, Skill_ID, Skill_Icon, Skill_Name, Skill_AnimType, Skill_AttackType, Skill_Mp, Skill_CD,
+                CD_Active, CD_Num, Grounp, Introduce)
+
+SKY_RECORD_JSON(EntryClass, Id, Name, MinValue, MaxValue, Color_, Other, EntryValue)
+
+SKY_RECORD_JSON(SuitClass, Suit_ID, Suit_Name, Content_One, Content_Two, Suit3_Open, Suit5_Open, Suit3_AddHP,
+                Suit3_AddMagicDefense, Suit5_AddAttack, Suit5_AddMagicAttack, Suit5_AddHP, Suit5_AddDefense,
+                Suit5_AddMagicDefense, Suit5_AddHit)
+
+SKY_RECORD_JSON(EquipClass, Id, Icon, Name, Type_, Hp, Attack, MagicAttack, Defense, MagicDefense, Speed, Hit,
+                HitDamage, Grade, SuitName, Color_, GemKong, Entry_Num, EntryList, Z_Equip_Hp, Z_Equip_Attack,
+                Z_Equip_MagicAttack, Z_Equip_Defense, Z_Equip_MagicDefense, Z_Equip_Speed, Z_Equip_Hit,
+                Z_Equip_HitDamage, Entrys_Pwoer, Entrys_Intelligence, Entrys_Physique, Entrys_Endurance,
+                Entrys_Agile, Entrys_Hp, Entrys_Attack, Entrys_MagicAttack, Entrys_Defense, Entrys_MagicDefense,
+                Entrys_Speed, StrengthenAttack, StrengthenMagicAttack, StrengthenHp, StrengthenSpeed,
+                StrengthenDefense, StrengthenMagicDefense, StrengthenHit, StrengthenHitDamage, StrengLevel,
+                EquipsKey, WearEquip, Kong1, Kong2, Kong3, Kong4)
+
+// VecInt is not saved: a loaded hero takes its cell again when the formation is loaded.
+SKY_RECORD_JSON(StaffClass, Id, Icon, Name, MaxHp, Attack, MagicAttack, Defense, MagicDefense, Speed, Hit, HitDamage,
+                NormalAttack, SkillList, Color_Prop, Camp, StaffChipsID, SaveStaffSuit, MaxPoints, State, Is_Have,
+                Level_Staff, Current_StaffExp, Max_StaffExp, Star_Num, Z_Hp, Z_Attack, Z_MagicAttack, Z_Defense,
+                Z_MagicDefense, Z_Speed, Z_Hit, Z_HitDamage, Pwoer, Intelligence, Physique, Endurance, Agile,
+                Save_Pwoer, Save_Intelligence, Save_Physique, Save_Endurance, Save_Agile, Z_PointsHp,
+                Z_PointsAttack, Z_PointsMagicAttack, Z_PointsDefense, Z_PointsMagicDefense, Z_PointsSpeed,
+                Z_PointsHit, Weapon, Clothes, Shoes, Helmet, Pants, Glove)
+
+SKY_RECORD_JSON(StaffChipClass, Id, Icon, Name, YuanGodID, StaffColor, Concontent, Chips_Count)
+
+SKY_RECORD_JSON(PracticeClass, ID, Typ, Name, ValueInt, MaxExp, Consume, Title, Information, Level, Exp)
+
+SKY_RECORD_JSON(BuildClass, Id, Bulid_Type, Bulid_UIType, Resname, Name, Price)
+
+SKY_RECORD_JSON(BuildPrefabClass, BuildPrefab_ld, BuildPrefab_Type, BuildPrefab_Name, BuildPrefab_Icon,
+                BuildPrefabFoodDic, BuildPrefabProductDict, ProduceTime, DefendPrice, CurrentProductTime,
+                Is_FoodEnough, Is_ProductEnough, Is_Product, House_Level, StaffId)
+
+SKY_RECORD_JSON(ArrestClass, ArrestID, ArrestIcon, ArrestName, ArrestStageID, DifficultyNum, Is_Kill)
+
+SKY_RECORD_JSON(TaskTagetClass, ID, TagetID, TagetContent, TagetCount, CurrentCount, Is_TagetFinish)
+
+SKY_RECORD_JSON(TaskClass, TaskID, TaskTag, TaskType, TaskTitle, Task_Prop, TaskTarget, TaskInformation, GetTaskLevel,
+                Is_TaskFnish, TaskState)
+
+SKY_RECORD_JSON(MarkeClass, M_Goods_Key, M_Goods_Id, M_Goods_Icon, M_Goods_Name, M_Goods_Money, M_Goods_Typ,
+                M_Goods_Count, M_Goods_Price, Buy_Price, Sale_Price)
+
+SKY_RECORD_JSON(TreasureMapClass, Treasure_ID, Treasure_Icon, Treasure_Name, Treasure_Key, Treasure_Vector2)
+
+SKY_RECORD_JSON(TranslateClass, Translate_ID, Treasure_Content)

@@ -1,0 +1,28 @@
+#include "inventory/reward_grid.h"
+
+#include <spdlog/spdlog.h>
+
+#include "core/data/game_dictionary.h"
+#include "platform/platform.h"
+
+namespace {
+sky::Widget& icon_of(sky::Widget& cell) {
+  if (auto* w = cell.find_field("Icon")) return *w;
+  return cell.add_image("Icon");
+}
+}  // namespace
+
+Reward_InfoGrid::Reward_InfoGrid(InstanceManager& im, sky::Widget& cell) : Icon(icon_of(cell)), im(im) {}
+
+// The count is not shown: the lists show what can be won, not how much.
+void Reward_InfoGrid::UpdateGrid(int id, int) {
+  auto& rewards = im.gameDictionary->RewardDict;
+  auto it = rewards.find(id);
+  if (it == rewards.end()) {
+    spdlog::error("reward cell: no reward {}", id);
+    return;
+  }
+  Current_Rc = it->second;
+  Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", Current_Rc->RewardIcon));
+  Icon.set_text(Current_Rc->RewardName);
+}

@@ -1,0 +1,231 @@
+#include "kingdom/farm_win.h"
+
+#include <fmt/format.h>
+
+#include "core/data/game_dictionary.h"
+#include "core/game_save.h"
+#include "core/messages.h"
+#include "heroes/card_info_win.h"
+#include "heroes/hero_texts.h"
+#include "inventory/knapsack.h"
+#include "kingdom/ground_propers.h"
+#include "kingdom/kingdom_texts.h"
+#include "kingdom/land_control.h"
+
+namespace {
+constexpr const char* kEmptySlotPicture = "AllTextrue/Other_T/AddStaff_UI";
+
+const sky::ProduceWindowTexts kFarmTexts{"FarmInfoWin", "肥料充足！", "缺少肥料！", sky::text::PlantScene};
+const sky::ProduceWindowTexts kPastrueTexts{"PastrueInfoWin", "食物充足！", "缺少食物！", sky::text::BreedScene};
+}  // namespace
+
+// ---- cell ----
+
+Material_InfoGrid::Material_InfoGrid(InstanceManager& im, sky::Widget& cell)
+    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {}
+
+void Material_InfoGrid::UpdateGrid(int id, int count) {
+  auto& items = im.gameDictionary->KnapsackDict;
+  auto it = items.find(id);
+  if (it != items.end()) {
+    Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", it->second->Icon));
+    Icon.set_text(it->second->Name);
+    Icon.set_style(im.publicFontColor->SetIconBg(it->second->Color));
+  }
+  CountText.set_text(std::to_string(count));
+}
+
+namespace sky {
+
+ProduceWindow::ProduceWindow(InstanceManager& im, const ProduceWindowTexts& texts)
+    : WindowBase(im, texts.window, Layer::Hud),
+      TitleText(root.add_text("TitleText")),
+      TimeTrans(root.add_panel("TimeTrans")),
+      ProduceTimeText(TimeTrans.add_text("ProduceTimeText")),
+      ProgressSlider(TimeTrans.add_slider("ProgressSlider", 0, 1, 0, {})),
+      FoodIcon(root.add_image("FoodIcon")),
+      FoodNameText(root.add_text("FoodNameText")),
+      FoodCountText(root.add_text("FoodCountText")),
+      FoodStateText(root.add_text("FoodStateText")),
+      CollectStateText(root.add_text("CollectStateText")),
+      StaffIcon(root.add_image("StaffIcon", kEmptySlotPicture)),
+      StaffAddText(root.add_text("StaffAddText", "无")),
+      ChangeStaffMark(root.add_image("ChangeStaffMark", "AllTextrue/Other_T/ChangeStaff_UI")),
+      MaterialContent(root.add_list("MaterialContent")),
+      AddStaffBtn(root.add_button("AddStaffBtn", "派遣英雄", [this] { OpenSelectStaff(); })),
+      RemoveBtn(root.add_button("RemoveBtn", "撤下英雄", [this] { RemoveStaff(); })),
+      ChaichuBtn(root.add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
+      GetProductBtn(root.add_button("GetProductBtn", "收获", [this] { GetProduct(); })),
+      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
+      texts_(texts) {
+  TitleText.set_style("title");
+  ProgressSlider.set_style("bar");
+  ProgressSlider.set_interactable(false);
+  MaterialContent.set_style("grid");
+  root.set_active(false);
+  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  if (im.card_InfoWin)
+    im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {
+      UpdateChangeStaff(hero);
+    });
+}
+
+ProduceWindow::~ProduceWindow() = default;
+
+void ProduceWindow::Show(GroundPropers& gp) {
+  show_window();
+  Is_Open = true;
+  CurrentGp = &gp;
+  auto* build = gp.Build();
+  Bpc = build ? build->CurrentBpc : gp.CurrentBpc();
+  Redraw();
+  CreatMaterialDict();
+}
+
+void ProduceWindow::Redraw() {
+  if (!Is_Open || !Bpc) return;
+  auto& b = *Bpc;
+  TitleText.set_text(b.BuildPrefab_Name);
+  ProduceTimeText.set_text(fmt::format("{}m", b.ProduceTime));
+  auto& items = im.gameDictionary->KnapsackDict;
+  for (auto& [id, need] : b.BuildPrefabFoodDic) {
+    auto it = items.find(id);
+    if (it != items.end()) {
+      FoodNameText.set_text(it->second->Name);
+      FoodIcon.set_image(resource_path("Icon/Knapsack_Icon", it->second->Icon));
+      FoodIcon.set_text(it->second->Name);
+    }
+    FoodCountText.set_text(std::to_string(b.DefendPrice));
+  }
+  FoodsEough();
+
+  CurrentStaff.reset();
+  if (b.StaffId <= 0) {
+    StaffAddText.set_text("无");
+    StaffIcon.set_image(kEmptySlotPicture);
+    StaffIcon.set_text("");
+    StaffIcon.set_style("");
+    AdditionNum = 1;
+    ChangeStaffMark.set_active(false);
+    RemoveBtn.set_active(false);
+  } else {
+    if (im.card_InfoWin) {
+      auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
+      if (it != im.card_InfoWin->StaffClassDict.end()) CurrentStaff = it->second;
+    }
+    GetStaffAdd();
+    StaffAddText.set_text(fmt::format("增加 {}%产量", AdditionNum * 100));
+    if (CurrentStaff) {
+      StaffIcon.set_image(resource_path("Icon/Staff_Icon", CurrentStaff->Icon));
+      StaffIcon.set_text(CurrentStaff->Name);
+      StaffIcon.set_style(im.publicFontColor->SetIconBg(CurrentStaff->Color_Prop));
+    }
+    ChangeStaffMark.set_active(true);
+    RemoveBtn.set_active(true);
+  }
+
+  if (b.Is_Product) {
+    CollectStateText.set_text(text::ProductDone);
+    GetProductBtn.set_active(true);
+    TimeTrans.set_active(false);
+  } else {
+    CollectStateText.set_text(text::Producing);
+    GetProductBtn.set_active(false);
+    TimeTrans.set_active(true);
+  }
+  ProgressSlider.set_range(0, b.ProduceTime);
+  ProgressSlider.set_value(b.CurrentProductTime);
+}
+
+void ProduceWindow::FoodsEough() {
+  auto& b = *Bpc;
+  auto& items = im.knapsack->KnapsackPropDict;
+  for (auto& [id, need] : b.BuildPrefabFoodDic) {
+    auto it = items.find(id);
+    int held = it == items.end() ? 0 : it->second->Count_Int;
+    if (held < need) {
+      b.Is_FoodEnough = false;
+      break;
+    }
+    b.Is_FoodEnough = true;
+  }
+  FoodStateText.set_text(b.Is_FoodEnough ? texts_.foodEnough : texts_.foodShort);
+}
+
+void ProduceWindow::CreatMaterialDict() {
+  MaterialContent.clear_cells();
+  grids_.clear();
+  if (!Bpc) return;
+  for (auto& [id, count] : Bpc->BuildPrefabProductDict) {
+    auto grid = std::make_unique<Material_InfoGrid>(im, MaterialContent.add_cell());
+    grid->UpdateGrid(id, count * AdditionNum);
+    grids_.push_back(std::move(grid));
+  }
+}
+
+void ProduceWindow::GetStaffAdd() {
+  // A quality outside 1-5 keeps the multiplier it had.
+  if (CurrentStaff && CurrentStaff->Color_Prop >= 1 && CurrentStaff->Color_Prop <= 5) AdditionNum = CurrentStaff->Color_Prop;
+}
+
+void ProduceWindow::OpenSelectStaff() {
+  if (!Bpc) return;
+  if (Bpc->Is_Product) {
+    im.tip->ShowContent(text::CannotChangeWorker);
+    return;
+  }
+  if (im.card_InfoWin) im.card_InfoWin->Show(texts_.pickerMode, -1);
+}
+
+void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
+  if (!Bpc || !sc) return;
+  auto& b = *Bpc;
+  if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId && im.card_InfoWin) {
+    auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
+    if (it != im.card_InfoWin->StaffClassDict.end()) it->second->State = 0;
+  }
+  b.StaffId = sc->Id;
+  sc->State = 2;
+  Redraw();
+  CreatMaterialDict();
+}
+
+void ProduceWindow::RemoveStaff() {
+  if (!Bpc) return;
+  if (CurrentStaff) CurrentStaff->State = 0;
+  Bpc->StaffId = -1;
+  Redraw();
+  CreatMaterialDict();
+}
+
+void ProduceWindow::GetProduct() {
+  if (!Bpc || !CurrentGp) return;
+  auto& b = *Bpc;
+  // The multiplier of the last redraw: the worker's quality at this moment.
+  for (auto& [id, count] : b.BuildPrefabProductDict) im.knapsack->AddKnapsackList(id, count * AdditionNum);
+  b.CurrentProductTime = 0;
+  b.Is_Product = false;
+  GetProductBtn.set_active(false);
+  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
+  Redraw();
+  im.game_Save->SaveGrounds();
+  // The harvest goes into the bag at the same moment, so a later continue cannot lose it.
+  im.game_Save->SaveKnapsackClass();
+}
+
+void ProduceWindow::ChaichuBuild() {
+  if (CurrentGp) {
+    if (auto* build = CurrentGp->Build()) build->ChaiChuBulid(*CurrentGp);
+  }
+  Hide();
+}
+
+void ProduceWindow::Hide() {
+  hide_window();
+  Is_Open = false;
+}
+
+}  // namespace sky
+
+FarmInfoWin::FarmInfoWin(InstanceManager& im) : ProduceWindow(im, kFarmTexts) {}
+PastrueInfoWin::PastrueInfoWin(InstanceManager& im) : ProduceWindow(im, kPastrueTexts) {}

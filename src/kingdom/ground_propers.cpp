@@ -1,0 +1,190 @@
+#include "kingdom/ground_propers.h"
+
+#include <spdlog/spdlog.h>
+
+#include "core/data/records.h"
+#include "core/data/records_json.h"
+#include "core/game_player.h"
+#include "heroes/card_info_win.h"
+#include "inventory/knapsack.h"
+#include "kingdom/farm_win.h"
+#include "kingdom/house_win.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr const char* kLandMarkPicture = "Land/LandMark";
+constexpr const char* kBuildFolder = "Build";
+}  // namespace
+
+// ---- the building ----
+
+BuildPrefab_InfoGrid::BuildPrefab_InfoGrid(InstanceManager& im) : im(im) {}
+
+BuildPrefab_InfoGrid::~BuildPrefab_InfoGrid() {
+  RemoveTurnDayListener();
+  if (!objectId_.empty()) im.platform.world.remove(objectId_);
+}
+
+void BuildPrefab_InfoGrid::UpdateBuildPrefabGrid(std::shared_ptr<BuildPrefabClass> bpc, GroundPropers& gp) {
+  CurrentBpc = std::move(bpc);
+  Ground = &gp;
+  gp.CurrentBpc(CurrentBpc);
+  draw();
+  AddTurnDayListener();
+}
+
+void BuildPrefab_InfoGrid::draw() {
+  auto& world = im.platform.world;
+  auto* plot = world.object(Ground->ObjectId());
+  if (!plot) return;
+  sky::WorldObject o;
+  o.id = Ground->ObjectId() + "/" + name;
+  o.tag = "Build";
+  o.image = sky::resource_path(kBuildFolder, CurrentBpc->BuildPrefab_Icon);
+  o.x = plot->x, o.y = plot->y, o.w = plot->w, o.h = plot->h;
+  o.z = Ground->OrderinLayer;
+  o.data = {{"GroundPropersID", Ground->GroundPropersID}};
+  objectId_ = o.id;
+  world.place(std::move(o));
+  Ground->Redraw();
+}
+
+void BuildPrefab_InfoGrid::AddTurnDayListener() {
+  // One subscription at a time: a second one would count every minute twice.
+  if (listener_) return;
+  listener_ = im.timeAndWeather->AddPerminute([this] { TurnMinute(); });
+}
+
+void BuildPrefab_InfoGrid::RemoveTurnDayListener() {
+  if (!listener_) return;
+  im.timeAndWeather->RemovePerminute(listener_);
+  listener_ = 0;
+}
+
+void BuildPrefab_InfoGrid::TurnMinute() {
+  auto& b = *CurrentBpc;
+  if (b.BuildPrefab_Type == 2) {
+    ++b.CurrentProductTime;
+    auto& gp = *im.gamePlayer_ControlCenter;
+    gp.Diamond(gp.Diamond() - b.DefendPrice);  // repairs may run the diamonds below zero
+    if (b.CurrentProductTime >= b.ProduceTime) {
+      RemoveTurnDayListener();
+      b.Is_Product = true;
+    }
+    if (im.house_InfoWin) im.house_InfoWin->UpdateHouseShow();
+  } else if (b.BuildPrefab_Type == 1) {
+    auto& items = im.knapsack->KnapsackPropDict;
+    for (auto& [id, need] : b.BuildPrefabFoodDic) {
+      auto it = items.find(id);
+      int held = it == items.end() ? 0 : it->second->Count_Int;
+      if (held < need) {
+        b.Is_FoodEnough = false;
+        break;
+      }
+      b.Is_FoodEnough = true;
+      it->second->Count_Int -= b.DefendPrice;
+    }
+    if (b.Is_FoodEnough) {
+      ++b.CurrentProductTime;
+      if (b.CurrentProductTime >= b.ProduceTime) {
+        RemoveTurnDayListener();
+        b.Is_Product = true;
+      }
+    }
+    if (im.farmInfoWin) im.farmInfoWin->UpdateFarmShow();
+    if (im.pastrueInfoWin) im.pastrueInfoWin->UpdatePastrueShow();
+  }
+}
+
+void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
+  RemoveTurnDayListener();
+  // The worker goes home with the building: nobody stays at work in a building that is gone.
+  if (CurrentBpc && CurrentBpc->StaffId > 0) {
+    if (auto* roster = im.card_InfoWin) {
+      auto it = roster->StaffClassDict.find(CurrentBpc->StaffId);
+      if (it != roster->StaffClassDict.end() && it->second->State == 2) it->second->State = 0;
+    }
+    CurrentBpc->StaffId = -1;
+  }
+  gp.Ground_State(1);
+  gp.DestroyBuild();  // destroys this object: nothing may follow
+}
+
+// ---- the plot ----
+
+GroundPropers::GroundPropers(InstanceManager& im, std::string objectId, int id, int orderInLayer)
+    : GroundPropersID(id), OrderinLayer(orderInLayer), im(im), objectId_(std::move(objectId)) {
+  if (auto* o = im.platform.world.object(objectId_)) authoredLabel_ = o->label;
+  Redraw();
+}
+
+GroundPropers::~GroundPropers() {
+  build_.reset();
+  if (landMark_) im.platform.world.remove(objectId_ + "/LandMark");
+}
+
+void GroundPropers::Ground_State(int state) {
+  groundState = state;
+  Redraw();
+}
+
+void GroundPropers::CreateLand() {
+  if (landMark_) return;
+  auto& world = im.platform.world;
+  auto* plot = world.object(objectId_);
+  if (!plot) return;
+  sky::WorldObject mark;
+  mark.id = objectId_ + "/LandMark";
+  mark.tag = "LandMark";
+  mark.image = kLandMarkPicture;
+  mark.x = plot->x, mark.y = plot->y, mark.w = plot->w, mark.h = plot->h;
+  mark.z = plot->z;
+  mark.data = {{"GroundPropersID", GroundPropersID}};
+  world.place(std::move(mark));
+  landMark_ = true;
+  Redraw();
+}
+
+BuildPrefab_InfoGrid* GroundPropers::Find(const std::string& childName) const {
+  return build_ && build_->name == childName ? build_.get() : nullptr;
+}
+
+BuildPrefab_InfoGrid& GroundPropers::AttachBuild(std::unique_ptr<BuildPrefab_InfoGrid> build) {
+  build_ = std::move(build);
+  build_->Ground = this;
+  return *build_;
+}
+
+void GroundPropers::DestroyBuild() {
+  // Moved out first, so the plot no longer has the child while it is being destroyed.
+  auto gone = std::move(build_);
+  gone.reset();
+  Redraw();
+}
+
+bool GroundPropers::Contains(double x, double y) const {
+  auto* o = im.platform.world.object(objectId_);
+  return o && o->active && o->contains(x, y);
+}
+
+void GroundPropers::Redraw() {
+  auto& world = im.platform.world;
+  auto* o = world.object(objectId_);
+  if (!o) return;
+  std::string label = authoredLabel_;
+  if (groundState == 0) label = authoredLabel_.empty() ? "待售土地" : authoredLabel_;
+  else if (groundState == 1) label = "空地";
+  else if (build_ && build_->CurrentBpc) label = build_->CurrentBpc->BuildPrefab_Name;
+  if (o->label != label) {
+    o->label = label;
+    world.touch();
+  }
+}
+
+nlohmann::json GroundPropers::ToJson() const {
+  return {{"GroundPropersID", GroundPropersID},
+          {"OrderinLayer", OrderinLayer},
+          {"groundState", groundState},
+          {"CurrentBc", currentBc ? nlohmann::json(*currentBc) : nlohmann::json(nullptr)},
+          {"CurrentBpc", currentBpc ? nlohmann::json(*currentBpc) : nlohmann::json(nullptr)}};
+}

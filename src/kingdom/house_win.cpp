@@ -1,0 +1,162 @@
+#include "kingdom/house_win.h"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "core/data/records.h"
+#include "core/game_player.h"
+#include "core/game_save.h"
+#include "core/messages.h"
+#include "inventory/knapsack.h"
+#include "kingdom/farm_win.h"
+#include "kingdom/ground_propers.h"
+#include "kingdom/kingdom_texts.h"
+#include "kingdom/land_control.h"
+
+namespace {
+// Passengers per level of each kind of inn; every passenger pays 100 gold a cycle.
+struct InnKind {
+  std::string_view name;
+  int passengersPerLevel;
+};
+constexpr InnKind kInns[] = {{"迷你帐篷", 1}, {"风情民宿", 2}, {"休闲旅馆", 3}, {"中华院子", 5}, {"顶级别墅", 8}};
+}  // namespace
+
+House_InfoWin::House_InfoWin(InstanceManager& im)
+    : WindowBase(im, "House_InfoWin", sky::Layer::Hud),
+      NameText(root.add_text("NameText")),
+      TimeTrans(root.add_panel("TimeTrans")),
+      ProduceTimeText(TimeTrans.add_text("ProduceTimeText")),
+      ProgressSlider(TimeTrans.add_slider("ProgressSlider", 0, 1, 0, {})),
+      LevelText(root.add_text("LevelText")),
+      DefendText(root.add_text("DefendText")),
+      PassengerText(root.add_text("PassengerText")),
+      RentText(root.add_text("RentText")),
+      CollectStateText(root.add_text("CollectStateText")),
+      MaterialContent(root.add_list("MaterialContent")),
+      UpgradeBtn(root.add_button("UpgradeBtn", "升级", [this] { UpLevel(); })),
+      GetProductBtn(root.add_button("GetProductBtn", "收取租金", [this] { GetProduct(); })),
+      ChaichuBtn(root.add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
+      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
+  NameText.set_style("title");
+  ProgressSlider.set_style("bar");
+  ProgressSlider.set_interactable(false);
+  MaterialContent.set_style("grid");
+  root.set_active(false);
+  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+}
+
+House_InfoWin::~House_InfoWin() = default;
+
+void House_InfoWin::Show(GroundPropers& gp) {
+  show_window();
+  Is_Open = true;
+  CurrentGp = &gp;
+  auto* build = gp.Build();
+  Bpc = build ? build->CurrentBpc : gp.CurrentBpc();
+  SetPassengerAndRent();
+  UpdateHouseShow();
+  CreatMaterial();
+}
+
+void House_InfoWin::SetPassengerAndRent() {
+  if (!Bpc) return;
+  int level = Bpc->House_Level;
+  // An inn of no known kind keeps the passengers of the inn shown before.
+  for (auto& kind : kInns)
+    if (kind.name == Bpc->BuildPrefab_Name) PassengerNum = kind.passengersPerLevel * level;
+  RentNum = PassengerNum * 100;
+}
+
+void House_InfoWin::UpdateHouseShow() {
+  if (!Is_Open || !Bpc) return;
+  auto& b = *Bpc;
+  NameText.set_text(b.BuildPrefab_Name);
+  ProduceTimeText.set_text(fmt::format("{}m", b.ProduceTime));
+  LevelText.set_text(std::to_string(b.House_Level));
+  DefendText.set_text(fmt::format("房屋维修每分钟消耗 {} 钻石", b.DefendPrice));
+  PassengerText.set_text(std::to_string(PassengerNum));
+  RentText.set_text(std::to_string(RentNum));
+  UpgradeBtn.set_active(b.House_Level < MaxLevel);
+  if (b.Is_Product) {
+    CollectStateText.set_text(sky::text::InnRentReady);
+    GetProductBtn.set_active(true);
+    TimeTrans.set_active(false);
+  } else {
+    CollectStateText.set_text(sky::text::InnRunning);
+    GetProductBtn.set_active(false);
+    TimeTrans.set_active(true);
+  }
+  ProgressSlider.set_range(0, b.ProduceTime);
+  ProgressSlider.set_value(b.CurrentProductTime);
+}
+
+void House_InfoWin::CreatMaterial() {
+  MaterialContent.clear_cells();
+  grids_.clear();
+  if (!Bpc) return;
+  for (auto& [id, count] : Bpc->BuildPrefabProductDict) {
+    auto grid = std::make_unique<Material_InfoGrid>(im, MaterialContent.add_cell());
+    grid->UpdateGrid(id, count);
+    grids_.push_back(std::move(grid));
+  }
+}
+
+void House_InfoWin::UpLevel() {
+  DeductMaterial();
+  CreatMaterial();
+  SetPassengerAndRent();
+  UpdateHouseShow();
+}
+
+void House_InfoWin::DeductMaterial() {
+  if (!Bpc) return;
+  auto& b = *Bpc;
+  auto& items = im.knapsack->KnapsackPropDict;
+  for (auto& [id, count] : b.BuildPrefabProductDict) {
+    auto it = items.find(id);
+    int held = it == items.end() ? 0 : it->second->Count_Int;
+    if (held < count) {
+      b.Is_ProductEnough = false;
+      break;
+    }
+    b.Is_ProductEnough = true;
+  }
+  if (!b.Is_ProductEnough) {
+    im.tip->ShowContent(sky::text::UpgradeMaterialShort);
+    return;
+  }
+  for (auto& [id, count] : b.BuildPrefabProductDict) {
+    auto it = items.find(id);
+    if (it != items.end()) it->second->Count_Int -= count;
+  }
+  ++b.House_Level;
+  im.game_Save->SaveGrounds();
+  // The materials spent are stored with the level they bought.
+  im.game_Save->SaveKnapsackClass();
+}
+
+void House_InfoWin::GetProduct() {
+  if (!Bpc || !CurrentGp) return;
+  auto& gp = *im.gamePlayer_ControlCenter;
+  gp.Glod(gp.Glod() + RentNum);
+  Bpc->CurrentProductTime = 0;
+  Bpc->Is_Product = false;
+  GetProductBtn.set_active(false);
+  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
+  UpdateHouseShow();
+  im.game_Save->SaveGrounds();
+}
+
+void House_InfoWin::ChaichuBuild() {
+  if (CurrentGp) {
+    if (auto* build = CurrentGp->Build()) build->ChaiChuBulid(*CurrentGp);
+  }
+  Hide();
+}
+
+void House_InfoWin::Hide() {
+  hide_window();
+  Is_Open = false;
+}

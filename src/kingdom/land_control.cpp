@@ -1,0 +1,147 @@
+#include "kingdom/land_control.h"
+
+#include <fmt/format.h>
+
+#include "core/camera_pos.h"
+#include "core/data/records.h"
+#include "core/data/table_reader.h"
+#include "core/texts.h"
+#include "kingdom/build_win.h"
+#include "kingdom/buy_ground.h"
+#include "kingdom/farm_win.h"
+#include "kingdom/ground_propers.h"
+#include "kingdom/house_win.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr const char* kSelectId = "land_select";
+
+int authored_int(const sky::WorldObject& o, const char* field) {
+  if (!o.data.contains(field) || !o.data[field].is_number_integer())
+    throw sky::DataError(fmt::format("areas.json: plot \"{}\": \"{}\" is missing or not a whole number", o.id, field));
+  return o.data[field].get<int>();
+}
+}  // namespace
+
+Land_ConctrlCenter::Land_ConctrlCenter(InstanceManager& im) : im(im) {
+  auto& world = im.platform.world;
+  std::vector<std::pair<std::string, std::pair<int, int>>> plots;
+  for (auto* o : world.with_tag("Ground")) {
+    int id = authored_int(*o, "GroundPropersID");
+    int order = authored_int(*o, "OrderinLayer");
+    for (auto& [other, values] : plots)
+      if (values.first == id) throw sky::DataError(fmt::format("areas.json: plots \"{}\" and \"{}\" share the id {}", other, o->id, id));
+    plots.push_back({o->id, {id, order}});
+  }
+  for (auto& [objectId, values] : plots)
+    Grounds.push_back(std::make_unique<GroundPropers>(im, objectId, values.first, values.second));
+
+  sky::WorldObject select;
+  select.id = kSelectId;
+  select.tag = "LandSelect";
+  select.image = "Land/LandSelect";
+  select.active = false;
+  world.place(std::move(select));
+  OpenLandClick();
+}
+
+Land_ConctrlCenter::~Land_ConctrlCenter() { im.platform.scheduler.cancel_owner(this); }
+
+void Land_ConctrlCenter::OpenLandClick() {
+  pointerDown_.reset();
+  if (loop_) return;
+  loop_ = im.platform.scheduler.every_frame(this, [this] {
+    if (im.cameraPos->CurrentScene() != sky::text::Farm) {
+      im.platform.scheduler.cancel(loop_);
+      loop_ = 0;
+      pointerDown_.reset();
+      return;
+    }
+    ClickLand();
+  });
+}
+
+void Land_ConctrlCenter::PointerDown(double x, double y) {
+  if (loop_) pointerDown_ = {x, y};
+}
+
+void Land_ConctrlCenter::ClickLand() {
+  if (!pointerDown_) return;
+  auto [x, y] = *pointerDown_;
+  pointerDown_.reset();
+  if (im.platform.ui.covers_world() || im.cameraPos->CurrentScene() != sky::text::Farm) return;
+  // Only the plots take the ray: the marks and buildings drawn over them do not.
+  GroundPropers* hit = nullptr;
+  const sky::WorldObject* hitObject = nullptr;
+  for (auto& gp : Grounds) {
+    auto* o = im.platform.world.object(gp->ObjectId());
+    if (!o || !o->active || !o->contains(x, y)) continue;
+    if (!hitObject || o->z > hitObject->z || (o->z == hitObject->z && o->order > hitObject->order)) {
+      hit = gp.get();
+      hitObject = o;
+    }
+  }
+  if (!hit) return;
+  for (auto& hide : hideAll_InfoWin) hide();
+  CurrentClickGroundProp = hit;
+  switch (hit->Ground_State()) {
+    case 2:
+      HideSelect();
+      if (!hit->CurrentBc()) break;
+      switch (hit->CurrentBc()->Bulid_Type) {
+        case 3: im.house_InfoWin->Show(*hit); break;
+        case 2: im.pastrueInfoWin->Show(*hit); break;
+        case 1: im.farmInfoWin->Show(*hit); break;
+        default: break;
+      }
+      break;
+    case 1:
+      HideSelect();
+      im.build_InfoWin->Show(*hit);
+      break;
+    case 0:
+      ShowSelect(*hit);
+      im.buyGround_InfoWin->Show(*hit);
+      break;
+    default:
+      break;
+  }
+}
+
+GroundPropers* Land_ConctrlCenter::FindGround(int id) const {
+  for (auto& gp : Grounds)
+    if (gp->GroundPropersID == id) return gp.get();
+  return nullptr;
+}
+
+bool Land_ConctrlCenter::AnyBuildingOfType(int bulidType) const {
+  for (auto& gp : Grounds)
+    if (gp->Ground_State() >= 2 && gp->CurrentBc() && gp->CurrentBc()->Bulid_Type == bulidType) return true;
+  return false;
+}
+
+void Land_ConctrlCenter::ShowSelect(const GroundPropers& gp) {
+  auto& world = im.platform.world;
+  auto* plot = world.object(gp.ObjectId());
+  auto* mark = world.object(kSelectId);
+  if (!plot || !mark) return;
+  // Drawn behind the plot as a glow a little larger than it.
+  mark->x = plot->x, mark->y = plot->y, mark->w = plot->w + 0.4, mark->h = plot->h + 0.4;
+  mark->z = plot->z - 1;
+  mark->data = {{"GroundPropersID", gp.GroundPropersID}};
+  mark->active = true;
+  world.touch();
+}
+
+void Land_ConctrlCenter::HideSelect() {
+  auto& world = im.platform.world;
+  auto* mark = world.object(kSelectId);
+  if (!mark || !mark->active) return;
+  mark->active = false;
+  world.touch();
+}
+
+bool Land_ConctrlCenter::SelectShown() const {
+  auto* mark = im.platform.world.object(kSelectId);
+  return mark && mark->active;
+}

@@ -1,0 +1,146 @@
+#include "kingdom/land_save.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <set>
+
+#include "core/data/records_json.h"
+#include "core/game_player.h"
+#include "heroes/card_info_win.h"
+#include "kingdom/build_win.h"
+#include "kingdom/ground_propers.h"
+#include "kingdom/land_control.h"
+#include "platform/save_store.h"
+
+namespace sky {
+
+namespace {
+constexpr const char* kGroundList = "GroundList";
+constexpr const char* kBuildMap = "BuildPrefabMap";
+
+int need_int(const nlohmann::json& j, const char* field, std::size_t index) {
+  if (!j.contains(field) || !j[field].is_number_integer())
+    throw SaveFormatError(fmt::format("save key \"土地\": plot {} has no whole number {}", index, field));
+  auto v = j[field].get<std::int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) throw SaveFormatError(fmt::format("save key \"土地\": plot {}: {} is out of range", index, field));
+  return static_cast<int>(v);
+}
+
+template <class T>
+std::shared_ptr<T> maybe_record(const nlohmann::json& j, const char* field) {
+  if (!j.contains(field) || j[field].is_null()) return nullptr;
+  if (!j[field].is_object()) throw SaveFormatError(fmt::format("save key \"土地\": {} is not a record", field));
+  return std::make_shared<T>(j[field].get<T>());
+}
+}  // namespace
+
+void write_land(InstanceManager& im) {
+  if (!im.land_ConctrlCenter) return;
+  auto& store = im.platform.save;
+  nlohmann::json plots = nlohmann::json::array();
+  nlohmann::json builds = nlohmann::json::object();
+  for (auto& gp : im.land_ConctrlCenter->Grounds) {
+    plots.push_back(gp->ToJson());
+    if (gp->Ground_State() == 2 && gp->CurrentBpc()) builds[std::to_string(gp->GroundPropersID)] = *gp->CurrentBpc();
+  }
+  store.set_int("土地数量", im.gamePlayer_ControlCenter->GroundCount);
+  store.set_json("土地", kGroundList, plots);
+  store.set_json("建筑属性", kBuildMap, builds);
+}
+
+LandRead read_land(SaveStore& store) {
+  LandRead land;
+  land.GroundCount = store.get_int("土地数量");
+  auto plots = store.get_json("土地", kGroundList);
+  if (!plots.is_array()) throw SaveFormatError("save key \"土地\" is not a list");
+  auto builds = store.get_json("建筑属性", kBuildMap);
+  if (!builds.is_object()) throw SaveFormatError("save key \"建筑属性\" is not a map");
+  for (auto& [key, value] : builds.items()) {
+    std::size_t used = 0;
+    int id = 0;
+    try {
+      id = std::stoi(key, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != key.size() || key.empty()) throw SaveFormatError("save key \"建筑属性\" has a bad plot id " + key);
+    if (!value.is_object()) throw SaveFormatError("save key \"建筑属性\": plot " + key + " is not a record");
+    land.Builds[id] = std::make_shared<BuildPrefabClass>(value.get<BuildPrefabClass>());
+  }
+  std::set<int> seen;
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    auto& p = plots[i];
+    if (!p.is_object()) throw SaveFormatError(fmt::format("save key \"土地\": plot {} is not a record", i));
+    StoredGround g;
+    g.GroundPropersID = need_int(p, "GroundPropersID", i);
+    g.OrderinLayer = need_int(p, "OrderinLayer", i);
+    g.groundState = need_int(p, "groundState", i);
+    if (g.groundState < 0 || g.groundState > 2)
+      throw SaveFormatError(fmt::format("save key \"土地\": plot {} has the state {}", g.GroundPropersID, g.groundState));
+    if (!seen.insert(g.GroundPropersID).second)
+      throw SaveFormatError(fmt::format("save key \"土地\": plot {} is stored twice", g.GroundPropersID));
+    g.CurrentBc = maybe_record<BuildClass>(p, "CurrentBc");
+    g.CurrentBpc = maybe_record<BuildPrefabClass>(p, "CurrentBpc");
+    if (g.groundState == 2 && (!g.CurrentBc || !land.Builds.count(g.GroundPropersID)))
+      throw SaveFormatError(fmt::format("save key \"土地\": built plot {} has no building", g.GroundPropersID));
+    land.Grounds.push_back(std::move(g));
+  }
+  return land;
+}
+
+void put_land(InstanceManager& im, LandRead& land) {
+  auto* lc = im.land_ConctrlCenter;
+  if (!lc) return;
+  im.gamePlayer_ControlCenter->GroundCount = land.GroundCount;
+  std::vector<GroundPropers*> placed;
+  for (auto& g : land.Grounds) {
+    auto* gp = lc->FindGround(g.GroundPropersID);
+    if (!gp) {
+      // A plot the land no longer has: nothing to put it on.
+      spdlog::warn("the save holds plot {}, which the land does not have", g.GroundPropersID);
+      placed.push_back(nullptr);
+      continue;
+    }
+    gp->OrderinLayer = g.OrderinLayer;
+    gp->CurrentBc(g.CurrentBc);
+    gp->CurrentBpc(g.CurrentBpc);
+    gp->Ground_State(g.groundState);
+    placed.push_back(gp);
+  }
+  for (std::size_t i = 0; i < land.Grounds.size(); ++i) {
+    auto* gp = placed[i];
+    if (!gp) continue;
+    int state = land.Grounds[i].groundState;
+    if (state == 0) continue;
+    gp->CreateLand();
+    if (state == 2) im.build_InfoWin->LoadBiuldGrids(land.Builds.at(gp->GroundPropersID), *gp);
+  }
+}
+
+void settle_workers(InstanceManager& im) {
+  auto* lc = im.land_ConctrlCenter;
+  auto* roster = im.card_InfoWin;
+  if (!lc || !roster) return;
+  // The land and the roster are stored at different moments, so after a continue they can
+  // disagree about who works where; the buildings decide, the formation comes first.
+  std::set<int> working;
+  for (auto& gp : lc->Grounds) {
+    auto* build = gp->Build();
+    if (gp->Ground_State() != 2 || !build || !build->CurrentBpc) continue;
+    auto& bpc = *build->CurrentBpc;
+    if (bpc.StaffId <= 0) continue;
+    auto it = roster->StaffClassDict.find(bpc.StaffId);
+    if (it == roster->StaffClassDict.end() || !it->second->Is_Have || it->second->State == 1 ||
+        working.count(bpc.StaffId)) {
+      bpc.StaffId = -1;
+      continue;
+    }
+    it->second->State = 2;
+    working.insert(bpc.StaffId);
+  }
+  for (auto& [id, hero] : roster->StaffClassDict)
+    if (hero->State == 2 && !working.count(id)) hero->State = 0;
+}
+
+}  // namespace sky

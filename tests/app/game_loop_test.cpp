@@ -1,0 +1,162 @@
+#include "app/game_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fake_game.h"
+
+namespace sky {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeGame;
+
+// The loop on a thread of its own, as in the program; stopped and joined at the end.
+struct RunningLoop : ::testing::Test {
+  FakeGame game;
+  std::atomic<bool> interrupt{false};
+  GameLoop loop{game, &interrupt};
+  std::thread thread;
+  std::thread::id game_thread;
+
+  void SetUp() override {
+    thread = std::thread([this] { loop.run(); });
+    game_thread = thread.get_id();
+  }
+  void TearDown() override {
+    loop.stop();
+    if (thread.joinable()) thread.join();
+  }
+  // Waits (bounded, so a fault fails instead of hanging) until pred holds.
+  template <class Pred>
+  bool eventually(Pred pred) {
+    for (int i = 0; i < 500; ++i) {
+      if (pred()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return pred();
+  }
+};
+
+TEST_F(RunningLoop, InputAndFramesRunOnTheGameThreadOnly) {
+  ASSERT_EQ(loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); }).status, 200);
+  ASSERT_TRUE(eventually([&] { return game.frames > 2; }));
+  EXPECT_EQ(game.input_thread.load(), game_thread);
+  EXPECT_EQ(game.frame_thread.load(), game_thread);
+  EXPECT_NE(game_thread, std::this_thread::get_id());
+}
+
+TEST_F(RunningLoop, InputIsFollowedByTheFrameThatCommitsItBeforeTheAnswer) {
+  for (int i = 0; i < 5; ++i) {
+    int frames_then = -1;
+    loop.call([&](GameApi& g) {
+      frames_then = game.frames;
+      return g.press("Menu/Bag_Btn");
+    });
+    EXPECT_GT(game.frames, frames_then);
+  }
+  // Even when the input quits the game, its frame still runs.
+  int frames_then = -1;
+  loop.call([&](GameApi& g) {
+    frames_then = game.frames;
+    return g.press("Menu/Exit_Btn");
+  });
+  thread.join();
+  EXPECT_EQ(game.frames, frames_then + 1);
+}
+
+TEST_F(RunningLoop, AnAnswerComesOnlyAfterThePictureThatShowsIt) {
+  for (int i = 0; i < 20; ++i) {
+    loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); });
+    auto latest = loop.latest();
+    ASSERT_TRUE(latest.json);
+    EXPECT_EQ(latest.revision, game.rev.load());
+    EXPECT_EQ(nlohmann::json::parse(*latest.json)["bag"], i % 2 == 0);
+  }
+}
+
+TEST_F(RunningLoop, TheSnapshotIsBuiltOnlyWhenTheRevisionMoves) {
+  ASSERT_TRUE(eventually([&] { return game.frames > 10; }));
+  EXPECT_EQ(loop.snapshots_built(), 1u);
+  auto before = loop.latest().seq;
+  loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); });
+  EXPECT_EQ(loop.snapshots_built(), 2u);
+  EXPECT_EQ(loop.latest().seq, before + 1);
+  // A refused press moves nothing, so nothing new is built.
+  loop.call([](GameApi& g) { return g.press("Menu/Locked_Btn"); });
+  EXPECT_EQ(loop.snapshots_built(), 2u);
+}
+
+TEST_F(RunningLoop, WaitersWakeForANewPictureAndTimeOutWithoutOne) {
+  Published p;
+  ASSERT_EQ(loop.wait_newer(0, 2s, p), GameLoop::Wake::Snapshot);
+  auto seen = p.seq;
+  EXPECT_EQ(loop.wait_newer(seen, 30ms, p), GameLoop::Wake::Timeout);
+  std::thread presser([&] { loop.call([](GameApi& g) { return g.drag(3); }); });
+  EXPECT_EQ(loop.wait_newer(seen, 5s, p), GameLoop::Wake::Snapshot);
+  EXPECT_GT(p.seq, seen);
+  presser.join();
+}
+
+TEST_F(RunningLoop, FailuresInsideARequestAnswerAndTheGameGoesOn) {
+  auto wrong_type = loop.call([](GameApi& g) { return g.set("Set/Volume_Slider", "loud"); });
+  EXPECT_EQ(wrong_type.status, 400);
+  EXPECT_TRUE(wrong_type.body.contains("error"));
+  auto broken = loop.call([](GameApi& g) { return g.press("Menu/Broken_Btn"); });
+  EXPECT_EQ(broken.status, 500);
+  EXPECT_TRUE(broken.body.contains("error"));
+  EXPECT_EQ(loop.call([](GameApi& g) { return g.set("Set/Volume_Slider", 7); }).status, 200);
+  EXPECT_FALSE(loop.ended());
+}
+
+TEST_F(RunningLoop, QuittingPublishesTheLastPictureThenEnds) {
+  Published p;
+  loop.wait_newer(0, 2s, p);
+  auto seen = p.seq;
+  EXPECT_EQ(loop.call([](GameApi& g) { return g.press("Menu/Exit_Btn"); }).status, 200);
+  thread.join();
+  EXPECT_TRUE(loop.ended());
+  EXPECT_FALSE(loop.failed());
+  ASSERT_EQ(loop.wait_newer(seen, 1s, p), GameLoop::Wake::Snapshot);
+  EXPECT_EQ(nlohmann::json::parse(*p.json)["quit"], true);
+  EXPECT_EQ(loop.wait_newer(p.seq, 1s, p), GameLoop::Wake::Ended);
+  int calls = game.calls;
+  EXPECT_EQ(loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); }).status, 503);
+  EXPECT_EQ(game.calls, calls);
+}
+
+TEST_F(RunningLoop, TheInterruptEndsTheLoop) {
+  interrupt = true;
+  thread.join();
+  EXPECT_TRUE(loop.ended());
+  EXPECT_FALSE(loop.failed());
+}
+
+TEST_F(RunningLoop, AFrameThatThrowsEndsTheLoopWithItsReason) {
+  game.throw_in_frame = true;
+  thread.join();
+  EXPECT_TRUE(loop.failed());
+  EXPECT_EQ(loop.failure(), "the frame broke");
+  EXPECT_EQ(loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); }).status, 503);
+}
+
+TEST_F(RunningLoop, HangingUpReleasesWaitersForGood) {
+  Published p;
+  loop.wait_newer(0, 2s, p);
+  std::thread waiter([&] { EXPECT_EQ(loop.wait_newer(p.seq, 10s, p), GameLoop::Wake::Ended); });
+  loop.hang_up();
+  waiter.join();
+  EXPECT_EQ(loop.wait_newer(0, 10s, p), GameLoop::Wake::Ended);
+}
+
+TEST_F(RunningLoop, AStallIsNotPassedOnAsOneHugeFrame) {
+  loop.call([](GameApi& g) { return g.press("Menu/Slow_Btn"); });  // 0.6 s on the game thread
+  int after = game.frames;
+  ASSERT_TRUE(eventually([&] { return game.frames > after + 2; }));
+  EXPECT_GT(game.max_dt.load(), 0.0);
+  EXPECT_LE(game.max_dt.load(), GameLoop::kMaxFrameSeconds);
+}
+
+}  // namespace
+}  // namespace sky

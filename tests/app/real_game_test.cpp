@@ -1,0 +1,102 @@
+// The whole program's path with the real game behind it: a press over loopback comes back as a
+// new snapshot on the event stream, and quitting from the title ends the stream.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "app/game_api.h"
+#include "app/game_loop.h"
+#include "app/server.h"
+#include "fixtures/game_fixture.h"
+
+namespace sky {
+namespace {
+
+using nlohmann::json;
+
+// The event stream as a list of (event, data) read until the stream closes.
+std::vector<std::pair<std::string, std::string>> parse_events(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\n\n", at)) != std::string::npos; at = end + 2) {
+    std::string block = text.substr(at, end - at);
+    auto nl = block.find('\n');
+    if (block.rfind("event: ", 0) == 0 && nl != std::string::npos)
+      out.emplace_back(block.substr(7, nl - 7), block.substr(nl + 1 + 6));
+  }
+  return out;
+}
+
+bool shows(const json& snapshot, const std::string& window, const std::string& widget) {
+  for (auto& w : snapshot["windows"]) {
+    if (w["n"] != window) continue;
+    std::function<bool(const json&)> find = [&](const json& node) {
+      if (node.value("n", "") == widget) return true;
+      if (node.contains("c"))
+        for (auto& c : node["c"])
+          if (find(c)) return true;
+      return false;
+    };
+    return find(w);
+  }
+  return false;
+}
+
+TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
+  Game game(GameOptions{test::test_data_dir(), nullptr, 7, false});
+  GameAdapter api(game);
+  GameLoop loop(api);
+  loop.publish();
+  std::thread game_thread([&] { loop.run(); });
+  Server server(loop, ServerOptions{});
+  ASSERT_TRUE(server.bind());
+  server.start();
+
+  std::string stream;
+  std::mutex mu;
+  std::thread reader([&] {
+    httplib::Client cli("127.0.0.1", server.port());
+    cli.set_read_timeout(10, 0);
+    cli.Get(("/api/events?token=" + server.token()).c_str(), [&](const char* d, std::size_t n) {
+      std::lock_guard lock(mu);
+      stream.append(d, n);
+      return true;
+    });
+  });
+  auto count = [&] {
+    std::lock_guard lock(mu);
+    return parse_events(stream).size();
+  };
+  for (int i = 0; i < 500 && count() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  httplib::Client cli("127.0.0.1", server.port());
+  httplib::Headers auth = {{"X-Skycity-Token", server.token()}};
+  auto first = json::parse(cli.Get("/api/snapshot", auth)->body);
+  EXPECT_FALSE(shows(first, "GameMain_InfoWin", "NewGameTipTrans"));
+  auto res = cli.Post("/api/press", auth, R"({"path":"GameMain_InfoWin/StartGame_Btn"})", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  auto hidden = cli.Post("/api/press", auth, R"({"path":"GameMain_InfoWin/NoSuch_Btn"})", "application/json");
+  EXPECT_EQ(hidden->status, 404);
+  EXPECT_TRUE(json::parse(hidden->body).contains("error"));
+  ASSERT_EQ(cli.Post("/api/press", auth, R"({"path":"GameMain_InfoWin/ExitGame_Btn"})", "application/json")->status,
+            200);
+  game_thread.join();
+  server.stop();
+  reader.join();
+
+  auto events = parse_events(stream);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.back(), std::make_pair(std::string("quit"), std::string("{}")));
+  // Somewhere between the first picture and the quit, the new-game question showed up.
+  bool asked = false;
+  for (auto& [name, data] : events)
+    if (name == "snapshot" && shows(json::parse(data), "GameMain_InfoWin", "NewGameTipTrans")) asked = true;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(json::parse(events[events.size() - 2].second)["quit"], true);
+  EXPECT_TRUE(game.quit_requested());
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,0 +1,76 @@
+// The page: keeps the latest snapshot and draws it: the world, then every shown window bottom
+// to top, the tutorial mask, toasts, and the screens for connecting and for a game that ended.
+import { render } from 'preact';
+import { html } from './html.js';
+import { useEffect, useState } from 'preact/hooks';
+import { token, connect, onToast } from './net.js';
+import { Widget } from './widgets.js';
+import { World } from './world.js';
+import { GuideMask } from './guide.js';
+
+// Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
+// 40 notices, 50 the tutorial mask.
+const SHEET_MIN = 10, SHEET_MAX = 30, MASK = 50;
+
+function Screen({ kind, title, text }) {
+  return html`<div class="screen" data-screen=${kind}>
+    <div class="screen-card">
+      <div class="screen-title">${title}</div>
+      ${text ? html`<div class="screen-text">${text}</div>` : null}
+    </div>
+  </div>`;
+}
+
+function Toasts() {
+  const [items, setItems] = useState([]);
+  useEffect(() => onToast((t) => {
+    setItems((xs) => [...xs.slice(-2), t]);
+    setTimeout(() => setItems((xs) => xs.filter((x) => x.id !== t.id)), 2600);
+  }), []);
+  return html`<div class="toasts" aria-live="polite">
+    ${items.map((t) => html`<div key=${t.id} class="toast">${t.text}</div>`)}
+  </div>`;
+}
+
+// A click on a backdrop stays there: it never reaches the world through a window.
+const keep = (e) => e.stopPropagation();
+
+function Windows({ windows }) {
+  return windows.map((win) => {
+    const layer = Number(win.layer) || 0;
+    if (layer >= MASK) return html`<${GuideMask} key=${'mask:' + win.n} win=${win} />`;
+    const sheet = layer >= SHEET_MIN && layer <= SHEET_MAX;
+    // Each sheet dims what lies below it and takes the clicks that miss it.
+    return html`<div key=${win.n} class="host" data-layer=${layer} data-host=${win.n}
+        onPointerDown=${sheet ? keep : undefined}>
+      <${Widget} w=${win} />
+    </div>`;
+  });
+}
+
+function App() {
+  const [snap, setSnap] = useState(null);
+  const [conn, setConn] = useState('connecting');
+  const [quit, setQuit] = useState(false);
+
+  useEffect(() => {
+    if (!token) return undefined;
+    return connect({ onSnapshot: setSnap, onQuit: () => setQuit(true), onState: setConn });
+  }, []);
+
+  if (!token) return html`<${Screen} kind="no-token" title="天空之城" text="请用游戏启动时显示的地址打开这个页面。" />`;
+  if (quit) return html`<${Screen} kind="quit" title="游戏已退出" text="可以关闭这个页面了。" />`;
+  if (!snap) {
+    const text = conn === 'refused' ? '游戏不认这个地址了，请用游戏新显示的地址打开。' : '正在连接游戏…';
+    return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;
+  }
+  const lost = conn === 'refused' ? '游戏已重新启动，请用新显示的地址打开' : '连接中断，正在重新连接…';
+  return html`<div class="stage" data-scene=${snap.scene || ''}>
+    <${World} snap=${snap} />
+    <${Windows} windows=${snap.windows || []} />
+    <${Toasts} />
+    ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
+  </div>`;
+}
+
+render(html`<${App} />`, document.getElementById('app'));

@@ -1,0 +1,219 @@
+// Talking to the game: the token, the posts (kept in order), refusals shown as toasts, and the
+// event stream with its reconnection.
+
+const TOKEN_KEY = 'skycity-token';
+
+// The token comes from the address the game printed. It is kept in memory and in the tab's
+// session storage (so a reload still works), and taken out of the address bar.
+function readToken() {
+  let token = '';
+  try {
+    const url = new URL(location.href);
+    token = url.searchParams.get('token') || '';
+    if (token) {
+      try { sessionStorage.setItem(TOKEN_KEY, token); } catch { /* private mode: memory only */ }
+      url.searchParams.delete('token');
+      history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+    } else {
+      try { token = sessionStorage.getItem(TOKEN_KEY) || ''; } catch { token = ''; }
+    }
+  } catch {
+    token = '';
+  }
+  return token;
+}
+
+export const token = readToken();
+
+// ---- toasts for refused requests ----
+
+const toastListeners = new Set();
+let toastSeq = 0;
+export function onToast(fn) {
+  toastListeners.add(fn);
+  return () => toastListeners.delete(fn);
+}
+export function toast(text) {
+  const t = { id: ++toastSeq, text: String(text) };
+  toastListeners.forEach((fn) => fn(t));
+}
+
+// ---- posts ----
+
+// Posts go out one after another, so "type a name, then press OK" reaches the game in that order.
+let chain = Promise.resolve();
+
+async function send(path, body) {
+  let res;
+  try {
+    res = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Skycity-Token': token },
+      body: JSON.stringify(body),
+      cache: 'no-store',
+    });
+  } catch {
+    toast('无法连接到游戏');
+    return null;
+  }
+  let data = null;
+  try { data = await res.json(); } catch { data = null; }
+  if (!res.ok) {
+    const reason = data && typeof data.error === 'string' ? data.error : `请求被拒绝 (${res.status})`;
+    toast(reason);
+  }
+  return data;
+}
+
+function enqueue(path, body) {
+  const run = () => send(path, body);
+  const p = chain.then(run, run);
+  chain = p.catch(() => {});
+  return p;
+}
+
+// Text typed into an input field waits a moment before it is sent; anything else sent first
+// flushes it, so the game always sees the latest text before a button press.
+const pendingText = new Map();
+let textTimer = 0;
+function flushText() {
+  clearTimeout(textTimer);
+  textTimer = 0;
+  const items = [...pendingText];
+  pendingText.clear();
+  items.forEach(([path, value]) => enqueue('/api/set', { path, value }));
+}
+
+export function press(path) {
+  if (!path) return Promise.resolve(null);
+  flushText();
+  return enqueue('/api/press', { path });
+}
+
+export function setValue(path, value) {
+  if (!path) return Promise.resolve(null);
+  flushText();
+  return enqueue('/api/set', { path, value });
+}
+
+export function setText(path, value, { now = false } = {}) {
+  pendingText.set(path, value);
+  if (now) flushText();
+  else {
+    clearTimeout(textTimer);
+    textTimer = setTimeout(flushText, 300);
+  }
+}
+
+export function tap(x, y) {
+  flushText();
+  return enqueue('/api/tap', { x, y });
+}
+
+// Drags are sent as they happen but never pile up: while one is on its way the movement adds up.
+let dragHeld = 0;
+let dragBusy = false;
+export function drag(dx) {
+  dragHeld += dx;
+  if (dragBusy || Math.abs(dragHeld) < 0.5) return;
+  const amount = Math.round(dragHeld);
+  dragHeld -= amount;
+  dragBusy = true;
+  enqueue('/api/drag', { dx: amount }).finally(() => {
+    dragBusy = false;
+    if (Math.abs(dragHeld) >= 1) drag(0);
+  });
+}
+
+// ---- the event stream ----
+
+// Calls onSnapshot with every newer snapshot, onQuit once when the game ends, and onState with
+// 'connecting' | 'live' | 'lost' | 'refused'. Reconnects by itself with a growing pause.
+export function connect({ onSnapshot, onQuit, onState }) {
+  let es = null;
+  let generation = 0;
+  let retries = 0;
+  let timer = 0;
+  let ended = false;
+  let lastQuit = false;
+
+  const finish = () => {
+    if (ended) return;
+    ended = true;
+    clearTimeout(timer);
+    if (es) es.close();
+    onQuit();
+  };
+
+  function open() {
+    const gen = ++generation;
+    // Versions count up within one run of the game; a restarted game starts again from low.
+    let floor = -Infinity;
+    const accept = (snap) => {
+      if (gen !== generation || ended || !snap || typeof snap !== 'object') return;
+      if (typeof snap.version === 'number') {
+        if (snap.version < floor) return;
+        floor = snap.version;
+      }
+      lastQuit = !!snap.quit;
+      onSnapshot(snap);
+      if (snap.quit) finish();
+    };
+    es = new EventSource('/api/events?token=' + encodeURIComponent(token));
+    es.addEventListener('snapshot', (e) => {
+      retries = 0;
+      onState('live');
+      try { accept(JSON.parse(e.data)); } catch { /* a torn message: the next one will do */ }
+    });
+    es.addEventListener('quit', finish);
+    es.onopen = () => {
+      retries = 0;
+      onState('live');
+      fetchSnapshot().then(accept, () => {});
+    };
+    es.onerror = () => {
+      if (gen !== generation) return;
+      es.close();
+      if (ended) return;
+      // The game may have gone just after saying it quits.
+      if (lastQuit) return finish();
+      onState('lost');
+      retry();
+    };
+  }
+
+  function retry() {
+    clearTimeout(timer);
+    const wait = Math.min(5000, 400 * 2 ** retries++);
+    timer = setTimeout(probe, wait);
+  }
+
+  async function probe() {
+    if (ended) return;
+    try {
+      const res = await fetch('/api/snapshot', { headers: { 'X-Skycity-Token': token }, cache: 'no-store' });
+      if (res.status === 401 || res.status === 403) {
+        onState('refused');
+        return retry();
+      }
+      if (!res.ok) return retry();
+      open();
+    } catch {
+      retry();
+    }
+  }
+
+  onState('connecting');
+  open();
+  return () => {
+    ended = true;
+    clearTimeout(timer);
+    if (es) es.close();
+  };
+}
+
+async function fetchSnapshot() {
+  const res = await fetch('/api/snapshot', { headers: { 'X-Skycity-Token': token }, cache: 'no-store' });
+  if (!res.ok) throw new Error(String(res.status));
+  return res.json();
+}

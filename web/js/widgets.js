@@ -1,0 +1,228 @@
+// The generic renderer: any window of the snapshot is drawn from its widgets' kinds, so a new
+// window works without a change here. Every element carries data attributes (window, widget
+// name, kind, style hint, path) that style.css keys on to make the known windows look right.
+import { h } from 'preact';
+import { html } from './html.js';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { Rich, plainText } from './rich.js';
+import { Picture } from './res.js';
+import { press, setValue, setText } from './net.js';
+
+function common(w, path, extra) {
+  return {
+    'data-w': w.n,
+    'data-k': w.k,
+    'data-s': w.s || undefined,
+    'data-path': path,
+    'data-img': w.img || undefined,
+    'data-off': w.off ? '' : undefined,
+    ...extra,
+  };
+}
+
+function kids(w, base) {
+  return (w.c || []).map((c) => h(Widget, { key: c.n, w: c, base }));
+}
+
+const INTERACTIVE = new Set(['button', 'toggle', 'slider', 'input', 'dropdown']);
+function hasInteractive(w) {
+  return (w.c || []).some((c) => INTERACTIVE.has(c.k) || hasInteractive(c));
+}
+
+// Paths follow the game's rule: the window's name, then field names, skipping the widgets in
+// between; a list adds the cell index and a cell starts a new base. A widget's own `p` wins.
+export function Widget({ w, base, cell }) {
+  const path = w.p || (base ? base + '/' + w.n : w.n);
+  switch (w.k) {
+    case 'window': return h(WindowBox, { w, path });
+    case 'text': return h(Text, { w, path, base });
+    case 'image': return h(ImageW, { w, path, base });
+    case 'button': return h(Button, { w, path, base });
+    case 'toggle': return h(Toggle, { w, path });
+    case 'slider': return isBar(w) ? h(Bar, { w, path }) : h(Slider, { w, path });
+    case 'input': return h(Input, { w, path });
+    case 'dropdown': return h(Dropdown, { w, path });
+    case 'list': return h(List, { w, path });
+    default: return h(Panel, { w, path, base: cell ? path : base, cell });
+  }
+}
+
+function WindowBox({ w, path }) {
+  return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}</section>`;
+}
+
+function Panel({ w, path, base, cell }) {
+  return html`<div ...${common(w, path, { class: cell ? 'w panel cell' : 'w panel' })}>
+    ${w.img ? html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls="bg" />` : null}
+    ${kids(w, base)}
+  </div>`;
+}
+
+function Text({ w, path, base }) {
+  return html`<div ...${common(w, path, { class: 'w text' })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
+}
+
+function ImageW({ w, path, base }) {
+  return html`<div ...${common(w, path, { class: 'w image' })}>
+    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${kids(w, base)}
+  </div>`;
+}
+
+function Button({ w, path, base }) {
+  const off = !!w.off;
+  const onClick = (e) => {
+    e.stopPropagation();
+    if (off) {
+      const el = e.currentTarget;
+      el.classList.remove('nope');
+      void el.offsetWidth; // restart the little shake
+      el.classList.add('nope');
+      return;
+    }
+    press(w.p || path);
+  };
+  const frame = w.s && w.s.startsWith('Wupink') ? w.s : undefined;
+  const content = html`
+    ${w.img ? html`<${Picture} path=${w.img} name=${w.t || w.n} frame=${frame} />` : null}
+    ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
+    ${kids(w, base)}`;
+  const attrs = common(w, path, { class: 'w btn', 'aria-disabled': off ? 'true' : undefined, onClick });
+  // A button holding controls of its own cannot be a <button>.
+  if (hasInteractive(w)) return html`<div role="button" tabindex=${off ? -1 : 0} ...${attrs}>${content}</div>`;
+  return html`<button type="button" ...${attrs}>${content}</button>`;
+}
+
+function Toggle({ w, path }) {
+  const on = !!w.on;
+  const onClick = (e) => { e.stopPropagation(); setValue(w.p || path, !on); };
+  return html`<button type="button" role="switch" aria-checked=${on ? 'true' : 'false'} data-on=${on ? '1' : '0'}
+      disabled=${!!w.off} ...${common(w, path, { class: 'w toggle', onClick })}>
+    <span class="knob" aria-hidden="true"></span>
+    ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
+  </button>`;
+}
+
+// A slider the player cannot move, or a 0..1 one, is a progress value: drawn as a bar.
+export function isBar(w) {
+  if (w.s === 'bar') return true;
+  if (w.s === 'slider') return false;
+  return !!w.off || (Number(w.min ?? 0) === 0 && Number(w.max ?? 1) === 1);
+}
+
+function fraction(w) {
+  const min = Number(w.min ?? 0), max = Number(w.max ?? 1), v = Number(w.v ?? 0);
+  if (!(max > min) || !Number.isFinite(v)) return 0;
+  return Math.min(1, Math.max(0, (v - min) / (max - min)));
+}
+
+function Bar({ w, path }) {
+  const width = (fraction(w) * 100).toFixed(2) + '%';
+  return html`<div role="progressbar" aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
+      ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
+}
+
+function Slider({ w, path }) {
+  const [local, setLocal] = useState(null);
+  const last = useRef(0);
+  const min = Number(w.min ?? 0), max = Number(w.max ?? 1);
+  const whole = [min, max, Number(w.v ?? 0)].every(Number.isInteger);
+  // What the player holds wins until the game shows the same value.
+  useEffect(() => { if (local !== null && Number(w.v) === local) setLocal(null); }, [w.v]);
+  useEffect(() => {
+    if (local === null) return undefined;
+    const t = setTimeout(() => setLocal(null), 1500);
+    return () => clearTimeout(t);
+  }, [local]);
+  const v = local ?? Number(w.v ?? min);
+  const p = w.p || path;
+  const send = (value, final) => {
+    const now = performance.now();
+    if (final || now - last.current > 120) {
+      last.current = now;
+      setValue(p, value);
+    }
+  };
+  const onInput = (e) => { const x = Number(e.currentTarget.value); setLocal(x); send(x, false); };
+  const onChange = (e) => { const x = Number(e.currentTarget.value); setLocal(x); send(x, true); };
+  return html`<div ...${common(w, path, { class: 'w slider' })} style=${{ '--f': fraction({ ...w, v }) }}>
+    <input type="range" min=${min} max=${max} step=${whole ? 1 : 'any'} value=${v} disabled=${!!w.off}
+      aria-label=${w.t ? plainText(w.t) : w.n} onInput=${onInput} onChange=${onChange} onClick=${stop} />
+    <span class="val">${whole ? String(v) : v.toFixed(2)}</span>
+  </div>`;
+}
+
+function stop(e) {
+  e.stopPropagation();
+}
+
+function Input({ w, path }) {
+  const ref = useRef(null);
+  // The page never overwrites what the player is typing.
+  useEffect(() => {
+    const el = ref.current;
+    if (el && document.activeElement !== el && el.value !== (w.t || '')) el.value = w.t || '';
+  }, [w.t]);
+  const p = w.p || path;
+  const onInput = (e) => setText(p, e.currentTarget.value);
+  const onChange = (e) => setText(p, e.currentTarget.value, { now: true });
+  const onKeyDown = (e) => { if (e.key === 'Enter') e.currentTarget.blur(); };
+  return html`<input ref=${ref} type="text" maxlength="256" autocomplete="off" disabled=${!!w.off}
+    defaultValue=${w.t || ''} aria-label=${w.n} onInput=${onInput} onChange=${onChange} onKeyDown=${onKeyDown}
+    onClick=${stop} ...${common(w, path, { class: 'w input' })} />`;
+}
+
+function Dropdown({ w, path }) {
+  const opts = w.opts || [];
+  const onChange = (e) => setValue(w.p || path, e.currentTarget.selectedIndex);
+  return html`<select disabled=${!!w.off} value=${String(w.v ?? 0)} aria-label=${w.n} onChange=${onChange}
+      onClick=${stop} ...${common(w, path, { class: 'w dropdown' })}>
+    ${opts.map((o, i) => html`<option key=${i} value=${String(i)}>${plainText(o)}</option>`)}
+  </select>`;
+}
+
+// ---- lists ----
+
+function countWidgets(w) {
+  return (w.c || []).reduce((n, c) => n + 1 + countWidgets(c), 0);
+}
+function someKind(w, pred) {
+  return (w.c || []).some((c) => pred(c) || someKind(c, pred));
+}
+function textLength(w) {
+  return (w.c || []).reduce((n, c) => n + textLength(c), w.t ? plainText(w.t).length : 0);
+}
+// A small cell (an icon and a short text or two) makes a grid tile; anything richer is a row.
+export function isSmallCell(c) {
+  return countWidgets(c) <= 4 && someKind(c, (x) => x.k === 'image' || !!x.img) &&
+    !someKind(c, (x) => x.k === 'slider' || x.k === 'input' || x.k === 'dropdown' || x.k === 'list') &&
+    textLength(c) <= 14;
+}
+
+// Cells are numbered by position and renumbered when one goes; for lists whose cells come and go
+// on their own (notices), the same cell keeps its element so its animation is not restarted.
+function useStableKeys(cells, enabled) {
+  const mem = useRef({ prev: [], next: 0 });
+  if (!enabled) return cells.map((c) => c.n);
+  const sigs = cells.map((c) => JSON.stringify({ ...c, n: undefined }));
+  const prev = mem.current.prev;
+  let shift = prev.length;
+  for (let k = 0; k <= prev.length; k++) {
+    const n = Math.min(prev.length - k, sigs.length);
+    let ok = true;
+    for (let i = 0; i < n && ok; i++) ok = prev[k + i].sig === sigs[i];
+    if (ok) { shift = k; break; }
+  }
+  const keys = sigs.map((sig, i) => (shift + i < prev.length ? prev[shift + i].key : 'k' + mem.current.next++));
+  mem.current.prev = sigs.map((sig, i) => ({ sig, key: keys[i] }));
+  return keys;
+}
+
+function List({ w, path }) {
+  const cells = w.c || [];
+  const transient = w.s === 'notices' || w.n === 'MessageTrans';
+  const keys = useStableKeys(cells, transient);
+  const layout = w.s === 'grid' || w.s === 'rows' ? w.s : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
+  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
+    ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
+  </div>`;
+}
