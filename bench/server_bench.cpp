@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -164,6 +165,10 @@ void BM_PressRoundTrip(benchmark::State& state) {
     std::vector<double> times;
     int i = 0;
     for (auto _ : state) {
+      // A player's press falls anywhere in a frame; without this every press would come right
+      // after the last picture, at the start of a frame, and wait the whole frame.
+      double phase = std::fmod(i * 0.6180339887, 1.0);
+      std::this_thread::sleep_for(std::chrono::duration<double>(phase * frame));
       int seen = stream.count();
       auto t0 = Clock::now();
       auto res = cli.Post("/api/press", headers, bodies[i++ % 2], "application/json");

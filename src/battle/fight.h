@@ -143,4 +143,5 @@ class Fight {
   bool battleOn_ = false;
   std::uint64_t inputId_ = 0;
   bool teardownPending_ = false;
+  std::uint64_t teardownId_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "core/shrink_menu.h"
 #include "core/texts.h"
 #include "core/time_and_weather.h"
+#include "battle/battle_module.h"
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
 #include "kingdom/get_fish.h"
@@ -53,6 +54,7 @@ struct Game::Parts {
   std::unique_ptr<Click_ControlCenter> click;
   std::unique_ptr<GameMain_InfoWin> gameMain;
   std::unique_ptr<HeroesModule> heroes;
+  std::unique_ptr<BattleModule> battle;
   std::unique_ptr<WorldModule> world;
 };
 
@@ -140,6 +142,7 @@ Game::Game(GameOptions options)
   im.click_ControlCenter = p.click.get();
   p.gameMain = std::make_unique<GameMain_InfoWin>(im);
   im.gameMain_InfoWin = p.gameMain.get();
+  p.battle = std::make_unique<BattleModule>(im);
   p.world = std::make_unique<WorldModule>(im);
 
   // The menu buttons whose windows exist.

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "battle/fight_group.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records_json.h"
 #include "core/game_player.h"
@@ -25,6 +26,7 @@ constexpr const char* kClock = "Clock";
 constexpr const char* kTaskList = "TaskList";
 constexpr const char* kStaffMap = "StaffMap";
 constexpr const char* kStaffChipMap = "StaffChipMap";
+constexpr const char* kFightGroupMap = "FightGroupMap";
 
 // A map by id is stored as a JSON object keyed by the decimal id.
 template <class T>
@@ -75,6 +77,7 @@ std::vector<const char*> required_keys(InstanceManager& im) {
                                    "玩家当前经验值", "玩家最大经验值", "玩家名字", "金币", "钻石", "体力", "新手指引"};
   if (im.card_InfoWin) keys.insert(keys.end(), {"英雄", "英雄碎片"});
   if (im.land_ConctrlCenter) keys.insert(keys.end(), {"土地数量", "土地", "建筑属性"});
+  if (im.fightGroup_InfoWin) keys.push_back("战斗队列");
   return keys;
 }
 
@@ -126,9 +129,13 @@ void Game_Save::JudgeSaveGame() {
   im.platform.save.set_bool("保存游戏", true);
 }
 
-// The formation, market, wanted list and practice are saved by their own
+// The market, wanted list and practice are saved by their own
 // parts of the game, which join the registry with them.
-void Game_Save::SaveFightGroup() {}
+// The formation: cell number → the hero standing there (occupied cells only).
+void Game_Save::SaveFightGroup() {
+  if (!im.fightGroup_InfoWin) return;
+  im.platform.save.set_json("战斗队列", kFightGroupMap, map_to_json(im.fightGroup_InfoWin->StandingHeroes()));
+}
 void Game_Save::SaveMarket() {}
 void Game_Save::SaveArrestList() {}
 void Game_Save::SavePracticeClass() {}
@@ -208,6 +215,7 @@ struct Game_Load::Read {
   std::optional<std::string> name;
   std::optional<bool> guide;
   std::optional<sky::LandRead> land;
+  std::optional<std::map<int, int>> formation;  // cell number → hero id
 };
 
 Game_Load::Game_Load(InstanceManager& im) : im(im) {}
@@ -247,6 +255,12 @@ bool Game_Load::ReadSave(std::string& problem) {
     opt_int("体力", r->stamina);
     if (s.has("新手指引")) r->guide = s.get_bool("新手指引");
     if (im.land_ConctrlCenter) r->land = sky::read_land(s);
+    if (s.has("战斗队列")) {
+      std::map<int, int> cells;
+      for (auto& [cell, hero] : map_from_json<StaffClass>(s.get_json("战斗队列", kFightGroupMap), "战斗队列"))
+        cells[cell] = hero->Id;
+      r->formation = std::move(cells);
+    }
   } catch (const std::exception& e) {
     problem = e.what();
     return false;
@@ -284,8 +298,13 @@ void Game_Load::LoadGame() {
   read_.reset();
 }
 
+// The formation is put back with the roster's own heroes (loaded just before), matched by id.
+void Game_Load::LoadFightGroup() {
+  if (!read_->formation || !im.fightGroup_InfoWin || !im.card_InfoWin) return;
+  im.fightGroup_InfoWin->LoadGroup(*read_->formation);
+}
+
 // Loaded by their own parts of the game, as their saves are.
-void Game_Load::LoadFightGroup() {}
 void Game_Load::LoadMarket() {}
 void Game_Load::LoadArrestList() {}
 void Game_Load::LoadPracticeClass() {}

@@ -2,6 +2,7 @@
 
 #include "kingdom/land_control.h"
 #include "tasks/task_manager.h"
+#include "world/world_map.h"
 
 namespace sky::hooks {
 
@@ -9,7 +10,10 @@ namespace sky::hooks {
 // there is nothing to stop or show.
 void close_zone_time(InstanceManager&) {}
 void show_mining_cave(InstanceManager&) {}
-sky::Widget* world_map_guide_target(InstanceManager&) { return nullptr; }
+
+sky::Widget* world_map_guide_target(InstanceManager& im) {
+  return im.worldMapConfirm_InfoWin ? &im.worldMapConfirm_InfoWin->root_widget() : nullptr;
+}
 
 void open_land_click(InstanceManager& im) {
   if (im.land_ConctrlCenter) im.land_ConctrlCenter->OpenLandClick();

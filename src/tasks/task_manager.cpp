@@ -123,9 +123,11 @@ void TaskManager::CheckTaskTagetID(TaskClass& tc, int id) {
 
 void TaskManager::CheckTaskState(TaskClass& tc, TaskTagetClass& t) {
   if (tc.TaskType == TypeCollect) {
+    // The bag's count, shown no higher than the need (12 held for 10 reads 10/10); it falls
+    // again when the items are spent.
     auto& items = im.knapsack->KnapsackPropDict;
     auto it = items.find(t.TagetID);
-    t.CurrentCount = it == items.end() ? 0 : it->second->Count_Int;
+    t.CurrentCount = std::min(it == items.end() ? 0 : it->second->Count_Int, t.TagetCount);
   } else if (t.CurrentCount < t.TagetCount) {
     ++t.CurrentCount;
   }

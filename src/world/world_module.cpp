@@ -13,6 +13,7 @@
 #include "tasks/get_task.h"
 #include "tasks/task_manager.h"
 #include "world/transfer.h"
+#include "world/world_map.h"
 
 WorldModule::WorldModule(InstanceManager& im) : im(im) {
   land = std::make_unique<Land_ConctrlCenter>(im);
@@ -27,6 +28,10 @@ WorldModule::WorldModule(InstanceManager& im) : im(im) {
   im.pastrueInfoWin = pastrue.get();
   house = std::make_unique<House_InfoWin>(im);
   im.house_InfoWin = house.get();
+  worldMap = std::make_unique<WorldMapManager>(im);
+  im.worldMapManager = worldMap.get();
+  worldMapConfirm = std::make_unique<WorldMapConfirm_InfoWin>(im);
+  im.worldMapConfirm_InfoWin = worldMapConfirm.get();
   transfer = std::make_unique<Transfer_InfoWin>(im);
   im.transfer_InfoWin = transfer.get();
   getTask = std::make_unique<GetTask_InfoWin>(im);
@@ -34,6 +39,10 @@ WorldModule::WorldModule(InstanceManager& im) : im(im) {
 
   auto& click = *im.click_ControlCenter;
   click.Register("SpaceShip", [&im](sky::WorldObject&) { im.transfer_InfoWin->Show(); });
+  click.Register("WorldMonster", [&im](sky::WorldObject& marker) {
+    im.worldMapManager->GetStageClass(marker.data.value("WorldMapID", 0));
+    im.worldMapConfirm_InfoWin->Confim();
+  });
   click.Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
   // The plots take the land taps; the marks and buildings drawn over them pass the tap on.
   for (const char* tag : {"Ground", "LandMark", "Build", "LandSelect"})

@@ -17,6 +17,8 @@ struct WorldModule {
   std::unique_ptr<FarmInfoWin> farm;
   std::unique_ptr<PastrueInfoWin> pastrue;
   std::unique_ptr<House_InfoWin> house;
+  std::unique_ptr<WorldMapManager> worldMap;
+  std::unique_ptr<WorldMapConfirm_InfoWin> worldMapConfirm;
   std::unique_ptr<Transfer_InfoWin> transfer;
   std::unique_ptr<GetTask_InfoWin> getTask;
 

@@ -87,8 +87,8 @@ TEST_F(LandTest, TheBuildWindowListsEachTabAndBuildingCostsGold) {
 }
 
 TEST_F(LandTest, BuildingsUpToId10099CountForTheBuildTask) {
-  // Main task 20006 asks for one building.
-  im().taskManager->AddTask(20006);
+  // Main task 20007 asks for one building.
+  im().taskManager->AddTask(20007);
   auto& target = *im().taskManager->SaveTaskList.back()->TaskTarget.at(0);
   ASSERT_EQ(target.TagetID, 200005);
   buy_and_build(1, 10100);

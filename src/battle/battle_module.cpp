@@ -1,0 +1,69 @@
+#include "battle/battle_module.h"
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+#include "battle/battle_grid.h"
+#include "battle/fight.h"
+#include "battle/fight_anim.h"
+#include "battle/fight_confirm.h"
+#include "battle/fight_group.h"
+#include "battle/fight_knapsack.h"
+#include "battle/staff_prop.h"
+#include "battle/victory_or_death.h"
+#include "core/click_control.h"
+#include "core/data/game_dictionary.h"
+#include "core/shrink_menu.h"
+#include "heroes/card_info_win.h"
+#include "heroes/hero_texts.h"
+#include "platform/platform.h"
+
+namespace {
+// The scene files sit beside the tables: <data>/tables/X.txt → <data>/scenes.
+std::string scenes_dir(InstanceManager& im) {
+  namespace fs = std::filesystem;
+  fs::path table(im.gameDictionary->table_file("SkillData"));
+  if (!table.has_parent_path()) return {};
+  return (table.parent_path().parent_path() / "scenes").string();
+}
+}  // namespace
+
+BattleModule::BattleModule(InstanceManager& im) : layout(sky::load_battle_layout(scenes_dir(im))) {
+  changeHpFloat = std::make_unique<ChangeHpFloat>();
+  im.changeHpFloat = changeHpFloat.get();
+  battleGrid = std::make_unique<BattleGrid>(im, layout);  // every unit object, hidden
+  im.battleGrid = battleGrid.get();
+  fightAnim = std::make_unique<FightAnim>(im, layout);
+  im.fightAnim = fightAnim.get();
+  fight = std::make_unique<Fight>(im, places);
+  im.fight = fight.get();
+  fightAnim->fight = fight.get();
+  fightGroup = std::make_unique<FightGroup_InfoWin>(im, layout);
+  im.fightGroup_InfoWin = fightGroup.get();
+  fightKnapsack = std::make_unique<FightKnapsack_InfoWin>(im);
+  im.fightKnapsack_InfoWin = fightKnapsack.get();
+  victoryOrDeath = std::make_unique<VictoryOrDeath_InfoWin>(im, places);
+  im.victoryOrDeath_InfoWin = victoryOrDeath.get();
+  fightConfirm = std::make_unique<FightConfirm_InfoWin>(im, places);
+  im.fightConfirm_InfoWin = fightConfirm.get();
+
+  auto& menu = *im.shrinkMenu_InfoWin;
+  menu.SetOpener(menu.FightGroupBtn, [&im] { im.fightGroup_InfoWin->Show(); });
+
+  if (im.card_InfoWin) {
+    im.card_InfoWin->SetPickHandler(sky::text::FormationScene, [&im](const std::shared_ptr<StaffClass>& hero, int cell) {
+      im.fightGroup_InfoWin->AddGroupStaff(hero, cell);
+    });
+    im.card_InfoWin->FormationGuideTarget = &fightGroup->CloseBtn;
+  } else {
+    spdlog::error("battle: the hero roster is not there; the formation cannot take heroes");
+  }
+
+  // A tap on a shown target marker chooses the target of the pending command.
+  im.click_ControlCenter->Register("Staff_Collder", [&im](sky::WorldObject& o) {
+    if (auto* unit = im.battleGrid->UnitOfSelect(o.id)) im.fight->ChooseTarget(*unit);
+  });
+}
+
+BattleModule::~BattleModule() = default;

@@ -1,0 +1,28 @@
+#pragma once
+// The battle, assembled and bound into the registry: the battle grids with their units, the
+// controller and attack resolution, the formation, the fight confirmation, the item and result
+// windows. Create it after the heroes module (the formation uses the hero picker).
+#include <memory>
+
+#include "battle/battle_layout.h"
+#include "battle/battle_places.h"
+#include "core/instance_manager.h"
+
+struct BattleModule {
+  explicit BattleModule(InstanceManager& im);
+  ~BattleModule();
+  BattleModule(const BattleModule&) = delete;
+  BattleModule& operator=(const BattleModule&) = delete;
+
+  sky::BattleLayout layout;
+  // The zone, wanted list and mine cave fill these when they join the game.
+  BattlePlaces places;
+  std::unique_ptr<ChangeHpFloat> changeHpFloat;
+  std::unique_ptr<BattleGrid> battleGrid;
+  std::unique_ptr<FightAnim> fightAnim;
+  std::unique_ptr<Fight> fight;
+  std::unique_ptr<FightGroup_InfoWin> fightGroup;
+  std::unique_ptr<FightKnapsack_InfoWin> fightKnapsack;
+  std::unique_ptr<VictoryOrDeath_InfoWin> victoryOrDeath;
+  std::unique_ptr<FightConfirm_InfoWin> fightConfirm;
+};

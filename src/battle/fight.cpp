@@ -1,0 +1,708 @@
+#include "battle/fight.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "battle/battle_grid.h"
+#include "battle/battle_texts.h"
+#include "battle/buff_manager.h"
+#include "battle/fight_anim.h"
+#include "battle/fight_group.h"
+#include "battle/fight_knapsack.h"
+#include "battle/skill_effect.h"
+#include "battle/staff_prop.h"
+#include "battle/victory_or_death.h"
+#include "core/camera_pos.h"
+#include "core/game_player.h"
+#include "core/scene_hooks.h"
+#include "core/texts.h"
+#include "heroes/staff_class.h"
+#include "inventory/knapsack.h"
+#include "platform/platform.h"
+
+namespace bt = sky::battle;
+
+namespace {
+constexpr int kMaxRounds = 30;
+constexpr double kActionPoll = 0.2;
+constexpr double kMaskDelay = 0.3;
+constexpr double kBuffPoll = 1.0;
+constexpr double kRoundStep = 0.5;
+constexpr double kDecidedDelay = 1.5;  // real seconds
+constexpr double kTeardownDelay = 1.0;
+constexpr int kStartMp = 30;
+constexpr int kMaxMp = 100;
+constexpr int kEnemyHitDamage = 200;
+constexpr int kBuffPhaseMp = 20;
+constexpr int kHeroExpPerLevel = 80;
+
+bool alive(const StaffProp* u) { return u && u->currentHp > 0; }
+
+// Shapes whose target is the actor itself when the chosen one has fallen: they help their own side.
+bool helps_own_side(const std::string& shape) {
+  static const char* const shapes[] = {bt::PropHeal,  bt::PropUnCold, bt::SingleHeal, bt::GroupGainShape, bt::PropUnStun,
+                                       bt::PropSturdy, bt::GroupHeal, bt::PropSpeed,  bt::PropAttack,     bt::PropHp};
+  for (auto* s : shapes)
+    if (shape == s) return true;
+  return false;
+}
+
+sky::Widget& skill_button(sky::Widget& panel, const std::string& name, const std::string& label) {
+  auto& b = panel.add_button(name, label, {});
+  b.add_text("MpText");
+  b.add_image("Hint", "AllTextrue/Fight_T/Hint").set_text("魔法不足");
+  return b;
+}
+}  // namespace
+
+Fight::Fight(InstanceManager& im, BattlePlaces& places)
+    : root(im.platform.ui.add_window("Fight_InfoWin", sky::Layer::Hud)),
+      HuiHeText(root.add_text("HuiHeText")),
+      HelpTrans(root.add_text("HelpTrans", "点选行动后，再点击目标头上的标记")),
+      MaskTrans(root.add_panel("MaskTrans")),
+      SkillTrans(root.add_panel("SkillTrans")),
+      StaffNameText(SkillTrans.add_text("StaffNameText")),
+      AttackBtn(SkillTrans.add_button("AttackBtn", "攻击", [this] { HandAttack(); })),
+      Skill1Btn(skill_button(SkillTrans, "Skill1Btn", "技能一")),
+      Skill2Btn(skill_button(SkillTrans, "Skill2Btn", "技能二")),
+      PropBtn(root.add_button("PropBtn", "物品", [this] { ShowFightKnapsack_UI(); })),
+      ExitSkillBtn(root.add_button("ExitSkillBtn", "取消", [this] { ExitSkill(); })),
+      ExitPropBtn(root.add_button("ExitPropBtn", "取消物品", [this] { ExitProp(); })),
+      AutoBtn(root.add_button("AutoBtn", "自动", [this] { NextAutoFight(); })),
+      ExitAutoBtn(root.add_button("ExitAutoBtn", "停止自动", [this] { NextExitAutoFight(); })),
+      EscapeBtn(root.add_button("EscapeBtn", "逃跑", [this] { EscapeFight(); })),
+      im(im),
+      pf(im.platform),
+      places(places) {
+  Skill1Btn.set_on_click([this] { HandSkill_1(); });
+  Skill2Btn.set_on_click([this] { HandSkill_2(); });
+  // The battle's own skill table, by name.
+  if (im.gameDictionary) SaveSkillDict = im.gameDictionary->SkillDict;
+  HuiHeText.set_style("title");
+  HelpTrans.set_style("hint");
+  MaskTrans.set_style("mask");
+  SkillTrans.set_style("command-panel");
+  for (auto* w : {&HelpTrans, &ExitAutoBtn, &HuiHeText, &ExitSkillBtn, &ExitPropBtn, &EscapeBtn, &MaskTrans, &SkillTrans,
+                  &AutoBtn, &PropBtn})
+    w->set_active(false);
+  root.set_active(false);
+  FriendOperate_Num = -1;
+  AutoFight_State = -1;
+}
+
+Fight::~Fight() { pf.scheduler.cancel_owner(this); }
+
+const SkillClass* Fight::Skill(const std::string& name) const {
+  auto it = SaveSkillDict.find(name);
+  return it == SaveSkillDict.end() ? nullptr : it->second.get();
+}
+
+// ---- set-up ----
+
+void Fight::SetScenceState(const std::string& scene, std::shared_ptr<StageClass> stage) {
+  CurrentScence = scene;
+  CurrentStage = std::move(stage);
+}
+
+void Fight::SetFightScence(const std::string& scenceName) { im.battleGrid->SetBackdrop(scenceName); }
+
+void Fight::StartBattle(const std::string& scene, std::shared_ptr<StageClass> stage, const StaffClassList& enemyClasses,
+                        const StaffPropList& enemyUnits) {
+  if (battleOn_) {
+    spdlog::error("battle: a battle was started while another one runs");
+    return;
+  }
+  // The last battle's units go before this one's are added.
+  if (teardownPending_) finish_teardown();
+  SetScenceState(scene, stage);
+  EnemyFightGroup = &enemyClasses;
+  EnemyStaffList.insert(EnemyStaffList.end(), enemyUnits.begin(), enemyUnits.end());
+  auto& group = *im.fightGroup_InfoWin;
+  FriendFightGroup = &group.FriendStaffClass_List;
+  FriendStaffList.insert(FriendStaffList.end(), group.FriendStaffProp_List.begin(), group.FriendStaffProp_List.end());
+  for (auto* u : EnemyStaffList) u->Show(true);
+  for (auto* u : FriendStaffList) u->Show(true);
+  SetFightScence(CurrentStage ? CurrentStage->StageScence : std::string());
+  StartFight();
+  im.cameraPos->SetFightPos();
+}
+
+void Fight::StartFight() {
+  im.battleGrid->Init_Default();
+  battleOn_ = true;
+  Is_AnimClassPlay = false;
+  AutoFight_State = 0;
+  FifhtState = 1;
+  root.set_active(true);
+  im.battleGrid->ShowPanels(true);
+  HelpTrans.set_active(true);
+  HuiHeText.set_active(true);
+  HuiHeText.set_text(fmt::format("回合数：{}", huihe_Time));
+  ExitAutoBtn.set_active(false);
+  ExitPropBtn.set_active(false);
+  ExitSkillBtn.set_active(false);
+  MaskTrans.set_active(false);
+
+  if (FriendFightGroup)
+    for (std::size_t i = 0; i < FriendFightGroup->size() && i < FriendStaffList.size(); ++i)
+      init_friend(*FriendStaffList[i], (*FriendFightGroup)[i]);
+  if (EnemyFightGroup)
+    for (std::size_t i = 0; i < EnemyFightGroup->size() && i < EnemyStaffList.size(); ++i)
+      init_enemy(*EnemyStaffList[i], (*EnemyFightGroup)[i]);
+
+  stop_input();
+  inputId_ = pf.scheduler.every_frame(this, [this] { StartAnim(); });
+  rebuild_live();
+  All_LiveStaffList.clear();
+  for (auto* u : Friend_Live) All_LiveStaffList.push_back(u);
+  for (auto* u : Enemy_Live) All_LiveStaffList.push_back(u);
+  Friend_OperateList = Friend_Live;
+  FriendOperate_Num = static_cast<int>(Friend_OperateList.size());
+  AnimClassList.clear();
+  PlayerSkill_UI();
+}
+
+void Fight::init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h) {
+  u.Current_StaffClass(h);
+  u.Group = 1;
+  u.StaffType.clear();
+  u.StaffName(h->Name);
+  u.Icon(h->Icon);
+  u.attack = h->Z_Attack;
+  u.magicAttack = h->Z_MagicAttack;
+  u.MaxHp = h->Z_Hp;
+  u.CurrentHp(h->Z_Hp);
+  u.defense = h->Z_Defense;
+  u.magicDefense = h->Z_MagicDefense;
+  u.speed = h->Z_Speed;
+  u.hit = h->Z_Hit;
+  u.hitDamage = h->Z_HitDamage;
+  u.MaxMp = kMaxMp;
+  u.CurrentMp(kStartMp);
+  u.current_NormalAttack = h->NormalAttack;
+  u.current_SkillList = h->SkillList;
+  u.saveSuitDict = &h->SaveStaffSuit;
+  u.saveKnapsackList.clear();
+  u.saveSkillEffectDict.clear();
+  u.InitHpLastValue();
+}
+
+void Fight::init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e) {
+  u.Current_StaffClass(e);
+  u.Group = 2;
+  u.StaffName(e->Name);
+  u.Icon(e->Icon);
+  SetEnemyProperty(u, *e);
+  u.hitDamage = kEnemyHitDamage;
+  u.MaxMp = kMaxMp;
+  u.CurrentMp(kStartMp);
+  u.current_NormalAttack = e->NormalAttack;
+  u.current_SkillList = e->SkillList;
+  u.saveSuitDict = nullptr;
+  u.saveKnapsackList.clear();
+  u.saveSkillEffectDict.clear();
+  u.InitHpLastValue();
+}
+
+void Fight::SetEnemyProperty(StaffProp& u, const StaffClass& e) {
+  const int L = im.gamePlayer_ControlCenter->Player_Level();
+  if (u.StaffType == bt::RankBoss) CurrentStageNum = 3;
+  else if (u.StaffType == bt::RankElite) CurrentStageNum = 2;
+  else if (u.StaffType == bt::RankClear) CurrentStageNum = 1;
+  // Any other rank keeps the multiplier of the enemy set up before.
+  const int M = CurrentStageNum;
+  const int R[6] = {e.Z_Attack, e.MagicAttack, e.Z_Hp, e.Defense, e.MagicDefense, e.Speed};
+  int out[6] = {0, 0, 0, 0, 0, 0};
+  auto& rnd = pf.random;
+  auto scaled = [&](float r, int factor) {
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(r * static_cast<float>(factor * R[i]));
+  };
+  const auto& scene = CurrentScence;
+  int hitTop = 0;
+  if (scene == sky::text::WorldMap) {
+    if (L <= 10) {
+      (void)rnd.range_real(0.8, 2.5);  // drawn, not used
+      for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(static_cast<float>(L * R[i]) * 0.5f);
+      hitTop = 300;
+    } else if (L <= 59) {
+      scaled(static_cast<float>(rnd.range_real(0.8, 2.5)), L * M);
+      hitTop = 300;
+    } else {
+      scaled(static_cast<float>(rnd.range_real(1.0, 8.0)), L * M);
+      hitTop = 500;
+    }
+  } else if (scene == bt::Arrest) {
+    const int D = BattlePlaces::value(places.ArrestDifficultyNumber);
+    scaled(static_cast<float>(rnd.range_real(0.8, 2.0)), L * D * M);
+    hitTop = 500;
+  } else if (scene == sky::text::ZoneScene) {
+    const int S = BattlePlaces::value(places.ZoneStarNum);
+    scaled(static_cast<float>(rnd.range_real(1.0, 2.0)), L * S * M);
+    hitTop = 700;
+  } else if (scene == sky::text::MiningCave) {
+    const int B = BattlePlaces::value(places.MiningCaveDifficultyNumber) * M;
+    const int extra[6] = {100, 100, 200, 50, 50, 2};
+    for (int i = 0; i < 6; ++i) out[i] = L * R[i] + extra[i] * B;
+    hitTop = 500;
+  } else {
+    return;  // nothing is set
+  }
+  u.attack = out[0];
+  u.magicAttack = out[1];
+  u.MaxHp = out[2];
+  u.CurrentHp(u.MaxHp);
+  u.defense = out[3];
+  u.magicDefense = out[4];
+  u.speed = out[5];
+  u.hit = rnd.range(0, hitTop);
+}
+
+void Fight::rebuild_live() {
+  Friend_Live.clear();
+  Enemy_Live.clear();
+  for (auto* u : FriendStaffList)
+    if (alive(u)) Friend_Live.push_back(u);
+  for (auto* u : EnemyStaffList)
+    if (alive(u)) Enemy_Live.push_back(u);
+}
+
+// ---- controls ----
+
+void Fight::show_skill_button(sky::Widget& btn, const SkillClass& skill, const StaffProp& hero) {
+  btn.set_active(true);
+  btn.set_image(sky::resource_path("Icon/Skill_Icon", skill.Skill_Icon));
+  btn.set_text(skill.Skill_Name);
+  btn.field("MpText").set_text(fmt::format("MP {}", skill.Skill_Mp));
+  const bool affordable = skill.Skill_Mp <= hero.currentMp;
+  btn.set_interactable(affordable);
+  btn.field("Hint").set_active(!affordable);
+}
+
+void Fight::PlayerSkill_UI() {
+  EscapeBtn.set_active(true);
+  for (auto* u : FriendStaffList) u->UiFollow->ActMark.set_active(false);
+  auto* hero = first_waiting();
+  if (FriendOperate_Num <= 0 || AutoFight_State != 0 || !hero) {
+    EscapeBtn.set_active(false);
+    SkillTrans.set_active(false);
+    AutoBtn.set_active(false);
+    PropBtn.set_active(false);
+    return;
+  }
+  SkillTrans.set_active(true);
+  AutoBtn.set_active(true);
+  PropBtn.set_active(true);
+  StaffNameText.set_text(hero->staffName);
+  hero->UiFollow->ActMark.set_active(true);
+  if (hero->current_NormalAttack)
+    AttackBtn.set_image(sky::resource_path("Icon/Skill_Icon", hero->current_NormalAttack->Skill_Icon));
+  // The panel offers the first two skills; a hero without skills shows none.
+  auto& skills = hero->current_SkillList;
+  if (skills.empty()) {
+    Skill1Btn.set_active(false);
+    Skill2Btn.set_active(false);
+    return;
+  }
+  show_skill_button(Skill1Btn, *skills[0], *hero);
+  if (skills.size() >= 2) show_skill_button(Skill2Btn, *skills[1], *hero);
+  else Skill2Btn.set_active(false);
+}
+
+void Fight::HandAttack() {
+  auto* hero = first_waiting();
+  if (!hero || !hero->current_NormalAttack) return;
+  CurrentSkill = hero->current_NormalAttack;
+  BC_SkillName = CurrentSkill->Skill_Name;
+  BC_Attacktype = bt::NormalAttack;
+  BC_Animtype = CurrentSkill->Skill_AnimType;
+  OpenSelectTrans(CurrentSkill->Grounp);
+  SkillTrans.set_active(false);
+  ExitPropBtn.set_active(false);
+  ExitSkillBtn.set_active(true);
+}
+
+void Fight::HandSkill_1() {
+  auto* hero = first_waiting();
+  if (!hero) return;
+  if (!hero->current_SkillList.empty()) {
+    CurrentSkill = hero->current_SkillList[0];
+    BC_SkillName = CurrentSkill->Skill_Name;
+    BC_Animtype = CurrentSkill->Skill_AnimType;
+    OpenSelectTrans(CurrentSkill->Grounp);
+  }
+  BC_Attacktype = bt::Skill1;
+  SkillTrans.set_active(false);
+  ExitPropBtn.set_active(false);
+  ExitSkillBtn.set_active(true);
+}
+
+void Fight::HandSkill_2() {
+  auto* hero = first_waiting();
+  if (!hero) return;
+  if (hero->current_SkillList.size() >= 2) {
+    CurrentSkill = hero->current_SkillList[1];
+    BC_SkillName = CurrentSkill->Skill_Name;
+    BC_Animtype = CurrentSkill->Skill_AnimType;
+    OpenSelectTrans(CurrentSkill->Grounp);
+  }
+  BC_Attacktype = bt::Skill2;
+  SkillTrans.set_active(false);
+  ExitPropBtn.set_active(false);
+  ExitSkillBtn.set_active(true);
+}
+
+void Fight::ExitSkill() {
+  SkillTrans.set_active(true);
+  CloseSelectTrans();
+  ExitSkillBtn.set_active(false);
+}
+
+void Fight::ShowFightKnapsack_UI() {
+  SkillTrans.set_active(false);
+  // A target choice still open for an attack is dropped: the item decides the side.
+  CloseSelectTrans();
+  ExitSkillBtn.set_active(false);
+  im.fightKnapsack_InfoWin->Show();
+}
+
+void Fight::ExitProp() {
+  im.fightKnapsack_InfoWin->Show();
+  ExitPropBtn.set_active(false);
+  CloseSelectTrans();
+}
+
+void Fight::NextAutoFight() {
+  AutoFight_State = 1;
+  ExitAutoBtn.set_active(true);
+  AutoBtn.set_active(false);
+  CloseSelectTrans();
+  ExitSkillBtn.set_active(false);
+  ExitPropBtn.set_active(false);
+  Leftover_Prop();
+}
+
+void Fight::NextExitAutoFight() {
+  AutoFight_State = 0;
+  ExitAutoBtn.set_active(false);
+}
+
+void Fight::EscapeFight() { EndFight(bt::Defeat); }
+
+void Fight::OpenSelectTrans(const std::string& grounp) {
+  CloseSelectTrans();
+  TargetSelectGroup = grounp;
+  auto& side = grounp == bt::OwnSide ? FriendStaffList : EnemyStaffList;
+  for (auto* u : side)
+    if (alive(u)) u->SetSelect(true);
+}
+
+void Fight::CloseSelectTrans() {
+  for (auto* side : {&FriendStaffList, &EnemyStaffList})
+    for (auto* u : *side) u->SetSelect(false);
+}
+
+void Fight::Click_UseBtn(const std::shared_ptr<KnapsackClass>& item) {
+  if (!item) return;
+  CurrentKnapsack = item;
+  BC_SkillName = item->Name;
+  BC_Attacktype = bt::UseItem;
+  BC_Animtype = item->AnimType;
+  UpdatePropID();
+  OpenSelectTrans(item->Grounp);
+  im.fightKnapsack_InfoWin->Hide();
+}
+
+void Fight::UpdatePropID() {
+  ExitPropBtn.set_active(true);
+  ExitSkillBtn.set_active(false);
+  SkillTrans.set_active(false);
+}
+
+// ---- command phase ----
+
+std::shared_ptr<BattleAnimClass> Fight::make_action(StaffProp* actor, StaffProp* target) {
+  auto a = std::make_shared<BattleAnimClass>(actor, target);
+  a->SkillName = BC_SkillName;
+  a->AttackType = BC_Attacktype;
+  a->AnimType = BC_Animtype;
+  auto& rnd = pf.random;
+  a->HitNumber1 = rnd.range(1, 1001);
+  a->HitNumber2 = rnd.range(1, 101);
+  a->HitNumber3 = rnd.range(80, 401);
+  return a;
+}
+
+void Fight::ChooseTarget(StaffProp& unit) {
+  auto* hero = first_waiting();
+  if (!TakesInput() || FifhtState != 1 || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
+  CurrentActUnit = hero;
+  auto a = make_action(hero, &unit);
+  if (a->AttackType == bt::UseItem && CurrentKnapsack) im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);
+  AnimClassList.push_back(std::move(a));
+  --FriendOperate_Num;
+  Friend_OperateList.erase(Friend_OperateList.begin());
+  ExitSkillBtn.set_active(false);
+  ExitPropBtn.set_active(false);
+  PlayerSkill_UI();
+  CloseSelectTrans();
+}
+
+void Fight::stop_input() {
+  if (inputId_) pf.scheduler.cancel(inputId_);
+  inputId_ = 0;
+}
+
+void Fight::StartAnim() {
+  if (FriendOperate_Num == 0) {
+    for (auto* e : Enemy_Live) {
+      EnemyAutoAttackWay(*e);
+      AnimClassList.push_back(make_action(e, EnemyTarget));
+    }
+    FriendOperate_Num = -1;
+    // Fastest first, whichever side; the speed is the one at the end of the command phase.
+    std::stable_sort(AnimClassList.begin(), AnimClassList.end(),
+                     [](const auto& a, const auto& b) { return a->SelfStaff->speed > b->SelfStaff->speed; });
+    Is_AnimClassPlay = true;
+    stop_input();
+    PlayAnim();
+  } else if (Is_AnimClassPlay) {
+    stop_input();
+    PlayAnim();
+  }
+}
+
+void Fight::Leftover_Prop() {
+  PlayerSkill_UI();
+  if (AutoFight_State != 1) return;
+  for (auto* hero : Friend_OperateList) {
+    if (!hero->current_NormalAttack) continue;
+    BC_SkillName = hero->current_NormalAttack->Skill_Name;
+    BC_Attacktype = bt::NormalAttack;
+    BC_Animtype = hero->current_NormalAttack->Skill_AnimType;
+    auto* target = GetDamageCard(*hero);
+    AnimClassList.push_back(make_action(hero, target));
+    --FriendOperate_Num;
+  }
+  Friend_OperateList.clear();
+  PlayerSkill_UI();
+}
+
+void Fight::EnemyAutoAttackWay(StaffProp& enemy) {
+  LS_SkillList.clear();
+  for (auto& s : enemy.current_SkillList)
+    if (s && s->Skill_Mp <= enemy.currentMp) LS_SkillList.push_back(s);
+  if (LS_SkillList.empty()) {
+    if (enemy.current_NormalAttack) {
+      BC_SkillName = enemy.current_NormalAttack->Skill_Name;
+      BC_Animtype = enemy.current_NormalAttack->Skill_AnimType;
+    }
+    BC_Attacktype = bt::NormalAttack;
+    EnemyTarget = GetDamageCard(enemy);
+    return;
+  }
+  // With two or more affordable skills one of them is chosen, each as likely.
+  std::size_t pick = 0;
+  if (LS_SkillList.size() > 1) pick = static_cast<std::size_t>(pf.random.range(0, static_cast<int>(LS_SkillList.size())));
+  CurrentSkill = LS_SkillList[pick];
+  BC_SkillName = CurrentSkill->Skill_Name;
+  BC_Animtype = CurrentSkill->Skill_AnimType;
+  BC_Attacktype = bt::Skill1;
+  const auto& shape = CurrentSkill->Skill_AnimType;
+  // Heals and boosts are for the enemy's own side: it takes itself as the target.
+  bool self = shape == bt::GroupHeal || shape == bt::GroupGainShape || shape == bt::SingleHeal;
+  EnemyTarget = self ? &enemy : GetDamageCard(enemy);
+}
+
+StaffProp* Fight::GetDamageCard(StaffProp& actor) {
+  auto& list = actor.Group == 1 ? EnemyStaffList : FriendStaffList;
+  if (list.empty()) return nullptr;
+  auto* pick = list[static_cast<std::size_t>(pf.random.range(0, static_cast<int>(list.size())))];
+  if (alive(pick)) return pick;
+  for (auto* u : list)
+    if (alive(u)) return u;
+  return pick;
+}
+
+// ---- action phase ----
+
+void Fight::PlayAnim() {
+  if (FifhtState != 1) return;
+  MaskTrans.set_active(true);
+  play_next();
+}
+
+void Fight::play_next() {
+  while (!AnimClassList.empty()) {
+    auto a = AnimClassList.front();
+    auto* actor = a->SelfStaff;
+    if (a->AnimType == bt::NoAction || !alive(actor) || actor->buff_Manager->IsActive(bt::BuffStun)) {
+      AnimClassList.erase(AnimClassList.begin());
+      continue;
+    }
+    if (!alive(a->TargetStaff)) a->TargetStaff = helps_own_side(a->AnimType) ? actor : GetDamageCard(*actor);
+    if (!a->TargetStaff) {
+      AnimClassList.erase(AnimClassList.begin());
+      continue;
+    }
+    im.fightAnim->Play(a);
+    wait_action(std::move(a));
+    return;
+  }
+  end_action_phase();
+}
+
+void Fight::wait_action(std::shared_ptr<BattleAnimClass> a) {
+  if (a->Anim_Num != 0) {
+    pf.scheduler.after(this, kActionPoll, [this, a] { wait_action(a); });
+    return;
+  }
+  auto it = std::find(AnimClassList.begin(), AnimClassList.end(), a);
+  if (it != AnimClassList.end()) AnimClassList.erase(it);
+  Check_LoseOrWin();
+  if (FifhtState != 1) {
+    end_action_phase();
+    return;
+  }
+  play_next();
+}
+
+void Fight::end_action_phase() {
+  pf.scheduler.after(this, kMaskDelay, [this] {
+    MaskTrans.set_active(false);
+    if (FifhtState == 1) ExecuteAllBuff();
+  });
+}
+
+// ---- buff phase and round advance ----
+
+void Fight::ExecuteAllBuff() {
+  All_LiveStaffList.clear();
+  for (auto* u : FriendStaffList)
+    if (alive(u)) All_LiveStaffList.push_back(u);
+  for (auto* u : EnemyStaffList)
+    if (alive(u)) All_LiveStaffList.push_back(u);
+  for (auto* u : All_LiveStaffList) {
+    u->buff_Manager->UpdateBuffEffect(*u);
+    u->ChangeMp(kBuffPhaseMp);
+  }
+  pf.scheduler.after(this, kBuffPoll, [this] { count_buffs(); });
+}
+
+void Fight::count_buffs() {
+  ClearBuffNum = 0;
+  for (auto* u : All_LiveStaffList)
+    if (u->buff_Manager->SurplusNum == 0) ++ClearBuffNum;
+  if (ClearBuffNum == static_cast<int>(All_LiveStaffList.size())) {
+    Check_LoseOrWin();
+    if (FifhtState == 1) Next_HuiHe();
+    return;
+  }
+  ClearBuffNum = 0;
+  pf.scheduler.after(this, kBuffPoll, [this] { count_buffs(); });
+}
+
+void Fight::Next_HuiHe() {
+  auto& s = pf.scheduler;
+  s.after(this, kRoundStep, [this] {
+    NextRound();
+    pf.scheduler.after(this, kRoundStep, [this] {
+      if (huihe_Time > kMaxRounds) {
+        EndFight(bt::Defeat);
+        return;
+      }
+      pf.scheduler.after(this, kRoundStep, [this] {
+        Is_AnimClassPlay = false;
+        Leftover_Prop();
+        pf.scheduler.after(this, kRoundStep, [this] {
+          stop_input();
+          inputId_ = pf.scheduler.every_frame(this, [this] { StartAnim(); });
+        });
+      });
+    });
+  });
+}
+
+void Fight::NextRound() {
+  ++huihe_Time;
+  HuiHeText.set_text(fmt::format("回合数：{}", huihe_Time));
+  AnimClassList.clear();
+  Friend_OperateList.clear();
+  for (auto* u : FriendStaffList)
+    if (alive(u)) Friend_OperateList.push_back(u);
+  FriendOperate_Num = static_cast<int>(Friend_OperateList.size());
+  ExecuteAllSkillEffect(All_LiveStaffList);
+  for (auto* u : Friend_OperateList) {
+    if (!u->HasSuit5(bt::SuitLegion) || !u->current_StaffClass) continue;
+    // From the record's table values, not its totals; the gains add up round after round.
+    u->attack += static_cast<int>(static_cast<float>(u->current_StaffClass->Attack) * 0.03f);
+    u->magicDefense += static_cast<int>(static_cast<float>(u->current_StaffClass->MagicDefense) * 0.02f);
+  }
+}
+
+void Fight::Check_LoseOrWin() {
+  rebuild_live();
+  if (!Friend_Live.empty() && !Enemy_Live.empty()) return;
+  FifhtState = 2;
+  // No hero standing is a defeat, also when no enemy stands either.
+  std::string result = Friend_Live.empty() ? bt::Defeat : bt::Victory;
+  pf.scheduler.after(this, kDecidedDelay, [this, result] { EndFight(result); }, sky::WaitKind::Real);
+}
+
+// ---- the end ----
+
+void Fight::EndFight(const std::string& result) {
+  if (!battleOn_) return;
+  battleOn_ = false;
+  im.victoryOrDeath_InfoWin->Show(result, CurrentScence, CurrentStage);
+  if (result != bt::Defeat) {
+    if (CurrentScence == sky::text::WorldMap && CurrentStage)
+      sky::hooks::monitor_task(im, bt::TaskClear, CurrentStage->StageID);
+    else if (CurrentScence == bt::Arrest)
+      sky::hooks::monitor_task(im, bt::TaskOther, bt::ArrestWonTaskId);
+    const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
+    if (FriendFightGroup)
+      for (auto& h : *FriendFightGroup)
+        if (h) Add_StaffExp(*h, exp);
+  }
+  IntFightScence();
+}
+
+void Fight::IntFightScence() {
+  // Whatever was still running for this battle stops with it.
+  pf.scheduler.cancel_owner(this);
+  stop_input();
+  im.fightAnim->Stop();
+  SetFightScence("");
+  FifhtState = 2;
+  AutoFight_State = 0;
+  Is_AnimClassPlay = true;
+  huihe_Time = 1;
+  for (auto* w : {&HelpTrans, &HuiHeText, &ExitAutoBtn, &SkillTrans, &EscapeBtn, &AutoBtn, &PropBtn, &ExitSkillBtn,
+                  &ExitPropBtn, &MaskTrans})
+    w->set_active(false);
+  CloseSelectTrans();
+  if (im.fightKnapsack_InfoWin) im.fightKnapsack_InfoWin->Hide();
+  All_LiveStaffList.clear();
+  Friend_Live.clear();
+  Enemy_Live.clear();
+  AnimClassList.clear();
+  Friend_OperateList.clear();
+  FriendOperate_Num = -1;
+  for (auto* u : FriendStaffList) u->ResetUnit();
+  for (auto* u : EnemyStaffList) u->ResetUnit();
+  teardownPending_ = true;
+  teardownId_ = pf.scheduler.after(this, kTeardownDelay, [this] { finish_teardown(); });
+}
+
+void Fight::finish_teardown() {
+  if (teardownId_) pf.scheduler.cancel(teardownId_);
+  teardownId_ = 0;
+  teardownPending_ = false;
+  FriendStaffList.clear();
+  EnemyStaffList.clear();
+  im.battleGrid->HideAllUnits();
+  im.battleGrid->ShowPanels(false);
+  root.set_active(false);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The result window: victory or defeat, the stage's rewards paid cell by cell, and the way back.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_places.h"
+#include "core/data/records.h"
+#include "core/window_base.h"
+
+// One cell of the reward row: the reward's icon and the count the stage gives.
+class FightReward_InfoGrid {
+ public:
+  FightReward_InfoGrid(InstanceManager& im, sky::Widget& cell);
+  void UpdateGrid(int id, int count);
+  sky::Widget& Icon;
+  sky::Widget& CountText;
+
+ private:
+  InstanceManager& im;
+};
+
+class VictoryOrDeath_InfoWin : public sky::WindowBase {
+ public:
+  VictoryOrDeath_InfoWin(InstanceManager& im, BattlePlaces& places);
+  ~VictoryOrDeath_InfoWin() override;
+
+  void Show(const std::string& result, const std::string& scene, const std::shared_ptr<StageClass>& stage);
+  // Pays the stage's rewards one cell every 0.2 s.
+  void ShowReward(const std::shared_ptr<StageClass>& stage, const std::string& scene);
+  void ClikContinue();
+  void ClikBackKingScence();
+  void Hide();
+  // What is still to be paid is paid at once (leaving the window never loses a reward).
+  void FinishReward();
+
+  std::string CurrentScence;
+  std::string SuccessGroup;
+  sky::Widget& ResultText;
+  sky::Widget& VictoryTrans;
+  sky::Widget& DeathTrans;
+  sky::Widget& RewardTrans;
+  sky::Widget& ContinueBtn;
+  sky::Widget& BackKingScenceBtn;
+
+ private:
+  void victory_look();
+  void defeat_look();
+  void pay_next();
+  void pay(const RewardClass& r);
+  void give(int id, int n);
+
+  BattlePlaces& places;
+  std::vector<RewardClass> pending_;
+  std::size_t next_ = 0;
+  std::string payScene_;
+};

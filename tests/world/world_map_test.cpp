@@ -1,0 +1,169 @@
+// The travel window, the world-map stage markers and the fight confirmation.
+#include <gtest/gtest.h>
+
+#include "battle/fight.h"
+#include "battle/fight_group.h"
+#include "core/camera_pos.h"
+#include "core/data/game_dictionary.h"
+#include "core/game_player.h"
+#include "core/guide_controller.h"
+#include "fixtures/game_fixture.h"
+#include "heroes/card_info_win.h"
+#include "world/world_map.h"
+
+namespace sky::test {
+namespace {
+
+class WorldMapTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    new_game();
+    press("Dialog_InfoWin/DialogCloseBtn");
+    guide().OpenGuide = false;
+  }
+  void to_world_map() {
+    ASSERT_EQ(game->tap_object("ship").status, 200);
+    press("Transfer_InfoWin/WorldMapScenceBtn");
+    commit();
+  }
+  void tap_marker(int id) {
+    auto r = game->tap_object("world_monster_" + std::to_string(id));
+    ASSERT_EQ(r.status, 200) << r.body.dump();
+  }
+  // A strong hero standing in the first formation cell.
+  void place_hero() {
+    auto& hero = im().card_InfoWin->StaffClassDict.at(1);
+    hero->Is_Have = true;
+    for (auto* v : {&hero->Z_Hp, &hero->Z_Attack, &hero->Z_Defense, &hero->Z_MagicDefense}) *v = 100000;
+    hero->Z_Speed = 1000;
+    auto& group = *im().fightGroup_InfoWin;
+    group.AddGroupStaff(hero, group.cells.at(0)->GridNumber);
+    group.GetFriendStaffPropAndClass();
+  }
+  GamePlayer_ControlCenter& gp() { return *im().gamePlayer_ControlCenter; }
+  WorldMapManager& mgr() { return *im().worldMapManager; }
+  GuideController& guide() { return *im().guideController; }
+};
+
+TEST_F(WorldMapTest, TheSpaceShipTakesThePlayerWhereTheyChoose) {
+  struct Case {
+    const char* button;
+    const char* scene;
+  };
+  const Case cases[] = {{"BuildScenceBtn", "农场"}, {"MarkeScenceBtn", "集贸市场"}, {"WorldMapScenceBtn", "世界地图"}};
+  for (auto& c : cases) {
+    im().cameraPos->SetKingCityPos();
+    ASSERT_EQ(game->tap_object("ship").status, 200);
+    ASSERT_TRUE(shown("Transfer_InfoWin/CloseBtn"));
+    press(std::string("Transfer_InfoWin/") + c.button);
+    EXPECT_EQ(im().cameraPos->CurrentScene(), c.scene);
+    EXPECT_FALSE(shown("Transfer_InfoWin/CloseBtn"));
+  }
+  im().cameraPos->SetKingCityPos();
+  game->tap_object("ship");
+  press("Transfer_InfoWin/CloseBtn");
+  EXPECT_EQ(im().cameraPos->CurrentScene(), "天空之城");
+}
+
+TEST_F(WorldMapTest, AMarkerOpensItsStageWithTitleDescriptionAndRewards) {
+  to_world_map();
+  tap_marker(65001);
+  ASSERT_TRUE(shown("WorldMapConfirm_InfoWin/FightBtn"));
+  EXPECT_EQ(text("WorldMapConfirm_InfoWin/ScenceName"), "新手村外");
+  EXPECT_EQ(text("WorldMapConfirm_InfoWin/DescriptionText"), "村子外面游荡着一些史莱姆。");
+  auto* rewards = pf().ui.find("WorldMapConfirm_InfoWin/RewardContent");
+  ASSERT_EQ(rewards->cell_count(), 3u);
+  EXPECT_EQ(rewards->cell(0).field("Icon").image(), "Icon/Knapsack_Icon/Reward_2901");
+  EXPECT_EQ(rewards->cell(2).field("Icon").image(), "Icon/Knapsack_Icon/Reward_2001");
+  // Stage 10001: two slimes and a goblin; the slimes share the enemy table's record.
+  ASSERT_EQ(mgr().EnemyStaffClass_List.size(), 3u);
+  ASSERT_EQ(mgr().EnemyStaffProp_List.size(), 3u);
+  EXPECT_EQ(mgr().EnemyStaffClass_List[0], mgr().EnemyStaffClass_List[1]);
+  EXPECT_EQ(mgr().EnemyStaffClass_List[0], im().gameDictionary->EnemyStaffDict.at(1001));
+  EXPECT_NE(mgr().EnemyStaffProp_List[0], mgr().EnemyStaffProp_List[1]);
+
+  // Selecting again leaves one copy of the line-up.
+  press("WorldMapConfirm_InfoWin/CloseBtn");
+  tap_marker(65001);
+  EXPECT_EQ(mgr().EnemyStaffClass_List.size(), 3u);
+  press("WorldMapConfirm_InfoWin/CloseBtn");
+  tap_marker(65002);
+  EXPECT_EQ(text("WorldMapConfirm_InfoWin/ScenceName"), "幽暗森林");
+  EXPECT_EQ(pf().ui.find("WorldMapConfirm_InfoWin/RewardContent")->cell_count(), 2u);
+  EXPECT_EQ(mgr().CurrentWmc->WorldMapID, 65002);
+}
+
+TEST_F(WorldMapTest, StaminaIsTestedBeforeTheFormation) {
+  to_world_map();
+  tap_marker(65001);
+  gp().Stamina(29);
+  press("WorldMapConfirm_InfoWin/FightBtn");
+  EXPECT_EQ(text("Tip/Content"), "体力不足！");
+  EXPECT_TRUE(shown("WorldMapConfirm_InfoWin/FightBtn"));  // stays open
+  EXPECT_EQ(gp().Stamina(), 29);
+  press("Tip/CloseBtn");
+
+  gp().Stamina(30);
+  press("WorldMapConfirm_InfoWin/FightBtn");
+  EXPECT_EQ(text("Tip/Content"), "战斗队列中没有发现英雄！");
+  EXPECT_FALSE(shown("WorldMapConfirm_InfoWin/FightBtn"));  // closes
+  EXPECT_EQ(gp().Stamina(), 30);
+  EXPECT_FALSE(im().fight->InBattle());
+}
+
+TEST_F(WorldMapTest, TheFightCostsThirtyStaminaAndComesBackToTheWorldMap) {
+  place_hero();
+  to_world_map();
+  tap_marker(65001);
+  gp().Stamina(30);
+  press("WorldMapConfirm_InfoWin/FightBtn");
+  EXPECT_EQ(gp().Stamina(), 0);
+  EXPECT_FALSE(shown("WorldMapConfirm_InfoWin/FightBtn"));
+  auto& fight = *im().fight;
+  ASSERT_TRUE(fight.InBattle());
+  EXPECT_EQ(fight.CurrentScence, "世界地图");
+  EXPECT_EQ(fight.CurrentStage, im().gameDictionary->WorldMapDict.at(65001)->WorldMapStageClass);
+  EXPECT_EQ(fight.EnemyFightGroup, &mgr().EnemyStaffClass_List);  // the manager's own list
+  EXPECT_EQ(fight.EnemyStaffList.size(), 3u);
+  EXPECT_EQ(fight.FriendStaffList.size(), 1u);
+  EXPECT_EQ(im().cameraPos->CurrentScene(), "战斗");
+  commit();
+  EXPECT_EQ(rows->rows().at("体力").json, "0");
+
+  press("Fight_InfoWin/AutoBtn");
+  for (int i = 0; i < 600 && !shown("VictoryOrDeath_InfoWin/ContinueBtn"); ++i) game->run_real_seconds(0.5);
+  ASSERT_TRUE(shown("VictoryOrDeath_InfoWin/ContinueBtn"));
+  EXPECT_EQ(text("VictoryOrDeath_InfoWin/ResultText"), "胜利");
+  game->run_real_seconds(2);
+  press("VictoryOrDeath_InfoWin/ContinueBtn");
+  EXPECT_EQ(im().cameraPos->CurrentScene(), "世界地图");
+
+  // No lock and no first-clear: the same stage can be fought again at once.
+  tap_marker(65001);
+  gp().Stamina(30);
+  press("WorldMapConfirm_InfoWin/FightBtn");
+  EXPECT_TRUE(im().fight->InBattle());
+  EXPECT_EQ(fight.EnemyStaffList.size(), 3u);
+}
+
+TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {
+  guide().OpenGuide = true;
+  game->tap_object("ship");
+  EXPECT_EQ(guide().RectTarget, &pf().ui.find("Transfer_InfoWin/WorldMapScenceBtn")[0]);
+  press("Transfer_InfoWin/WorldMapScenceBtn");
+  EXPECT_EQ(guide().RectTarget, &im().worldMapConfirm_InfoWin->root_widget());
+
+  im().worldMapConfirm_InfoWin->GuideShow();
+  EXPECT_TRUE(shown("WorldMapConfirm_InfoWin/FightBtn"));
+  EXPECT_EQ(text("WorldMapConfirm_InfoWin/ScenceName"), "新手村外");
+  EXPECT_EQ(mgr().CurrentWmc->WorldMapID, 65001);
+  EXPECT_EQ(mgr().EnemyStaffClass_List.size(), 3u);
+  EXPECT_EQ(guide().RectTarget, &im().worldMapConfirm_InfoWin->FightBtn);
+  gp().Stamina(0);
+  press("WorldMapConfirm_InfoWin/FightBtn");  // refused, and still the end of the tutorial
+  EXPECT_FALSE(guide().OpenGuide);
+}
+
+}  // namespace
+}  // namespace sky::test
