@@ -10,7 +10,12 @@ for a in "$@"; do [ "$a" = "--with-browser" ] && want_browser=1; done
 
 pkgs=(build-essential cmake pkg-config libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev
       libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
-if [ "$want_browser" = 1 ]; then pkgs+=(chromium fonts-noto-cjk nodejs npm); fi
+if [ "$want_browser" = 1 ]; then
+  pkgs+=(chromium fonts-noto-cjk)
+  # Node.js may come from elsewhere than Debian (with npm inside); only a missing command is installed.
+  command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
+  command -v npm >/dev/null 2>&1 || pkgs+=(npm)
+fi
 
 missing=()
 for p in "${pkgs[@]}"; do
