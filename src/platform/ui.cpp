@@ -248,10 +248,11 @@ void Widget::clear_cells() {
   touch();
 }
 
-nlohmann::json Widget::to_json() const {
+nlohmann::json Widget::to_json(bool in_cell) const {
   nlohmann::json j;
   j["n"] = name_;
-  j["k"] = widget_kind_name(kind_);
+  if (kind_ != WidgetKind::Panel) j["k"] = widget_kind_name(kind_);
+  in_cell = in_cell || is_cell();
   if (!text_.empty()) j["t"] = text_;
   if (!image_.empty()) j["img"] = image_;
   if (!style_.empty()) j["s"] = style_;
@@ -259,20 +260,20 @@ nlohmann::json Widget::to_json() const {
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:
-      j["p"] = path();
+      if (!in_cell) j["p"] = path();
       break;
     case WidgetKind::Toggle:
-      j["p"] = path();
+      if (!in_cell) j["p"] = path();
       j["on"] = on_;
       break;
     case WidgetKind::Slider:
-      j["p"] = path();
+      if (!in_cell) j["p"] = path();
       j["v"] = value_;
       j["min"] = min_;
       j["max"] = max_;
       break;
     case WidgetKind::Dropdown:
-      j["p"] = path();
+      if (!in_cell) j["p"] = path();
       j["v"] = selected();
       j["opts"] = options_;
       break;
@@ -282,7 +283,7 @@ nlohmann::json Widget::to_json() const {
   if (!children_.empty()) {
     auto& c = j["c"] = nlohmann::json::array();
     for (auto& ch : children_)
-      if (ch->active_) c.push_back(ch->to_json());
+      if (ch->active_) c.push_back(ch->to_json(in_cell));
   }
   return j;
 }

@@ -100,8 +100,10 @@ class Widget {
   Widget& cell(std::size_t i) { return *children_.at(i); }
   bool is_cell() const { return parent_ && parent_->kind_ == WidgetKind::List; }
 
-  // Snapshot of this widget and its active children.
-  nlohmann::json to_json() const;
+  // Snapshot of this widget and its active children. Plain panels leave out their kind, and
+  // widgets inside list cells their path, which the client rebuilds by the same rule: that keeps
+  // a screen full of cells small.
+  nlohmann::json to_json(bool in_cell = false) const;
   // The fields a reader of one widget gets.
   nlohmann::json describe() const;
 

@@ -26,6 +26,20 @@ TEST(Ui, PathsSkipPlainPanelsAndAddCellIndexes) {
   EXPECT_EQ(ui.find(""), nullptr);
 }
 
+TEST(Ui, CellWidgetsLeaveTheirPathToTheClient) {
+  Ui ui;
+  auto& list = ui.add_window("W").add_panel("P").add_list("L");
+  list.add_cell().add_panel("Frame").add_button("B", "x", {});
+  auto j = ui.to_json()[0];
+  auto& panel = j["c"][0];
+  EXPECT_FALSE(panel.contains("k"));  // a plain panel
+  auto& btn = panel["c"][0]["c"][0]["c"][0]["c"][0];
+  EXPECT_EQ(btn["n"], "B");
+  EXPECT_FALSE(btn.contains("p"));
+  // The rule the client rebuilds it by: list path, index, field name.
+  EXPECT_EQ(ui.find("W/L/0/B")->path(), "W/L/0/B");
+}
+
 TEST(Ui, RemovingACellRenumbersTheOnesAfterIt) {
   Ui ui;
   auto& list = ui.add_window("W").add_list("L");
