@@ -70,15 +70,16 @@ std::size_t widgets(const nlohmann::json& j) {
   return n;
 }
 
-void BM_SnapshotBusyScreen(benchmark::State& state) {
+// A full bag, open: the longest list the city shows. With `burst` the 899 gain notices of filling it
+// are still on screen too (they last three seconds).
+void snapshot_busy_screen(benchmark::State& state, bool burst) {
   auto game = make_game();
   if (!enter_city(*game)) return state.SkipWithError("cannot start a new game");
-  // A full bag, open: the longest lists the city shows.
   for (int id = 2001; id <= 2899; ++id) game->dev_give(id, 3);
   game->frame(0);
   press(*game, "ShrinkMenu_InfoWin/ShrinkBtn");
   press(*game, "ShrinkMenu_InfoWin/KnapsackBtn");
-  game->run_real_seconds(1.0);
+  game->run_real_seconds(burst ? 1.0 : 4.0);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text = game->snapshot().dump();
@@ -93,7 +94,10 @@ void BM_SnapshotBusyScreen(benchmark::State& state) {
   state.counters["widgets"] = static_cast<double>(count);
   state.counters["objects"] = static_cast<double>(snap["objects"].size());
 }
+void BM_SnapshotBusyScreen(benchmark::State& state) { snapshot_busy_screen(state, false); }
+void BM_SnapshotBusyScreenWithNotices(benchmark::State& state) { snapshot_busy_screen(state, true); }
 BENCHMARK(BM_SnapshotBusyScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapshotBusyScreenWithNotices)->Unit(benchmark::kMicrosecond);
 
 // Counts the snapshot events of one event stream.
 class StreamCounter {
@@ -184,7 +188,7 @@ void BM_PressRoundTrip(benchmark::State& state) {
   loop.stop();
   game_thread.join();
 }
-BENCHMARK(BM_PressRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressRoundTrip)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyHttpRoundTrip(benchmark::State& state) {
   httplib::Server bare;

@@ -133,8 +133,12 @@ TEST_F(PurseTest, UnlockOnReachingALevelAndOnLoadingDiffer) {
     gp().LoadGameUnLockMenu();
     auto load = opened();
     for (auto& b : c.by_load) EXPECT_TRUE(load.count(b)) << "load at " << c.level << ": " << b;
-    if (c.level == 4) EXPECT_FALSE(play.count("ShopMallBtn"));  // played to 4: the shop waits for 5
-    if (c.level == 26) EXPECT_FALSE(play.count("GetFish_Btn"));  // and fishing for 30
+    if (c.level == 4) {
+      EXPECT_FALSE(play.count("ShopMallBtn"));  // played to 4: the shop waits for 5
+    }
+    if (c.level == 26) {
+      EXPECT_FALSE(play.count("GetFish_Btn"));  // and fishing for 30
+    }
   }
   restart();
   new_game();
