@@ -13,3 +13,4 @@ build/release/skycity --check-data
 
 echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
+node tests/e2e/new_player.mjs build/release/skycity

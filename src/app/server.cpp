@@ -276,9 +276,9 @@ void Server::routes() {
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   auto& h = *http_;
   // Every API path with its method, so that a wrong method can be told from an unknown path.
-  auto known = std::make_shared<std::map<std::string, std::string>>();
+  auto known = std::make_shared<std::set<std::string>>();
   auto add = [&](const std::string& method, const std::string& path, Handler fn) {
-    (*known)[path] = method;
+    known->insert(path);
     Handler guarded = [this, fn](const httplib::Request& req, httplib::Response& res) {
       if (!refuse(req, res)) fn(req, res);
     };

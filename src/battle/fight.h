@@ -68,6 +68,8 @@ class Fight {
   void EndFight(const std::string& result);
   void IntFightScence();
 
+  // What the zone, the wanted list and the mine cave fill in when they join the game.
+  BattlePlaces& Places() { return places; }
   bool InBattle() const { return battleOn_; }
   bool TakesInput() const { return inputId_ != 0; }
   // The skill of the battle's table by name, or null.

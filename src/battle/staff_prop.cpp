@@ -1,5 +1,6 @@
 #include "battle/staff_prop.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "battle/battle_texts.h"
 #include "battle/buff_manager.h"
 #include "core/click_control.h"
+#include "core/data/game_dictionary.h"
 #include "core/scene_hooks.h"
 #include "platform/platform.h"
 
@@ -22,7 +24,7 @@ const ChangeHpFloat::Look& ChangeHpFloat::LookOf(int floatType) {
 }
 
 std::string ChangeHpFloat::Text(int value, int floatType) {
-  return fmt::format("<color={}>{}</color>", LookOf(floatType).color, value);
+  return fmt::format(FMT_COMPILE("<color={}>{}</color>"), LookOf(floatType).color, value);
 }
 
 // ---- the floating panel ----
@@ -33,6 +35,7 @@ constexpr double kFloatGrowSeconds = 0.2;  // and takes this long to grow to it
 constexpr double kHpLastStep = 4;        // percentage points the trailing bar drops per step
 constexpr double kHpLastDelay = 0.03;
 constexpr double kEffectSeconds = 1.0;
+constexpr int kFloatPool = 4;
 
 sky::Widget& bar(sky::Widget& parent, const std::string& name) {
   auto& b = parent.add_slider(name, 0, 100, 100, {});
@@ -64,6 +67,22 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
       im(im) {
   // The client places the panel over the world object it names.
   cell.set_style("follow:" + followId);
+  // A small pool of number popups, reused oldest first.
+  for (int i = 0; i < kFloatPool; ++i) {
+    auto& f = FloatTrans.add_cell();
+    f.add_text("FloatText");
+    f.add_image("CritMark", "AllTextrue/Fight_T/Critical").set_text("暴击");
+    f.set_active(false);
+  }
+  floatGen_.assign(kFloatPool, 0);
+  // One icon per buff of the table, in table order; the active ones are shown.
+  if (im.gameDictionary)
+    for (auto& [id, b] : im.gameDictionary->BuffDict) {
+      auto& c = BuffTrans.add_cell();
+      c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon)).set_text(b->Buff_Name);
+      c.set_active(false);
+      buffCells_[id] = &c;
+    }
   HpLastSlider.set_style("bar-trail");
   MpSlider.set_style("bar-mp");
   BuffTrans.set_style("grid");
@@ -80,8 +99,9 @@ FightFollowFloat::~FightFollowFloat() { im.platform.scheduler.cancel_owner(this)
 void FightFollowFloat::Attach() {
   im.platform.scheduler.cancel_owner(this);
   hpLastRunning_ = false;
-  FloatTrans.clear_cells();
-  BuffTrans.clear_cells();
+  hpLastId_ = 0;
+  hide_floats();
+  SetBuffIcons({});
   SelectBtn.set_active(false);
   ActMark.set_active(false);
   cell.set_active(true);
@@ -90,7 +110,8 @@ void FightFollowFloat::Attach() {
 void FightFollowFloat::Return() {
   im.platform.scheduler.cancel_owner(this);
   hpLastRunning_ = false;
-  FloatTrans.clear_cells();
+  hpLastId_ = 0;
+  hide_floats();
   SelectBtn.set_active(false);
   ActMark.set_active(false);
   cell.set_active(false);
@@ -123,21 +144,26 @@ void FightFollowFloat::SetType(int group, const std::string& staffType) {
 }
 
 void FightFollowFloat::SetHp(int current, int max) {
-  HpText.set_text(fmt::format("{}/{}", current, max));
+  if (current == shownHp_[0] && max == shownHp_[1]) return;
+  shownHp_[0] = current, shownHp_[1] = max;
+  HpText.set_text(fmt::format(FMT_COMPILE("{}/{}"), current, max));
   HpSlider.set_value(percent(current, max));
 }
 
 void FightFollowFloat::SetMp(int current, int max) {
-  MpText.set_text(fmt::format("{}/{}", current, max));
+  if (current == shownMp_[0] && max == shownMp_[1]) return;
+  shownMp_[0] = current, shownMp_[1] = max;
+  MpText.set_text(fmt::format(FMT_COMPILE("{}/{}"), current, max));
   MpSlider.set_value(percent(current, max));
 }
 
 void FightFollowFloat::InitHpLastValue() {
-  im.platform.scheduler.cancel_owner(this);
+  // Only the trailing bar's steps stop; numbers still floating keep their own removal.
+  if (hpLastId_) im.platform.scheduler.cancel(hpLastId_);
+  hpLastId_ = 0;
   hpLastRunning_ = false;
   HpLastValue = HpSlider.value();
   HpLastSlider.set_value(HpLastValue);
-  // Numbers still floating keep their own removal.
 }
 
 void FightFollowFloat::StartHpLast() {
@@ -148,7 +174,7 @@ void FightFollowFloat::StartHpLast() {
   }
   if (hpLastRunning_) return;  // the running steps reach the new value on their own
   hpLastRunning_ = true;
-  im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
+  hpLastId_ = im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
 }
 
 void FightFollowFloat::step_hp_last() {
@@ -157,27 +183,45 @@ void FightFollowFloat::step_hp_last() {
   HpLastSlider.set_value(HpLastValue);
   if (HpLastValue <= target) {
     hpLastRunning_ = false;
+    hpLastId_ = 0;
     return;
   }
-  im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
+  hpLastId_ = im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
+}
+
+void FightFollowFloat::hide_floats() {
+  for (std::size_t i = 0; i < FloatTrans.cell_count(); ++i) FloatTrans.cell(i).set_active(false);
 }
 
 void FightFollowFloat::ShowFloat(int value, int floatType) {
-  auto& c = FloatTrans.add_cell();
-  auto& t = c.add_text("FloatText", ChangeHpFloat::Text(value, floatType));
+  const int slot = nextFloat_;
+  nextFloat_ = (nextFloat_ + 1) % kFloatPool;
+  auto& c = FloatTrans.cell(static_cast<std::size_t>(slot));
   const auto& look = ChangeHpFloat::LookOf(floatType);
-  t.set_style(fmt::format("float{} size{}", floatType >= 1 && floatType <= 6 ? floatType : 1, look.size));
-  if (look.critical) c.add_image("CritMark", "AllTextrue/Fight_T/Critical").set_text("暴击");
-  sky::Widget* made = &c;
-  im.platform.scheduler.after(this, kFloatGrowSeconds + kFloatSeconds, [this, made] { FloatTrans.remove_cell(made); });
+  auto& t = c.field("FloatText");
+  t.set_text(ChangeHpFloat::Text(value, floatType));
+  static const char* const styles[6] = {"float1 size50", "float2 size50", "float3 size45",
+                                        "float4 size65", "float5 size50", "float6 size50"};
+  t.set_style(styles[floatType >= 1 && floatType <= 6 ? floatType - 1 : 0]);
+  c.field("CritMark").set_active(look.critical);
+  c.set_active(true);
+  const auto gen = ++floatGen_[slot];
+  im.platform.scheduler.after(this, kFloatGrowSeconds + kFloatSeconds, [this, slot, gen] {
+    if (floatGen_[slot] == gen) FloatTrans.cell(static_cast<std::size_t>(slot)).set_active(false);
+  });
+}
+
+int FightFollowFloat::FloatsShown() const {
+  int n = 0;
+  for (std::size_t i = 0; i < FloatTrans.cell_count(); ++i) n += FloatTrans.children()[i]->active();
+  return n;
 }
 
 void FightFollowFloat::SetBuffIcons(const std::vector<const BuffClass*>& active) {
-  BuffTrans.clear_cells();
+  for (auto& [id, c] : buffCells_) c->set_active(false);
   for (auto* b : active) {
-    auto& c = BuffTrans.add_cell();
-    auto& img = c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon));
-    img.set_text(b->Buff_Name);
+    auto it = buffCells_.find(b->Buff_ID);
+    if (it != buffCells_.end()) it->second->set_active(true);
   }
 }
 
@@ -207,7 +251,8 @@ StaffProp::StaffProp(InstanceManager& im, int group, int column, int row, const 
       pos_(home_),
       modelId_("Staff_" + cell_key(group, column, row)),
       selectId_("SelectTrans_" + cell_key(group, column, row)),
-      stunId_("Stun_" + cell_key(group, column, row)) {
+      stunId_("Stun_" + cell_key(group, column, row)),
+      effectId_("Effect_" + cell_key(group, column, row)) {
   panel_ = std::make_unique<FightFollowFloat>(im, panelCell, modelId_);
   UiFollow = panel_.get();
   buffs_ = std::make_unique<Buff_Manager>(im, *panel_);
@@ -233,6 +278,23 @@ StaffProp::StaffProp(InstanceManager& im, int group, int column, int row, const 
   select.z = kSelectZ;
   select.active = false;
   pf.world.place(select);
+  // The unit's effect object (one at a time: a new one replaces the last) and its stun mark.
+  sky::WorldObject fx;
+  fx.id = effectId_;
+  fx.tag = "FightEffect";
+  fx.x = home_.x, fx.y = home_.y + 0.4, fx.w = 1.6, fx.h = 1.6;
+  fx.z = kEffectZ;
+  fx.active = false;
+  pf.world.place(fx);
+  sky::WorldObject stun;
+  stun.id = stunId_;
+  stun.tag = "FightEffect";
+  stun.label = "眩晕";
+  stun.image = "All_Prefeb/Effect_Prefeb/Stun";
+  stun.x = home_.x, stun.y = home_.y + 1.2, stun.w = 1.2, stun.h = 0.6;
+  stun.z = kEffectZ;
+  stun.active = false;
+  pf.world.place(stun);
 }
 
 StaffProp::~StaffProp() { pf.scheduler.cancel_owner(this); }
@@ -263,6 +325,7 @@ void StaffProp::CurrentMp(int v) {
 
 void StaffProp::Icon(const std::string& v) {
   icon = v;
+  modelImage_ = sky::resource_path("All_Prefeb/Staff_Prefeb", icon);
   dead_ = false;
   refresh_model();
   SetSelect(false);
@@ -278,7 +341,7 @@ void StaffProp::StaffName(const std::string& v) {
 void StaffProp::refresh_model() {
   auto* o = pf.world.object(modelId_);
   if (!o) return;
-  o->image = sky::resource_path("All_Prefeb/Staff_Prefeb", icon);
+  o->image = modelImage_;
   o->label = dead_ ? staffName + "（倒下）" : staffName;
   pf.world.touch();
 }
@@ -342,16 +405,19 @@ void StaffProp::ResetUnit() {
   buffs_->InitBuffs(*this);
   panel_->Return();
   pf.scheduler.cancel_owner(this);
-  pf.world.remove("Effect_" + modelId_);
+  if (auto* fx = pf.world.object(effectId_); fx && fx->active) {
+    fx->active = false;
+    pf.world.touch();
+  }
   SetSelect(false);
   SetDrawOrderBoost(false);
   SetPosition(home_);
 }
 
 void StaffProp::Show(bool on) {
-  shown_ = on;
-  if (auto* o = pf.world.object(modelId_)) {
-    if (o->active != on) {
+  if (shown_ != on) {
+    shown_ = on;
+    if (auto* o = pf.world.object(modelId_)) {
       o->active = on;
       pf.world.touch();
     }
@@ -364,6 +430,7 @@ void StaffProp::Show(bool on) {
 }
 
 void StaffProp::SetPosition(sky::BattlePoint p) {
+  if (p.x == pos_.x && p.y == pos_.y) return;
   pos_ = p;
   if (auto* o = pf.world.object(modelId_)) {
     o->x = p.x;
@@ -387,13 +454,12 @@ void StaffProp::SetDrawOrderBoost(bool front) {
 }
 
 void StaffProp::SetSelect(bool on) {
+  if (selectShown_ == on) return;
   selectShown_ = on;
   panel_->SelectBtn.set_active(on);
   if (auto* o = pf.world.object(selectId_)) {
-    if (o->active != on) {
-      o->active = on;
-      pf.world.touch();
-    }
+    o->active = on;
+    pf.world.touch();
   }
 }
 
@@ -407,34 +473,27 @@ void StaffProp::HitReaction() {
 }
 
 void StaffProp::PlayEffect(const std::string& name) {
-  // One effect object per unit at a time: a new one replaces the last.
-  sky::WorldObject fx;
-  fx.id = "Effect_" + modelId_;
-  fx.tag = "FightEffect";
-  fx.label = name;
-  fx.image = sky::resource_path("All_Prefeb/Effect_Prefeb", name);
-  fx.x = home_.x, fx.y = home_.y + 0.4, fx.w = 1.6, fx.h = 1.6;
-  fx.z = kEffectZ;
-  pf.world.place(fx);
-  std::string id = fx.id;
-  auto placed = pf.world.object(id)->order;
-  pf.scheduler.after(this, kEffectSeconds, [this, id, placed] {
-    auto* o = pf.world.object(id);
-    if (o && o->order == placed) pf.world.remove(id);
+  auto* fx = pf.world.object(effectId_);
+  if (!fx) return;
+  fx->label = name;
+  fx->image = sky::resource_path("All_Prefeb/Effect_Prefeb", name);
+  fx->active = true;
+  pf.world.touch();
+  const auto gen = ++effectGen_;
+  pf.scheduler.after(this, kEffectSeconds, [this, gen] {
+    if (effectGen_ != gen) return;  // a later effect took its place
+    if (auto* o = pf.world.object(effectId_)) {
+      o->active = false;
+      pf.world.touch();
+    }
   });
 }
 
 void StaffProp::SetStunMark(bool on) {
-  if (!on) {
-    pf.world.remove(stunId_);
-    return;
+  if (stunShown_ == on) return;
+  stunShown_ = on;
+  if (auto* s = pf.world.object(stunId_)) {
+    s->active = on;
+    pf.world.touch();
   }
-  sky::WorldObject s;
-  s.id = stunId_;
-  s.tag = "FightEffect";
-  s.label = "眩晕";
-  s.image = "All_Prefeb/Effect_Prefeb/Stun";
-  s.x = home_.x, s.y = home_.y + 1.2, s.w = 1.2, s.h = 0.6;
-  s.z = kEffectZ;
-  pf.world.place(s);
 }

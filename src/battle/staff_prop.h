@@ -2,6 +2,7 @@
 // A battle unit and the small panel that floats over it. One unit object per battle-grid cell,
 // made with the battle screen and reused by every battle; a battle shows and fills the units it
 // places and resets them when it ends.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class FightFollowFloat {
   // After an HP change the trailing bar steps down toward the HP bar.
   void StartHpLast();
   void ShowFloat(int value, int floatType);
+  // Number popups on show now.
+  int FloatsShown() const;
   void SetBuffIcons(const std::vector<const BuffClass*>& active);
 
   sky::Widget& cell;
@@ -71,8 +74,15 @@ class FightFollowFloat {
 
  private:
   void step_hp_last();
+  void hide_floats();
   InstanceManager& im;
+  int nextFloat_ = 0;
+  std::vector<std::uint64_t> floatGen_;
+  std::map<int, sky::Widget*> buffCells_;
   bool hpLastRunning_ = false;
+  std::uint64_t hpLastId_ = 0;
+  int shownHp_[2] = {-1, -1};
+  int shownMp_[2] = {-1, -1};
 };
 
 class StaffProp {
@@ -157,8 +167,9 @@ class StaffProp {
   sky::Platform& pf;
   int column_, row_;
   sky::BattlePoint home_, pos_;
-  std::string modelId_, selectId_, stunId_;
-  bool shown_ = false, selectShown_ = false, front_ = false, dead_ = false;
+  std::string modelId_, selectId_, stunId_, effectId_, modelImage_;
+  std::uint64_t effectGen_ = 0;
+  bool shown_ = false, selectShown_ = false, front_ = false, dead_ = false, stunShown_ = false;
   std::unique_ptr<FightFollowFloat> panel_;
   std::unique_ptr<Buff_Manager> buffs_;
 };

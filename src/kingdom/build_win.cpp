@@ -36,9 +36,9 @@ void Build_InfoGrid::UpdateBuildShow(std::shared_ptr<BuildClass> bc) {
 
 Build_InfoWin::Build_InfoWin(InstanceManager& im)
     : WindowBase(im, "Build_InfoWin", sky::Layer::Window),
-      FarmToggle(root.add_toggle("FarmToggle", "农田", [this](bool on) { UpdateShow(on, 1); })),
-      PastrueToggle(root.add_toggle("PastrueToggle", "牧场", [this](bool on) { UpdateShow(on, 2); })),
-      OtherToggle(root.add_toggle("OtherToggle", "其他", [this](bool on) { UpdateShow(on, 3); })),
+      FarmToggle(root.add_panel("TabTrans").add_toggle("FarmToggle", "农田", [this](bool on) { UpdateShow(on, 1); })),
+      PastrueToggle(root.field("TabTrans").add_toggle("PastrueToggle", "牧场", [this](bool on) { UpdateShow(on, 2); })),
+      OtherToggle(root.field("TabTrans").add_toggle("OtherToggle", "其他", [this](bool on) { UpdateShow(on, 3); })),
       BuildContent(root.add_list("BuildContent")),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "建造").set_style("title");

@@ -37,26 +37,39 @@ void Material_InfoGrid::UpdateGrid(int id, int count) {
 
 namespace sky {
 
+namespace {
+// The rows of the window, each made when its first field is.
+Widget& row(Widget& root, const char* name) {
+  auto* w = root.find_field(name);
+  return w ? *w : root.add_panel(name);
+}
+// A row with a label put in front of the next field.
+Widget& labelled(Widget& row, const char* name, const char* label) {
+  row.add_text(name, label).set_style("label");
+  return row;
+}
+}  // namespace
+
 ProduceWindow::ProduceWindow(InstanceManager& im, const ProduceWindowTexts& texts)
     : WindowBase(im, texts.window, Layer::Hud),
       TitleText(root.add_text("TitleText")),
       TimeTrans(root.add_panel("TimeTrans")),
-      ProduceTimeText(TimeTrans.add_text("ProduceTimeText")),
+      ProduceTimeText(labelled(TimeTrans, "TimeLabel", "生产周期").add_text("ProduceTimeText")),
       ProgressSlider(TimeTrans.add_slider("ProgressSlider", 0, 1, 0, {})),
-      FoodIcon(root.add_image("FoodIcon")),
-      FoodNameText(root.add_text("FoodNameText")),
-      FoodCountText(root.add_text("FoodCountText")),
-      FoodStateText(root.add_text("FoodStateText")),
-      CollectStateText(root.add_text("CollectStateText")),
-      StaffIcon(root.add_image("StaffIcon", kEmptySlotPicture)),
-      StaffAddText(root.add_text("StaffAddText", "无")),
-      ChangeStaffMark(root.add_image("ChangeStaffMark", "AllTextrue/Other_T/ChangeStaff_UI")),
-      MaterialContent(root.add_list("MaterialContent")),
-      AddStaffBtn(root.add_button("AddStaffBtn", "派遣英雄", [this] { OpenSelectStaff(); })),
-      RemoveBtn(root.add_button("RemoveBtn", "撤下英雄", [this] { RemoveStaff(); })),
-      ChaichuBtn(root.add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
-      GetProductBtn(root.add_button("GetProductBtn", "收获", [this] { GetProduct(); })),
-      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
+      FoodIcon(row(root, "FoodTrans").add_image("FoodIcon")),
+      FoodNameText(row(root, "FoodTrans").add_text("FoodNameText")),
+      FoodCountText(labelled(row(root, "FoodTrans"), "FoodCountLabel", "每分钟消耗").add_text("FoodCountText")),
+      FoodStateText(row(root, "FoodTrans").add_text("FoodStateText")),
+      CollectStateText(row(root, "CollectTrans").add_text("CollectStateText")),
+      StaffIcon(row(root, "StaffTrans").add_image("StaffIcon", kEmptySlotPicture)),
+      StaffAddText(labelled(row(root, "StaffTrans"), "StaffAddLabel", "英雄加成").add_text("StaffAddText", "无")),
+      ChangeStaffMark(row(root, "StaffTrans").add_image("ChangeStaffMark", "AllTextrue/Other_T/ChangeStaff_UI")),
+      MaterialContent(labelled(row(root, "ProductTrans"), "ProductLabel", "每次产出").add_list("MaterialContent")),
+      AddStaffBtn(row(root, "StaffTrans").add_button("AddStaffBtn", "派遣英雄", [this] { OpenSelectStaff(); })),
+      RemoveBtn(row(root, "StaffTrans").add_button("RemoveBtn", "撤下英雄", [this] { RemoveStaff(); })),
+      ChaichuBtn(row(root, "ButtonTrans").add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
+      GetProductBtn(row(root, "CollectTrans").add_button("GetProductBtn", "收获", [this] { GetProduct(); })),
+      CloseBtn(row(root, "ButtonTrans").add_button("CloseBtn", "关闭", [this] { Hide(); })),
       texts_(texts) {
   TitleText.set_style("title");
   ProgressSlider.set_style("bar");

@@ -12,7 +12,6 @@
 #include "platform/platform.h"
 
 namespace {
-constexpr const char* kLandMarkPicture = "Land/LandMark";
 constexpr const char* kBuildFolder = "Build";
 }  // namespace
 
@@ -112,9 +111,8 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
 
 // ---- the plot ----
 
-GroundPropers::GroundPropers(InstanceManager& im, std::string objectId, int id, int orderInLayer)
-    : GroundPropersID(id), OrderinLayer(orderInLayer), im(im), objectId_(std::move(objectId)) {
-  if (auto* o = im.platform.world.object(objectId_)) authoredLabel_ = o->label;
+GroundPropers::GroundPropers(InstanceManager& im, std::string objectId, int id, int orderInLayer, std::string markPicture)
+    : GroundPropersID(id), OrderinLayer(orderInLayer), im(im), objectId_(std::move(objectId)), markPicture_(std::move(markPicture)) {
   Redraw();
 }
 
@@ -136,9 +134,9 @@ void GroundPropers::CreateLand() {
   sky::WorldObject mark;
   mark.id = objectId_ + "/LandMark";
   mark.tag = "LandMark";
-  mark.image = kLandMarkPicture;
+  mark.image = markPicture_;
   mark.x = plot->x, mark.y = plot->y, mark.w = plot->w, mark.h = plot->h;
-  mark.z = plot->z;
+  mark.z = plot->z + 1;
   mark.data = {{"GroundPropersID", GroundPropersID}};
   world.place(std::move(mark));
   landMark_ = true;
@@ -171,10 +169,9 @@ void GroundPropers::Redraw() {
   auto& world = im.platform.world;
   auto* o = world.object(objectId_);
   if (!o) return;
-  std::string label = authoredLabel_;
-  if (groundState == 0) label = authoredLabel_.empty() ? "待售土地" : authoredLabel_;
-  else if (groundState == 1) label = "空地";
-  else if (build_ && build_->CurrentBpc) label = build_->CurrentBpc->BuildPrefab_Name;
+  std::string label = "待售土地";
+  if (groundState == 1) label = "空地";
+  else if (groundState == 2) label = build_ && build_->CurrentBpc ? build_->CurrentBpc->BuildPrefab_Name : "";
   if (o->label != label) {
     o->label = label;
     world.touch();

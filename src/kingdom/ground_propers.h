@@ -44,7 +44,7 @@ class BuildPrefab_InfoGrid {
 
 class GroundPropers {
  public:
-  GroundPropers(InstanceManager& im, std::string objectId, int id, int orderInLayer);
+  GroundPropers(InstanceManager& im, std::string objectId, int id, int orderInLayer, std::string markPicture);
   ~GroundPropers();
   GroundPropers(const GroundPropers&) = delete;
   GroundPropers& operator=(const GroundPropers&) = delete;
@@ -84,7 +84,7 @@ class GroundPropers {
  private:
   InstanceManager& im;
   std::string objectId_;
-  std::string authoredLabel_;
+  std::string markPicture_;
   bool landMark_ = false;
   std::unique_ptr<BuildPrefab_InfoGrid> build_;
 };

@@ -21,24 +21,35 @@ struct InnKind {
   int passengersPerLevel;
 };
 constexpr InnKind kInns[] = {{"迷你帐篷", 1}, {"风情民宿", 2}, {"休闲旅馆", 3}, {"中华院子", 5}, {"顶级别墅", 8}};
+
+// The rows of the window, each made when its first field is.
+sky::Widget& row(sky::Widget& root, const char* name) {
+  auto* w = root.find_field(name);
+  return w ? *w : root.add_panel(name);
+}
+// A row with a label put in front of the next field.
+sky::Widget& labelled(sky::Widget& row, const char* name, const char* label) {
+  row.add_text(name, label).set_style("label");
+  return row;
+}
 }  // namespace
 
 House_InfoWin::House_InfoWin(InstanceManager& im)
     : WindowBase(im, "House_InfoWin", sky::Layer::Hud),
       NameText(root.add_text("NameText")),
       TimeTrans(root.add_panel("TimeTrans")),
-      ProduceTimeText(TimeTrans.add_text("ProduceTimeText")),
+      ProduceTimeText(labelled(TimeTrans, "TimeLabel", "租金周期").add_text("ProduceTimeText")),
       ProgressSlider(TimeTrans.add_slider("ProgressSlider", 0, 1, 0, {})),
-      LevelText(root.add_text("LevelText")),
-      DefendText(root.add_text("DefendText")),
-      PassengerText(root.add_text("PassengerText")),
-      RentText(root.add_text("RentText")),
-      CollectStateText(root.add_text("CollectStateText")),
-      MaterialContent(root.add_list("MaterialContent")),
-      UpgradeBtn(root.add_button("UpgradeBtn", "升级", [this] { UpLevel(); })),
-      GetProductBtn(root.add_button("GetProductBtn", "收取租金", [this] { GetProduct(); })),
-      ChaichuBtn(root.add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
-      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
+      LevelText(labelled(row(root, "InfoTrans"), "LevelLabel", "等级").add_text("LevelText")),
+      DefendText(row(root, "DefendTrans").add_text("DefendText")),
+      PassengerText(labelled(row(root, "InfoTrans"), "PassengerLabel", "房客").add_text("PassengerText")),
+      RentText(labelled(row(root, "InfoTrans"), "RentLabel", "每期租金").add_text("RentText")),
+      CollectStateText(row(root, "CollectTrans").add_text("CollectStateText")),
+      MaterialContent(labelled(row(root, "MaterialTrans"), "MaterialLabel", "升级材料").add_list("MaterialContent")),
+      UpgradeBtn(row(root, "MaterialTrans").add_button("UpgradeBtn", "升级", [this] { UpLevel(); })),
+      GetProductBtn(row(root, "CollectTrans").add_button("GetProductBtn", "收取租金", [this] { GetProduct(); })),
+      ChaichuBtn(row(root, "ButtonTrans").add_button("ChaichuBtn", "拆除", [this] { ChaichuBuild(); })),
+      CloseBtn(row(root, "ButtonTrans").add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   NameText.set_style("title");
   ProgressSlider.set_style("bar");
   ProgressSlider.set_interactable(false);

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 #include "core/camera_pos.h"
 #include "core/data/records.h"
 #include "core/data/table_reader.h"
+#include "core/scene_data.h"
 #include "core/texts.h"
 #include "kingdom/build_win.h"
 #include "kingdom/buy_ground.h"
@@ -16,30 +19,54 @@
 namespace {
 constexpr const char* kSelectId = "land_select";
 
-int authored_int(const sky::WorldObject& o, const char* field) {
-  if (!o.data.contains(field) || !o.data[field].is_number_integer())
-    throw sky::DataError(fmt::format("areas.json: plot \"{}\": \"{}\" is missing or not a whole number", o.id, field));
-  return o.data[field].get<int>();
+template <class T>
+T need(const nlohmann::json& j, const char* key, const std::string& where) {
+  if (!j.is_object() || !j.contains(key)) throw sky::DataError(fmt::format("{}: \"{}\" is missing", where, key));
+  try {
+    return j.at(key).get<T>();
+  } catch (const nlohmann::json::exception&) {
+    throw sky::DataError(fmt::format("{}: \"{}\" has the wrong type", where, key));
+  }
 }
 }  // namespace
 
-Land_ConctrlCenter::Land_ConctrlCenter(InstanceManager& im) : im(im) {
+Land_ConctrlCenter::Land_ConctrlCenter(InstanceManager& im, const std::string& landFile) : im(im) {
   auto& world = im.platform.world;
-  std::vector<std::pair<std::string, std::pair<int, int>>> plots;
-  for (auto* o : world.with_tag("Ground")) {
-    int id = authored_int(*o, "GroundPropersID");
-    int order = authored_int(*o, "OrderinLayer");
-    for (auto& [other, values] : plots)
-      if (values.first == id) throw sky::DataError(fmt::format("areas.json: plots \"{}\" and \"{}\" share the id {}", other, o->id, id));
-    plots.push_back({o->id, {id, order}});
+  const sky::Area* area = world.area(sky::text::Farm);
+  if (std::filesystem::exists(landFile)) {
+    auto doc = sky::read_json_file(landFile);
+    GroundPicture = doc.value("image", GroundPicture);
+    MarkPicture = doc.value("mark", MarkPicture);
+    SelectPicture = doc.value("select", SelectPicture);
+    auto plots = doc.contains("plots") ? doc["plots"] : nlohmann::json::array();
+    if (!plots.is_array()) throw sky::DataError(landFile + ": \"plots\" must be a list");
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+      std::string where = fmt::format("{}: plots[{}]", landFile, i);
+      auto& p = plots[i];
+      int id = need<int>(p, "GroundPropersID", where);
+      if (FindGround(id)) throw sky::DataError(fmt::format("{}: the plot id {} is used twice", where, id));
+      sky::WorldObject o;
+      o.id = fmt::format("ground_{}", id);
+      o.tag = "Ground";
+      o.image = GroundPicture;
+      o.x = (area ? area->camera_x : 0) + need<double>(p, "x", where);
+      o.y = (area ? area->camera_y : 0) + need<double>(p, "y", where);
+      o.w = need<double>(p, "w", where);
+      o.h = need<double>(p, "h", where);
+      if (o.w <= 0 || o.h <= 0) throw sky::DataError(where + ": the size must be positive");
+      o.z = 1;
+      o.data = {{"GroundPropersID", id}};
+      std::string objectId = o.id;
+      world.place(std::move(o));
+      Grounds.push_back(
+          std::make_unique<GroundPropers>(im, objectId, id, need<int>(p, "OrderinLayer", where), MarkPicture));
+    }
   }
-  for (auto& [objectId, values] : plots)
-    Grounds.push_back(std::make_unique<GroundPropers>(im, objectId, values.first, values.second));
 
   sky::WorldObject select;
   select.id = kSelectId;
   select.tag = "LandSelect";
-  select.image = "Land/LandSelect";
+  select.image = SelectPicture;
   select.active = false;
   world.place(std::move(select));
   OpenLandClick();
@@ -127,7 +154,7 @@ void Land_ConctrlCenter::ShowSelect(const GroundPropers& gp) {
   if (!plot || !mark) return;
   // Drawn behind the plot as a glow a little larger than it.
   mark->x = plot->x, mark->y = plot->y, mark->w = plot->w + 0.4, mark->h = plot->h + 0.4;
-  mark->z = plot->z - 1;
+  mark->z = plot->z - 1;  // behind the plot
   mark->data = {{"GroundPropersID", gp.GroundPropersID}};
   mark->active = true;
   world.touch();

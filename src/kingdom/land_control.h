@@ -1,7 +1,7 @@
 #pragma once
 // The land scene's tap handling: a tap on a plot closes the building windows and opens the buy,
-// build, farm, pasture or inn window for it. The plots are the world objects tagged "Ground",
-// in scene order.
+// build, farm, pasture or inn window for it. The plots are authored in land.json and placed in
+// the land area as world objects tagged "Ground", in file order.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +15,9 @@ class GroundPropers;
 
 class Land_ConctrlCenter {
  public:
-  // Makes one plot per "Ground" object of the world; an object without its authored id and
-  // drawing order is a data error.
-  explicit Land_ConctrlCenter(InstanceManager& im);
+  // Places the plots of `landFile` (none when the file is not there); a malformed file is a
+  // DataError naming the file and the field.
+  Land_ConctrlCenter(InstanceManager& im, const std::string& landFile);
   ~Land_ConctrlCenter();
 
   // Starts the per-frame tap handling; it ends by itself once the scene is not the land.
@@ -38,6 +38,9 @@ class Land_ConctrlCenter {
   void AddHideAll(std::function<void()> hide) { hideAll_InfoWin.push_back(std::move(hide)); }
 
   GroundPropers* CurrentClickGroundProp = nullptr;
+  std::string GroundPicture = "Land/Ground";
+  std::string MarkPicture = "Land/BoughtMark";
+  std::string SelectPicture = "Land/SelectMark";
   std::vector<std::unique_ptr<GroundPropers>> Grounds;  // scene order
   std::vector<std::function<void()>> hideAll_InfoWin;
 

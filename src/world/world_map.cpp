@@ -55,6 +55,7 @@ WorldMapConfirm_InfoWin::WorldMapConfirm_InfoWin(InstanceManager& im)
     : WindowBase(im, "WorldMapConfirm_InfoWin", sky::Layer::Window),
       ScenceName(root.add_text("ScenceName")),
       DescriptionText(root.add_text("DescriptionText")),
+      RewardLabel(root.add_text("RewardLabel", "可能获得")),
       RewardContent(root.add_list("RewardContent")),
       FightBtn(root.add_button("FightBtn", "战斗（体力 30）", [this] {
         StartFighting();
@@ -63,7 +64,6 @@ WorldMapConfirm_InfoWin::WorldMapConfirm_InfoWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   ScenceName.set_style("title");
   RewardContent.set_style("grid");
-  root.add_text("RewardLabel", "可能获得");
   root.set_active(false);
 }
 

@@ -51,6 +51,7 @@ class WorldMapConfirm_InfoWin : public sky::WindowBase {
   std::shared_ptr<WorldMapClass> CurrentWmc;
   sky::Widget& ScenceName;
   sky::Widget& DescriptionText;
+  sky::Widget& RewardLabel;
   sky::Widget& RewardContent;
   sky::Widget& FightBtn;
   sky::Widget& CloseBtn;

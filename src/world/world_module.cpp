@@ -1,8 +1,9 @@
 #include "world/world_module.h"
 
-#include <spdlog/spdlog.h>
+#include <filesystem>
 
 #include "core/click_control.h"
+#include "core/data/game_dictionary.h"
 #include "core/shrink_menu.h"
 #include "kingdom/build_win.h"
 #include "kingdom/buy_ground.h"
@@ -15,8 +16,18 @@
 #include "world/transfer.h"
 #include "world/world_map.h"
 
+namespace {
+// The scene files sit beside the tables: <data>/tables/X.txt → <data>/scenes.
+std::string scenes_dir(InstanceManager& im) {
+  std::filesystem::path table(im.gameDictionary->table_file("BuildData"));
+  if (!table.has_parent_path()) return {};
+  return (table.parent_path().parent_path() / "scenes").string();
+}
+}  // namespace
+
 WorldModule::WorldModule(InstanceManager& im) : im(im) {
-  land = std::make_unique<Land_ConctrlCenter>(im);
+  auto scenes = scenes_dir(im);
+  land = std::make_unique<Land_ConctrlCenter>(im, scenes.empty() ? std::string() : scenes + "/land.json");
   im.land_ConctrlCenter = land.get();
   buyGround = std::make_unique<BuyGround_InfoWin>(im);
   im.buyGround_InfoWin = buyGround.get();

@@ -9,6 +9,7 @@
 #include "core/guide_controller.h"
 #include "fixtures/game_fixture.h"
 #include "heroes/card_info_win.h"
+#include "inventory/knapsack.h"
 #include "world/world_map.h"
 
 namespace sky::test {
@@ -131,20 +132,24 @@ TEST_F(WorldMapTest, TheFightCostsThirtyStaminaAndComesBackToTheWorldMap) {
   commit();
   EXPECT_EQ(rows->rows().at("体力").json, "0");
 
-  press("Fight_InfoWin/AutoBtn");
-  for (int i = 0; i < 600 && !shown("VictoryOrDeath_InfoWin/ContinueBtn"); ++i) game->run_real_seconds(0.5);
-  ASSERT_TRUE(shown("VictoryOrDeath_InfoWin/ContinueBtn"));
-  EXPECT_EQ(text("VictoryOrDeath_InfoWin/ResultText"), "胜利");
-  game->run_real_seconds(2);
-  press("VictoryOrDeath_InfoWin/ContinueBtn");
-  EXPECT_EQ(im().cameraPos->CurrentScene(), "世界地图");
-
-  // No lock and no first-clear: the same stage can be fought again at once.
-  tap_marker(65001);
-  gp().Stamina(30);
-  press("WorldMapConfirm_InfoWin/FightBtn");
-  EXPECT_TRUE(im().fight->InBattle());
-  EXPECT_EQ(fight.EnemyStaffList.size(), 3u);
+  auto& herbs = im().knapsack->KnapsackPropDict.at(2001)->Count_Int;
+  for (int round = 1; round <= 2; ++round) {
+    int before = herbs;
+    press("Fight_InfoWin/AutoBtn");
+    for (int i = 0; i < 600 && !shown("VictoryOrDeath_InfoWin/ContinueBtn"); ++i) game->run_real_seconds(0.5);
+    ASSERT_TRUE(shown("VictoryOrDeath_InfoWin/ContinueBtn"));
+    EXPECT_EQ(text("VictoryOrDeath_InfoWin/ResultText"), "胜利");
+    game->run_real_seconds(2);
+    EXPECT_EQ(herbs, before + 2) << round;  // every victory pays the whole list again
+    press("VictoryOrDeath_InfoWin/ContinueBtn");
+    EXPECT_EQ(im().cameraPos->CurrentScene(), "世界地图");
+    // No lock and no first-clear: the same stage can be fought again at once.
+    tap_marker(65001);
+    gp().Stamina(30);
+    press("WorldMapConfirm_InfoWin/FightBtn");
+    ASSERT_TRUE(im().fight->InBattle());
+    EXPECT_EQ(fight.EnemyStaffList.size(), 3u);
+  }
 }
 
 TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {

@@ -2,11 +2,12 @@
 // to top, the tutorial mask, toasts, and the screens for connecting and for a game that ended.
 import { render } from 'preact';
 import { html } from './html.js';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { token, connect, onToast } from './net.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
+import { Geo, makeGeo } from './geo.js';
 
 // Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
 // 40 notices, 50 the tutorial mask.
@@ -48,10 +49,27 @@ function Windows({ windows }) {
   });
 }
 
+// The stage's size in pixels, kept up to date (the world and the panels pinned to it need it).
+function useSize(ref, ready) {
+  const [size, setSize] = useState({ w: 0, h: 0 });
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return undefined;
+    const read = () => setSize((s) => (s.w === el.clientWidth && s.h === el.clientHeight ? s : { w: el.clientWidth, h: el.clientHeight }));
+    read();
+    const ro = new ResizeObserver(read);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [ready]);
+  return size;
+}
+
 function App() {
   const [snap, setSnap] = useState(null);
   const [conn, setConn] = useState('connecting');
   const [quit, setQuit] = useState(false);
+  const stage = useRef(null);
+  const size = useSize(stage, !!snap && !quit);
 
   useEffect(() => {
     if (!token) return undefined;
@@ -65,9 +83,11 @@ function App() {
     return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;
   }
   const lost = conn === 'refused' ? '游戏已重新启动，请用新显示的地址打开' : '连接中断，正在重新连接…';
-  return html`<div class="stage" data-scene=${snap.scene || ''}>
-    <${World} snap=${snap} />
-    <${Windows} windows=${snap.windows || []} />
+  return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''}>
+    <${Geo.Provider} value=${makeGeo(snap, size)}>
+      <${World} snap=${snap} size=${size} />
+      <${Windows} windows=${snap.windows || []} />
+    </${Geo.Provider}>
     <${Toasts} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
   </div>`;

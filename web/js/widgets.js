@@ -3,7 +3,8 @@
 // name, kind, style hint, path) that style.css keys on to make the known windows look right.
 import { h } from 'preact';
 import { html } from './html.js';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useRef, useState } from 'preact/hooks';
+import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
 import { Picture } from './res.js';
 import { press, setValue, setText } from './net.js';
@@ -20,9 +21,25 @@ function common(w, path, extra) {
   };
 }
 
+// Consecutive tab buttons (style hint "tab") share one tab bar; everything else keeps its place.
 function kids(w, base) {
-  return (w.c || []).map((c) => h(Widget, { key: c.n, w: c, base }));
+  const out = [];
+  let tabs = null;
+  for (const c of w.c || []) {
+    const el = h(Widget, { key: c.n, w: c, base });
+    if (c.k === 'button' && c.s === 'tab') {
+      if (!tabs) out.push(h('div', { key: 'tabs:' + c.n, class: 'tabs', role: 'tablist' }, (tabs = [])));
+      tabs.push(el);
+    } else {
+      tabs = null;
+      out.push(el);
+    }
+  }
+  return out;
 }
+
+// A text that is only a count ("12", "x5") is drawn as a count badge where it sits on an icon.
+const COUNT = /^[x×]?\d+$/;
 
 const INTERACTIVE = new Set(['button', 'toggle', 'slider', 'input', 'dropdown']);
 function hasInteractive(w) {
@@ -51,15 +68,33 @@ function WindowBox({ w, path }) {
   return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}</section>`;
 }
 
+// A panel pinned to a world object (style hint "follow:<id>") gets the object's box on the stage
+// as --ox/--oy/--ow/--oh; the styles place it from there (a unit's bars above its head).
+function followStyle(geo, hint) {
+  if (!hint || !hint.startsWith('follow:')) return undefined;
+  const b = geo && geo.box(hint.slice(7));
+  if (!b) return { display: 'none' };
+  return { '--ox': b.x + 'px', '--oy': b.y + 'px', '--ow': b.w + 'px', '--oh': b.h + 'px' };
+}
+
 function Panel({ w, path, base, cell }) {
-  return html`<div ...${common(w, path, { class: cell ? 'w panel cell' : 'w panel' })}>
+  const geo = useContext(Geo);
+  const follow = followStyle(geo, w.s);
+  const attrs = common(w, path, {
+    class: cell ? 'w panel cell' : 'w panel',
+    'data-s': follow ? 'follow' : w.s || undefined,
+    'data-follow': follow ? w.s.slice(7) : undefined,
+    style: follow,
+  });
+  return html`<div ...${attrs}>
     ${w.img ? html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls="bg" />` : null}
     ${kids(w, base)}
   </div>`;
 }
 
 function Text({ w, path, base }) {
-  return html`<div ...${common(w, path, { class: 'w text' })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
+  const num = COUNT.test(plainText(w.t || '').trim()) ? '' : undefined;
+  return html`<div ...${common(w, path, { class: 'w text', 'data-num': num })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
 }
 
 function ImageW({ w, path, base }) {
@@ -73,6 +108,7 @@ function Button({ w, path, base }) {
   const onClick = (e) => {
     e.stopPropagation();
     if (off) {
+      if (w.s === 'tab') return;
       const el = e.currentTarget;
       el.classList.remove('nope');
       void el.offsetWidth; // restart the little shake
@@ -86,7 +122,13 @@ function Button({ w, path, base }) {
     ${w.img ? html`<${Picture} path=${w.img} name=${w.t || w.n} frame=${frame} />` : null}
     ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
     ${kids(w, base)}`;
-  const attrs = common(w, path, { class: 'w btn', 'aria-disabled': off ? 'true' : undefined, onClick });
+  const tab = w.s === 'tab';
+  const attrs = common(w, path, {
+    class: 'w btn', onClick, role: tab ? 'tab' : undefined,
+    // The open tab is the one that cannot be pressed: it reads as chosen, not as disabled.
+    'aria-selected': tab ? (off ? 'true' : 'false') : undefined,
+    'aria-disabled': off && !tab ? 'true' : undefined,
+  });
   // A button holding controls of its own cannot be a <button>.
   if (hasInteractive(w)) return html`<div role="button" tabindex=${off ? -1 : 0} ...${attrs}>${content}</div>`;
   return html`<button type="button" ...${attrs}>${content}</button>`;
@@ -219,9 +261,12 @@ function useStableKeys(cells, enabled) {
 
 function List({ w, path }) {
   const cells = w.c || [];
-  const transient = w.s === 'notices' || w.n === 'MessageTrans';
+  // Notices and floating numbers come and go on their own and always read as a column.
+  const transient = w.s === 'notices' || w.s === 'floats' || w.n === 'MessageTrans';
   const keys = useStableKeys(cells, transient);
-  const layout = w.s === 'grid' || w.s === 'rows' ? w.s : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
+  const layout = w.s === 'grid' || w.s === 'rows' ? w.s
+    : transient ? 'rows'
+    : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
   return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
   </div>`;

@@ -2,38 +2,16 @@
 // point for the game's own point test; on the world map a sideways drag moves the view.
 import { html } from './html.js';
 import { Rich } from './rich.js';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
 import { Picture, usePicture, resUrl } from './res.js';
 import { tap, drag } from './net.js';
+import { viewTransform, objectBox } from './geo.js';
 
 const WORLD_MAP = '世界地图';
 const DRAG_START = 8; // pixels before a press counts as a drag rather than a tap
 
-function useSize(ref) {
-  const [size, setSize] = useState({ w: 0, h: 0 });
-  useEffect(() => {
-    const el = ref.current;
-    if (!el) return undefined;
-    const read = () => setSize({ w: el.clientWidth, h: el.clientHeight });
-    read();
-    const ro = new ResizeObserver(read);
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, []);
-  return size;
-}
-
-// The whole view fits the screen; the scene's background fills what is left around it.
-export function viewTransform(view, size) {
-  const vw = view && view.w > 0 ? view.w : 10;
-  const vh = view && view.h > 0 ? view.h : 17.5;
-  const scale = Math.min(size.w / vw, size.h / vh) || 1;
-  return { scale, cx: size.w / 2, cy: size.h / 2, vx: view ? view.x || 0 : 0, vy: view ? view.y || 0 : 0 };
-}
-
-export function World({ snap }) {
+export function World({ snap, size }) {
   const ref = useRef(null);
-  const size = useSize(ref);
   const t = viewTransform(snap.view, size);
   const bg = snap.background || '';
   const bgState = usePicture(bg);
@@ -93,17 +71,18 @@ function round(v) {
   return Math.round(v * 1000) / 1000;
 }
 
+// A placeholder stays square, whatever the object's shape. A tall enough box keeps room for the
+// label inside it; a small marker (a world-map stage) uses its whole box and hangs the label below.
 function WorldObject({ o, t }) {
-  const w = Math.max(0, (o.w || 1) * t.scale), hgt = Math.max(0, (o.h || 1) * t.scale);
-  const left = t.cx + ((o.x || 0) - t.vx) * t.scale - w / 2;
-  const top = t.cy - ((o.y || 0) - t.vy) * t.scale - hgt / 2;
-  // A placeholder stays square, whatever the object's shape, and leaves room for the label.
-  const side = Math.max(0, Math.min(w, hgt - 26) * 0.82);
+  const b = objectBox(o, t);
+  const inner = b.h - 26;
+  const small = inner < Math.min(b.w, b.h) * 0.6;
+  const side = Math.max(0, small ? Math.min(b.w, b.h) * 0.92 : Math.min(b.w, inner) * 0.82);
   const style = {
-    left: left + 'px', top: top + 'px', width: w + 'px', height: hgt + 'px', zIndex: 1 + (o.z || 0),
+    left: b.x + 'px', top: b.y + 'px', width: b.w + 'px', height: b.h + 'px', zIndex: 1 + (o.z || 0),
     '--side': side + 'px', '--hue': hue(o.tag || o.id),
   };
-  return html`<div class="obj" data-id=${o.id} data-tag=${o.tag || undefined} style=${style}>
+  return html`<div class=${small ? 'obj small' : 'obj'} data-id=${o.id} data-tag=${o.tag || undefined} style=${style}>
     <${Picture} path=${o.image} name=${o.label || o.id} cls="obj-pic" />
     ${o.label ? html`<span class="obj-label"><${Rich} text=${o.label} /></span>` : null}
   </div>`;

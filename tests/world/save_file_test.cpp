@@ -1,0 +1,200 @@
+// The save file on disk: a damaged file is reported on continue and left as it is, and a process
+// killed during repeated full saves always continues from a whole save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/data/records.h"
+#include "core/game.h"
+#include "core/game_player.h"
+#include "core/game_save.h"
+#include "fixtures/game_fixture.h"
+#include "inventory/knapsack.h"
+
+namespace sky::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("skycity-save-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    path = (dir / "save.db").string();
+  }
+  void TearDown() override {
+    game.reset();
+    fs::remove_all(dir);
+  }
+  void open() {
+    game.reset();
+    game = std::make_unique<Game>(GameOptions{test_data_dir(), std::make_unique<SqliteSaveBackend>(path), 7, true});
+  }
+  void press(const std::string& p) {
+    auto r = game->press(p);
+    ASSERT_EQ(r.status, 200) << p << ": " << r.body.dump();
+  }
+  std::string text(const std::string& p) { return game->platform().ui.find(p)->text(); }
+  void new_game_and_save() {
+    open();
+    press("GameMain_InfoWin/StartGame_Btn");
+    press("GameMain_InfoWin/Enter_Btn");
+    game->frame(0);
+    game->im().gamePlayer_ControlCenter->Glod(4321);
+    game->im().game_Save->SaveGame();
+    game->frame(0);
+    game.reset();  // closing checkpoints the journal into the file
+  }
+  // Continues in a fresh process; the message the player sees.
+  std::string try_continue() {
+    open();
+    press("GameMain_InfoWin/ContinueGame_Btn");
+    game->run_game_seconds(1.1);
+    auto* tip = game->platform().ui.window("Tip");
+    return tip && tip->active() ? text("Tip/Content") : "";
+  }
+  std::string bytes() {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void write(const std::string& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << b;
+  }
+  void sql(const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  fs::path dir;
+  std::string path;
+  std::unique_ptr<Game> game;
+};
+
+TEST_F(SaveFileTest, ADamagedFileIsReportedAndOnlyANewGameReplacesIt) {
+  const std::string damaged = "存档文件已损坏，无法继续游戏!";
+  new_game_and_save();
+  ASSERT_EQ(try_continue(), "");
+  EXPECT_EQ(game->im().gamePlayer_ControlCenter->Glod(), 4321);
+  game.reset();
+  std::string good = bytes();
+  ASSERT_GT(good.size(), 4096u);
+
+  std::mt19937 rng(11);
+  std::string noise(8192, '\0');
+  for (auto& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {{"random bytes", noise}, {"cut in half", good.substr(0, good.size() / 2)},
+                        {"only the header", good.substr(0, 100)}};
+  for (auto& c : cases) {
+    write(c.file);
+    EXPECT_EQ(try_continue(), damaged) << c.what;
+    EXPECT_TRUE(game->platform().ui.find("GameMain_InfoWin/StartGame_Btn")->shown()) << c.what;
+    game.reset();
+    EXPECT_EQ(bytes(), c.file) << c.what;
+    EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0) << c.what;
+  }
+
+  write(good);
+  sql("UPDATE save SET type = 'text', value = '\"much\"' WHERE key = '金币'");
+  std::string wrongType = bytes();
+  EXPECT_EQ(try_continue(), damaged);
+  game.reset();
+  EXPECT_EQ(bytes(), wrongType);
+
+  // The player's new-game confirmation is what replaces it.
+  open();
+  press("GameMain_InfoWin/StartGame_Btn");
+  press("GameMain_InfoWin/Enter_Btn");
+  game->frame(0);
+  game->im().game_Save->SaveGame();
+  game->frame(0);
+  game.reset();
+  EXPECT_EQ(try_continue(), "");
+}
+
+// Repeated full saves, each stamping one number into keys written by the save and into keys
+// written at once; a continue must find one number everywhere.
+[[noreturn]] void save_forever(const std::string& dataDir, const std::string& path, int reportFd) {
+  Game g(GameOptions{dataDir, std::make_unique<SqliteSaveBackend>(path), 7, true});
+  g.press("GameMain_InfoWin/StartGame_Btn");
+  g.press("GameMain_InfoWin/Enter_Btn");
+  g.frame(0);
+  auto& im = g.im();
+  for (int i = 1;; ++i) {
+    im.gamePlayer_ControlCenter->Glod(i);
+    im.gamePlayer_ControlCenter->Diamond(i);
+    im.gamePlayer_ControlCenter->Current_Exp = i;
+    im.knapsack->KnapsackPropDict.at(2001)->Count_Int = i;
+    for (int k = 0; k < 20; ++k) im.knapsack->AddEquips(3001);  // a save of some size
+    if (im.knapsack->EquipList.size() > 150) im.knapsack->EquipList.resize(20);
+    im.game_Save->ExitGameSaveGame();
+    g.frame(0);  // one transaction
+    if (::write(reportFd, &i, sizeof i) != sizeof i) ::_exit(3);
+  }
+}
+
+TEST_F(SaveFileTest, AKilledSaveNeverLeavesAMixtureOrADamagedFile) {
+  std::mt19937 rng(2026);
+  for (int run = 0; run < 200; ++run) {
+    // Every run is a game of its own from a new start.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      save_forever(test_data_dir(), path, fds[1]);
+    }
+    ::close(fds[1]);
+    // Let the child come up and save at least once now and then, then kill it at a random moment.
+    int last = 0, n = 0;
+    if (run % 4 != 0) {
+      ASSERT_EQ(::read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+      last = n;
+    }
+    ::usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) last = n;
+    ::close(fds[0]);
+
+    auto msg = try_continue();
+    if (msg == "没有发现保存的数据!") {
+      // Killed before its first save completed (or during the new game's delete).
+      EXPECT_LE(last, 0) << "run " << run;
+      game.reset();
+      continue;
+    }
+    ASSERT_EQ(msg, "") << "run " << run;
+    auto& im = game->im();
+    int gold = im.gamePlayer_ControlCenter->Glod();
+    EXPECT_TRUE(gold == last || gold == last + 1) << "run " << run << ": loaded " << gold << ", last reported " << last;
+    EXPECT_EQ(im.gamePlayer_ControlCenter->Diamond(), gold) << "run " << run;
+    EXPECT_EQ(im.gamePlayer_ControlCenter->Current_Exp, gold) << "run " << run;
+    EXPECT_EQ(im.knapsack->KnapsackPropDict.at(2001)->Count_Int, gold) << "run " << run;
+    game.reset();
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
