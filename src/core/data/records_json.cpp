@@ -7,13 +7,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sky::json_io {
 namespace {
 using nlohmann::json;
 
-[[noreturn]] void wrong(const char* record, const std::string& field, const char* expected, const json& v) {
+[[noreturn]] void wrong(const char* record, std::string_view field, const char* expected, const json& v) {
   throw SaveFormatError(fmt::format("{}.{}: expected {}, found {}", record, field, expected, v.type_name()));
 }
 
@@ -64,7 +65,7 @@ void put(json& dst, const std::map<std::string, V>& m) {
 
 // ---- reading ----
 
-void get(const json& v, int& out, const char* rec, const std::string& field) {
+void get(const json& v, int& out, const char* rec, std::string_view field) {
   if (!v.is_number_integer()) wrong(rec, field, "a whole number", v);
   if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                              : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
@@ -72,32 +73,32 @@ void get(const json& v, int& out, const char* rec, const std::string& field) {
     throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 32-bit number", rec, field, v.dump()));
   out = static_cast<int>(v.get<std::int64_t>());
 }
-void get(const json& v, std::int64_t& out, const char* rec, const std::string& field) {
+void get(const json& v, std::int64_t& out, const char* rec, std::string_view field) {
   if (!v.is_number_integer()) wrong(rec, field, "a whole number", v);
   if (v.is_number_unsigned() &&
       v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
     throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 64-bit number", rec, field, v.dump()));
   out = v.get<std::int64_t>();
 }
-void get(const json& v, bool& out, const char* rec, const std::string& field) {
+void get(const json& v, bool& out, const char* rec, std::string_view field) {
   if (!v.is_boolean()) wrong(rec, field, "true or false", v);
   out = v.get<bool>();
 }
-void get(const json& v, std::string& out, const char* rec, const std::string& field) {
+void get(const json& v, std::string& out, const char* rec, std::string_view field) {
   if (!v.is_string()) wrong(rec, field, "a text", v);
   out = v.get<std::string>();
 }
-void get(const json& v, IdMap& out, const char* rec, const std::string& field);
+void get(const json& v, IdMap& out, const char* rec, std::string_view field);
 template <class T>
-void get(const json& v, std::shared_ptr<T>& out, const char* rec, const std::string& field);
+void get(const json& v, std::shared_ptr<T>& out, const char* rec, std::string_view field);
 template <class T>
-void get(const json& v, std::vector<T>& out, const char* rec, const std::string& field);
+void get(const json& v, std::vector<T>& out, const char* rec, std::string_view field);
 template <class V>
-void get(const json& v, std::map<std::string, V>& out, const char* rec, const std::string& field);
+void get(const json& v, std::map<std::string, V>& out, const char* rec, std::string_view field);
 
 // A nested record: its own errors are prefixed with where it sits.
 template <class T>
-void get(const json& v, T& out, const char* rec, const std::string& field) {
+void get(const json& v, T& out, const char* rec, std::string_view field) {
   if (!v.is_object()) wrong(rec, field, "an object", v);
   try {
     out = T{};
@@ -107,21 +108,25 @@ void get(const json& v, T& out, const char* rec, const std::string& field) {
   }
 }
 
-void get(const json& v, IdMap& out, const char* rec, const std::string& field) {
+void get(const json& v, IdMap& out, const char* rec, std::string_view field) {
   if (!v.is_array()) wrong(rec, field, "a list of [id, count] pairs", v);
   out.clear();
   for (std::size_t i = 0; i < v.size(); ++i) {
     auto& pair = v[i];
-    std::string where = fmt::format("{}[{}]", field, i);
-    if (!pair.is_array() || pair.size() != 2) wrong(rec, where, "an [id, count] pair", pair);
     int id = 0, count = 0;
-    get(pair[0], id, rec, where);
-    get(pair[1], count, rec, where);
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer()) {
+      std::string where = fmt::format("{}[{}]", field, i);
+      if (!pair.is_array() || pair.size() != 2) wrong(rec, where, "an [id, count] pair", pair);
+      get(pair[0], id, rec, where);
+      get(pair[1], count, rec, where);
+    }
+    get(pair[0], id, rec, field);
+    get(pair[1], count, rec, field);
     out.insert_or_assign(id, count);
   }
 }
 template <class T>
-void get(const json& v, std::shared_ptr<T>& out, const char* rec, const std::string& field) {
+void get(const json& v, std::shared_ptr<T>& out, const char* rec, std::string_view field) {
   if (v.is_null()) {
     out = nullptr;
     return;
@@ -131,18 +136,25 @@ void get(const json& v, std::shared_ptr<T>& out, const char* rec, const std::str
   out = std::move(fresh);
 }
 template <class T>
-void get(const json& v, std::vector<T>& out, const char* rec, const std::string& field) {
+void get(const json& v, std::vector<T>& out, const char* rec, std::string_view field) {
   if (!v.is_array()) wrong(rec, field, "a list", v);
   out.clear();
   out.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) {
     T item{};
-    get(v[i], item, rec, fmt::format("{}[{}]", field, i));
+    // The element's place is spelled out only when something is wrong with it.
+    try {
+      get(v[i], item, rec, field);
+    } catch (const SaveFormatError&) {
+      T again{};
+      get(v[i], again, rec, fmt::format("{}[{}]", field, i));  // throws the same, with the place
+      throw;
+    }
     out.push_back(std::move(item));
   }
 }
 template <class V>
-void get(const json& v, std::map<std::string, V>& out, const char* rec, const std::string& field) {
+void get(const json& v, std::map<std::string, V>& out, const char* rec, std::string_view field) {
   if (!v.is_object()) wrong(rec, field, "an object", v);
   out.clear();
   for (auto& [k, e] : v.items()) {
