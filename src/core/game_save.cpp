@@ -28,12 +28,20 @@ constexpr const char* kStaffMap = "StaffMap";
 constexpr const char* kStaffChipMap = "StaffChipMap";
 constexpr const char* kFightGroupMap = "FightGroupMap";
 
-// A map by id is stored as a JSON object keyed by the decimal id.
+// A map by id is stored as a JSON object keyed by the decimal id. The big collections are written
+// straight to text: a full save of a large game would spend most of its time building documents.
 template <class T>
-json map_to_json(const std::map<int, std::shared_ptr<T>>& m) {
-  json j = json::object();
-  for (auto& [id, rec] : m) j[std::to_string(id)] = *rec;
-  return j;
+std::string map_to_text(const std::map<int, std::shared_ptr<T>>& m) {
+  std::string out = "{";
+  for (auto& [id, rec] : m) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += std::to_string(id);
+    out += "\":";
+    write_json(out, *rec);
+  }
+  out += '}';
+  return out;
 }
 
 template <class T>
@@ -55,10 +63,14 @@ std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) 
 }
 
 template <class T>
-json list_to_json(const std::vector<std::shared_ptr<T>>& v) {
-  json j = json::array();
-  for (auto& rec : v) j.push_back(*rec);
-  return j;
+std::string list_to_text(const std::vector<std::shared_ptr<T>>& v) {
+  std::string out = "[";
+  for (auto& rec : v) {
+    if (out.size() > 1) out += ',';
+    write_json(out, *rec);
+  }
+  out += ']';
+  return out;
 }
 
 template <class T>
@@ -134,7 +146,7 @@ void Game_Save::JudgeSaveGame() {
 // The formation: cell number → the hero standing there (occupied cells only).
 void Game_Save::SaveFightGroup() {
   if (!im.fightGroup_InfoWin) return;
-  im.platform.save.set_json("战斗队列", kFightGroupMap, map_to_json(im.fightGroup_InfoWin->StandingHeroes()));
+  im.platform.save.set_raw("战斗队列", kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
 }
 void Game_Save::SaveMarket() {}
 void Game_Save::SaveArrestList() {}
@@ -142,30 +154,30 @@ void Game_Save::SavePracticeClass() {}
 
 void Game_Save::SaveCardStaffClass() {
   if (!im.card_InfoWin) return;
-  im.platform.save.set_json("英雄", kStaffMap, map_to_json(im.card_InfoWin->StaffClassDict));
+  im.platform.save.set_raw("英雄", kStaffMap, map_to_text(im.card_InfoWin->StaffClassDict));
 }
 
 void Game_Save::SaveStaffChipClass() {
   if (!im.card_InfoWin) return;
-  im.platform.save.set_json("英雄碎片", kStaffChipMap, map_to_json(im.card_InfoWin->StaffChip_Save));
+  im.platform.save.set_raw("英雄碎片", kStaffChipMap, map_to_text(im.card_InfoWin->StaffChip_Save));
 }
 
 void Game_Save::SaveGrounds() { sky::write_land(im); }
 
 void Game_Save::SaveEquipClass() {
   auto& s = im.platform.save;
-  s.set_json("装备", kEquipList, list_to_json(im.knapsack->EquipList));
+  s.set_raw("装备", kEquipList, list_to_text(im.knapsack->EquipList));
   s.set_long("装备Key", im.knapsack->EquipsKey());
 }
 
-void Game_Save::SaveGemClass() { im.platform.save.set_json("宝石", kGemsMap, map_to_json(im.knapsack->KnapsackGemsDict)); }
+void Game_Save::SaveGemClass() { im.platform.save.set_raw("宝石", kGemsMap, map_to_text(im.knapsack->KnapsackGemsDict)); }
 
 void Game_Save::SaveKnapsackClass() {
-  im.platform.save.set_json("物品", kItemMap, map_to_json(im.knapsack->KnapsackPropDict));
+  im.platform.save.set_raw("物品", kItemMap, map_to_text(im.knapsack->KnapsackPropDict));
 }
 
 void Game_Save::SaveTreasureMap() {
-  im.platform.save.set_json("藏宝图", kTreasureList, list_to_json(im.knapsack->TreasureMapList));
+  im.platform.save.set_raw("藏宝图", kTreasureList, list_to_text(im.knapsack->TreasureMapList));
 }
 
 void Game_Save::SaveGameTime() {
@@ -175,7 +187,7 @@ void Game_Save::SaveGameTime() {
                              {"Is_OpenTime", t.Is_OpenTime}});
 }
 
-void Game_Save::SaveTaskList() { im.platform.save.set_json("任务列表", kTaskList, list_to_json(im.taskManager->SaveTaskList)); }
+void Game_Save::SaveTaskList() { im.platform.save.set_raw("任务列表", kTaskList, list_to_text(im.taskManager->SaveTaskList)); }
 
 void Game_Save::SaveGamePlayerInfo() {
   auto& s = im.platform.save;

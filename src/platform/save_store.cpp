@@ -176,6 +176,10 @@ void SaveStore::set_json(const std::string& key, const std::string& type, const 
   put(key, {type, v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
+void SaveStore::set_raw(const std::string& key, const std::string& type, std::string json_text) {
+  put(key, {type, std::move(json_text)});
+}
+
 StoredValue SaveStore::need(const std::string& key, const std::string& type) {
   auto v = get_raw(key);
   if (!v) throw SaveStoreError("save key \"" + key + "\" is missing");

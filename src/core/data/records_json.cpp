@@ -63,6 +63,67 @@ void put(json& dst, const std::map<std::string, V>& m) {
   for (auto& [k, e] : m) put(dst[k], e);
 }
 
+
+// ---- writing text directly ----
+
+void text(std::string& o, int v) { fmt::format_to(std::back_inserter(o), "{}", v); }
+void text(std::string& o, std::int64_t v) { fmt::format_to(std::back_inserter(o), "{}", v); }
+void text(std::string& o, bool v) { o += v ? "true" : "false"; }
+void text(std::string& o, const std::string& v) { write_json_string(o, v); }
+void text(std::string& o, const IdMap& m);
+template <class T>
+void text(std::string& o, const std::shared_ptr<T>& p);
+template <class T>
+void text(std::string& o, const std::vector<T>& v);
+template <class V>
+void text(std::string& o, const std::map<std::string, V>& m);
+template <class T>
+void text(std::string& o, const T& record) {
+  write_json(o, record);
+}
+void text(std::string& o, const IdMap& m) {
+  o += '[';
+  bool first = true;
+  for (auto& [id, count] : m) {
+    o += first ? "[" : ",[";
+    first = false;
+    text(o, id);
+    o += ',';
+    text(o, count);
+    o += ']';
+  }
+  o += ']';
+}
+template <class T>
+void text(std::string& o, const std::shared_ptr<T>& p) {
+  if (p)
+    text(o, *p);
+  else
+    o += "null";
+}
+template <class T>
+void text(std::string& o, const std::vector<T>& v) {
+  o += '[';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) o += ',';
+    text(o, v[i]);
+  }
+  o += ']';
+}
+template <class V>
+void text(std::string& o, const std::map<std::string, V>& m) {
+  o += '{';
+  bool first = true;
+  for (auto& [k, e] : m) {
+    if (!first) o += ',';
+    first = false;
+    write_json_string(o, k);
+    o += ':';
+    text(o, e);
+  }
+  o += '}';
+}
+
 // ---- reading ----
 
 void get(const json& v, int& out, const char* rec, std::string_view field) {
@@ -184,6 +245,10 @@ struct Reader {
 // One list of fields per record drives both directions.
 #define SKY_JSON_PUT(f) ::sky::json_io::put(j[#f], r.f);
 #define SKY_JSON_GET(f) in.read(#f, r.f);
+#define SKY_JSON_TEXT(f)                           \
+  out += first ? "{\"" #f "\":" : ",\"" #f "\":"; \
+  first = false;                                   \
+  ::sky::json_io::text(out, r.f);
 #define SKY_RECORD_JSON(Type, ...)                                                \
   void to_json(nlohmann::json& j, const Type& r) {                               \
     j = nlohmann::json::object();                                                 \
@@ -193,10 +258,58 @@ struct Reader {
     ::sky::json_io::Reader in(j, #Type);                                          \
     r = Type{};                                                                   \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_GET, __VA_ARGS__))          \
+  }                                                                               \
+  void write_json(std::string& out, const Type& r) {                              \
+    bool first = true;                                                            \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_TEXT, __VA_ARGS__))         \
+    out += first ? "{}" : "}";                                                    \
   }
 
 namespace sky {
 SKY_RECORD_JSON(Point2i, x, y)
+
+void write_json_string(std::string& out, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    // A whole, well-formed UTF-8 sequence is copied; anything else becomes U+FFFD.
+    std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+    bool ok = len != 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && len == 3) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogates
+    }
+    if (ok && len == 4) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  out += '"';
+}
 }  // namespace sky
 
 SKY_RECORD_JSON(KnapsackClass, Id, Icon, Name, Price, AnimType, UseState, Grounp, Color, Description, Count_Int)

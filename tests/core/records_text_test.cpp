@@ -1,0 +1,47 @@
+// The direct text writer must write exactly the JSON the document form writes.
+#include <gtest/gtest.h>
+
+#include "core/data/records_json.h"
+
+namespace {
+
+template <class T>
+void expect_same(const T& r) {
+  std::string text;
+  write_json(text, r);
+  nlohmann::json doc = r;
+  EXPECT_EQ(nlohmann::json::parse(text), doc);
+}
+
+TEST(RecordsText, WritesWhatTheDocumentFormWrites) {
+  auto gem = std::make_shared<GemsClass>();
+  gem->B_Id = 4001, gem->B_Name = "红宝石", gem->B_Type = "红宝石", gem->Count = -3;
+  auto piece = std::make_shared<EquipClass>();
+  piece->Id = 3001, piece->Name = "新手\"木剑\"\\", piece->EquipsKey = (1LL << 40) + 5, piece->WearEquip = true;
+  piece->EntryList.push_back(EntryClass{6501, "力量", 1, 5, 2, 0, 4});
+  piece->Kong1 = gem;
+  StaffClass hero;
+  hero.Id = 210, hero.Name = "侍卫\n罗兰\t", hero.Weapon = piece;
+  hero.NormalAttack = std::make_shared<SkillClass>();
+  hero.NormalAttack->Skill_Name = "普通攻击";
+  hero.SkillList.push_back(std::make_shared<SkillClass>());
+  hero.SaveStaffSuit["幽暗"] = SuitClass{};
+  expect_same(hero);
+  expect_same(*piece);
+  TaskClass task;
+  task.Task_Prop.insert_or_assign(2901, 500);
+  task.Task_Prop.insert_or_assign(2001, 3);
+  task.TaskTarget.push_back(std::make_shared<TaskTagetClass>());
+  expect_same(task);
+  expect_same(KnapsackClass{});
+  expect_same(TreasureMapClass{7001, "map", "藏宝图", 0, {-360, 259}});
+}
+
+TEST(RecordsText, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
+  std::string out;
+  sky::write_json_string(out, std::string("ok\xff\xc3(") + "\xe5\xa4\xa9" + "\xed\xa0\x80");
+  auto back = nlohmann::json::parse(out).get<std::string>();
+  EXPECT_EQ(back, "ok\xEF\xBF\xBD\xEF\xBF\xBD(\xE5\xA4\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
