@@ -4,6 +4,7 @@
 #include "core/camera_pos.h"
 #include "core/game_player.h"
 #include "core/game_set.h"
+#include "core/guide_controller.h"
 #include "core/shrink_menu.h"
 #include "fixtures/game_fixture.h"
 
@@ -100,6 +101,7 @@ TEST_F(MenuTest, WorldTapsDispatchOnTheTagAndNotThroughAWindow) {
 }
 
 TEST_F(MenuTest, TheWorldMapDragsSidewaysWithinItsSpan) {
+  im().guideController->OpenGuide = false;  // the tutorial would open its first stage's window
   game->drag(100);  // no drag in the king city
   EXPECT_EQ(pf().world.view_x(), 0);
   im().cameraPos->SetWorldMapPos();

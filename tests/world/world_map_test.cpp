@@ -157,9 +157,7 @@ TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {
   game->tap_object("ship");
   EXPECT_EQ(guide().RectTarget, &pf().ui.find("Transfer_InfoWin/WorldMapScenceBtn")[0]);
   press("Transfer_InfoWin/WorldMapScenceBtn");
-  EXPECT_EQ(guide().RectTarget, &im().worldMapConfirm_InfoWin->root_widget());
-
-  im().worldMapConfirm_InfoWin->GuideShow();
+  // Entering the world map during the tutorial opens the confirmation of its first stage.
   EXPECT_TRUE(shown("WorldMapConfirm_InfoWin/FightBtn"));
   EXPECT_EQ(text("WorldMapConfirm_InfoWin/ScenceName"), "新手村外");
   EXPECT_EQ(mgr().CurrentWmc->WorldMapID, 65001);
