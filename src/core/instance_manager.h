@@ -78,7 +78,7 @@ class Tip;
 class BattleGrid;
 class Fight;
 class FightAnim;
-// Not in the design's list but reached the same way.
+// Two more the game reaches the same way.
 class Click_ControlCenter;
 class SpeedUp;
 
