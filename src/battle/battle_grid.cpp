@@ -20,7 +20,8 @@ BattleGrid::BattleGrid(InstanceManager& im, const sky::BattleLayout& layout)
       FriendFloats(PanelLayer.add_list("FriendFloats")),
       im(im),
       layout_(layout),
-      centre_(area_centre(im.platform.world)) {
+      centre_(area_centre(im.platform.world)),
+      refs_(im.platform.world) {
   if (auto* a = im.platform.world.area(sky::text::FightScene)) areaBackground_ = a->background;
   EnemyFloats.set_style("battle-panels");
   FriendFloats.set_style("battle-panels");
@@ -35,7 +36,7 @@ BattleGrid::BattleGrid(InstanceManager& im, const sky::BattleLayout& layout)
     for (int k = 0; k < layout.columns; ++k) {
       int c = side == 2 ? layout.columns - 1 - k : k;
       for (int r = 0; r < layout.rows; ++r) {
-        auto unit = std::make_unique<StaffProp>(im, side, c, r, sl.cells[c][r], centre_, panels.add_cell());
+        auto unit = std::make_unique<StaffProp>(im, refs_, side, c, r, sl.cells[c][r], centre_, panels.add_cell());
         grids[c].gridRow[r] = unit.get();
         units_.push_back(std::move(unit));
       }
@@ -105,9 +106,16 @@ std::vector<StaffProp*> BattleGrid::AllUnits() {
 }
 
 StaffProp* BattleGrid::UnitOfSelect(const std::string& id) {
-  for (auto& u : units_)
-    if (u->SelectId() == id) return u.get();
-  return nullptr;
+  // Marker ids end in side, column and row: "SelectTrans_E_1_2".
+  const auto n = id.size();
+  if (n < 6 || id[n - 2] != '_' || id[n - 4] != '_') return nullptr;
+  int side = id[n - 5] == 'F' ? 1 : id[n - 5] == 'E' ? 2 : 0;
+  auto* u = side ? Unit(side, id[n - 3] - '0', id[n - 1] - '0') : nullptr;
+  return u && u->SelectId() == id ? u : nullptr;
+}
+
+void BattleGrid::SyncSelect() {
+  for (auto& u : units_) u->SyncSelect();
 }
 
 void BattleGrid::HideAllUnits() {

@@ -7,6 +7,7 @@
 
 #include "battle/battle_layout.h"
 #include "battle/battle_types.h"
+#include "battle/world_refs.h"
 #include "core/instance_manager.h"
 
 namespace sky {
@@ -41,6 +42,8 @@ class BattleGrid {
   // The unit whose target marker is the world object `id`, or null.
   StaffProp* UnitOfSelect(const std::string& id);
   void HideAllUnits();
+  // Brings every target marker object in line with its unit, in one pass over the world.
+  void SyncSelect();
 
   void ShowPanels(bool on);
   // The battle backdrop "All_Prefeb/Scence_Prefeb/" + name; an empty name puts back the area's own.
@@ -60,5 +63,6 @@ class BattleGrid {
   const sky::BattleLayout& layout_;
   sky::BattlePoint centre_;
   std::string areaBackground_;
+  sky::WorldRefs refs_;
   std::vector<std::unique_ptr<StaffProp>> units_;
 };

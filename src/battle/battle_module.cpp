@@ -61,9 +61,13 @@ BattleModule::BattleModule(InstanceManager& im) : layout(sky::load_battle_layout
   }
 
   // A tap on a shown target marker chooses the target of the pending command.
-  im.click_ControlCenter->Register("Staff_Collder", [&im](sky::WorldObject& o) {
-    if (auto* unit = im.battleGrid->UnitOfSelect(o.id)) im.fight->ChooseTarget(*unit);
-  });
+  if (im.click_ControlCenter) {
+    im.click_ControlCenter->Register("Staff_Collder", [&im](sky::WorldObject& o) {
+      if (auto* unit = im.battleGrid->UnitOfSelect(o.id)) im.fight->ChooseTarget(*unit);
+    });
+  } else {
+    spdlog::error("battle: made before the tap dispatcher; targets cannot be tapped");
+  }
 }
 
 BattleModule::~BattleModule() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // The battle, assembled and bound into the registry: the battle grids with their units, the
 // controller and attack resolution, the formation, the fight confirmation, the item and result
-// windows. Create it after the heroes module (the formation uses the hero picker).
+// windows. Create it after the heroes module (the formation uses the hero picker) and after the
+// tap dispatcher (targets are tapped).
 #include <memory>
 
 #include "battle/battle_layout.h"

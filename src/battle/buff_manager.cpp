@@ -131,14 +131,17 @@ void Buff_Manager::UpdateBuffEffect(StaffProp& unit) {
     if (b.Is_Have) ids.push_back(id);
   SurplusNum = static_cast<int>(ids.size());
   if (ids.empty()) return;  // nothing to do: no waits, no countdown
-  act(unit, std::move(ids), 0);
+  acting_ = std::move(ids);
+  act(0);
 }
 
-void Buff_Manager::act(StaffProp& unit, std::vector<int> ids, std::size_t next) {
+void Buff_Manager::act(std::size_t next) {
   auto& sched = im.platform.scheduler;
-  sched.after(this, kBuffStep, [this, &unit, ids = std::move(ids), next]() mutable {
+  sched.after(this, kBuffStep, [this, next] {
+    if (!CurrentStaff || next >= acting_.size()) return;
+    auto& unit = *CurrentStaff;
     --SurplusNum;
-    auto it = m_Buffs.find(ids[next]);
+    auto it = m_Buffs.find(acting_[next]);
     if (it != m_Buffs.end()) {
       if (auto* r = phase_rule(it->second.Buff_Name)) {
         int amount = share_of(unit.MaxHp, r->share);
@@ -152,7 +155,7 @@ void Buff_Manager::act(StaffProp& unit, std::vector<int> ids, std::size_t next) 
       im.platform.scheduler.after(this, kBuffCountdownDelay, [this] { UpdateBuffTime(); });
       return;
     }
-    act(unit, std::move(ids), next + 1);
+    act(next + 1);
   });
 }
 
@@ -179,12 +182,7 @@ void Buff_Manager::EndBuff(int buffID, StaffProp& unit) {
   UpdateBuffShow();
 }
 
-void Buff_Manager::UpdateBuffShow() {
-  std::vector<const BuffClass*> active;
-  for (auto& [id, b] : m_Buffs)
-    if (b.Is_Have) active.push_back(&b);
-  panel.SetBuffIcons(active);
-}
+void Buff_Manager::UpdateBuffShow() { panel.SetBuffIcons(m_Buffs); }
 
 void Buff_Manager::InitBuffs(StaffProp& unit) {
   im.platform.scheduler.cancel_owner(this);

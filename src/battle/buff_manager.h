@@ -2,6 +2,7 @@
 // A unit's buff set: its own copy of every buff of the buff table, each active or not. Buffs
 // never stack: switching on an active buff only renews its time.
 #include <map>
+#include <vector>
 
 #include "core/data/records.h"
 #include "core/instance_manager.h"
@@ -37,7 +38,8 @@ class Buff_Manager {
   StaffProp* CurrentStaff = nullptr;
 
  private:
-  void act(StaffProp& unit, std::vector<int> ids, std::size_t next);
+  void act(std::size_t next);
+  std::vector<int> acting_;  // the buffs of the running routine, in table order
   InstanceManager& im;
   FightFollowFloat& panel;
 };

@@ -19,7 +19,6 @@
 #include "core/scene_hooks.h"
 #include "core/texts.h"
 #include "heroes/staff_class.h"
-#include "inventory/knapsack.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -268,263 +267,6 @@ void Fight::rebuild_live() {
     if (alive(u)) Enemy_Live.push_back(u);
 }
 
-// ---- controls ----
-
-void Fight::show_skill_button(sky::Widget& btn, const SkillClass& skill, const StaffProp& hero) {
-  btn.set_active(true);
-  btn.set_image(sky::resource_path("Icon/Skill_Icon", skill.Skill_Icon));
-  btn.set_text(skill.Skill_Name);
-  btn.field("MpText").set_text(fmt::format("MP {}", skill.Skill_Mp));
-  const bool affordable = skill.Skill_Mp <= hero.currentMp;
-  btn.set_interactable(affordable);
-  btn.field("Hint").set_active(!affordable);
-}
-
-void Fight::PlayerSkill_UI() {
-  EscapeBtn.set_active(true);
-  for (auto* u : FriendStaffList) u->UiFollow->ActMark.set_active(false);
-  auto* hero = first_waiting();
-  if (FriendOperate_Num <= 0 || AutoFight_State != 0 || !hero) {
-    EscapeBtn.set_active(false);
-    SkillTrans.set_active(false);
-    AutoBtn.set_active(false);
-    PropBtn.set_active(false);
-    return;
-  }
-  SkillTrans.set_active(true);
-  AutoBtn.set_active(true);
-  PropBtn.set_active(true);
-  StaffNameText.set_text(hero->staffName);
-  hero->UiFollow->ActMark.set_active(true);
-  if (hero->current_NormalAttack)
-    AttackBtn.set_image(sky::resource_path("Icon/Skill_Icon", hero->current_NormalAttack->Skill_Icon));
-  // The panel offers the first two skills; a hero without skills shows none.
-  auto& skills = hero->current_SkillList;
-  if (skills.empty()) {
-    Skill1Btn.set_active(false);
-    Skill2Btn.set_active(false);
-    return;
-  }
-  show_skill_button(Skill1Btn, *skills[0], *hero);
-  if (skills.size() >= 2) show_skill_button(Skill2Btn, *skills[1], *hero);
-  else Skill2Btn.set_active(false);
-}
-
-void Fight::HandAttack() {
-  auto* hero = first_waiting();
-  if (!hero || !hero->current_NormalAttack) return;
-  CurrentSkill = hero->current_NormalAttack;
-  BC_SkillName = CurrentSkill->Skill_Name;
-  BC_Attacktype = bt::NormalAttack;
-  BC_Animtype = CurrentSkill->Skill_AnimType;
-  OpenSelectTrans(CurrentSkill->Grounp);
-  SkillTrans.set_active(false);
-  ExitPropBtn.set_active(false);
-  ExitSkillBtn.set_active(true);
-}
-
-void Fight::HandSkill_1() {
-  auto* hero = first_waiting();
-  if (!hero) return;
-  if (!hero->current_SkillList.empty()) {
-    CurrentSkill = hero->current_SkillList[0];
-    BC_SkillName = CurrentSkill->Skill_Name;
-    BC_Animtype = CurrentSkill->Skill_AnimType;
-    OpenSelectTrans(CurrentSkill->Grounp);
-  }
-  BC_Attacktype = bt::Skill1;
-  SkillTrans.set_active(false);
-  ExitPropBtn.set_active(false);
-  ExitSkillBtn.set_active(true);
-}
-
-void Fight::HandSkill_2() {
-  auto* hero = first_waiting();
-  if (!hero) return;
-  if (hero->current_SkillList.size() >= 2) {
-    CurrentSkill = hero->current_SkillList[1];
-    BC_SkillName = CurrentSkill->Skill_Name;
-    BC_Animtype = CurrentSkill->Skill_AnimType;
-    OpenSelectTrans(CurrentSkill->Grounp);
-  }
-  BC_Attacktype = bt::Skill2;
-  SkillTrans.set_active(false);
-  ExitPropBtn.set_active(false);
-  ExitSkillBtn.set_active(true);
-}
-
-void Fight::ExitSkill() {
-  SkillTrans.set_active(true);
-  CloseSelectTrans();
-  ExitSkillBtn.set_active(false);
-}
-
-void Fight::ShowFightKnapsack_UI() {
-  SkillTrans.set_active(false);
-  // A target choice still open for an attack is dropped: the item decides the side.
-  CloseSelectTrans();
-  ExitSkillBtn.set_active(false);
-  im.fightKnapsack_InfoWin->Show();
-}
-
-void Fight::ExitProp() {
-  im.fightKnapsack_InfoWin->Show();
-  ExitPropBtn.set_active(false);
-  CloseSelectTrans();
-}
-
-void Fight::NextAutoFight() {
-  AutoFight_State = 1;
-  ExitAutoBtn.set_active(true);
-  AutoBtn.set_active(false);
-  CloseSelectTrans();
-  ExitSkillBtn.set_active(false);
-  ExitPropBtn.set_active(false);
-  Leftover_Prop();
-}
-
-void Fight::NextExitAutoFight() {
-  AutoFight_State = 0;
-  ExitAutoBtn.set_active(false);
-}
-
-void Fight::EscapeFight() { EndFight(bt::Defeat); }
-
-void Fight::OpenSelectTrans(const std::string& grounp) {
-  CloseSelectTrans();
-  TargetSelectGroup = grounp;
-  auto& side = grounp == bt::OwnSide ? FriendStaffList : EnemyStaffList;
-  for (auto* u : side)
-    if (alive(u)) u->SetSelect(true);
-}
-
-void Fight::CloseSelectTrans() {
-  for (auto* side : {&FriendStaffList, &EnemyStaffList})
-    for (auto* u : *side) u->SetSelect(false);
-}
-
-void Fight::Click_UseBtn(const std::shared_ptr<KnapsackClass>& item) {
-  if (!item) return;
-  CurrentKnapsack = item;
-  BC_SkillName = item->Name;
-  BC_Attacktype = bt::UseItem;
-  BC_Animtype = item->AnimType;
-  UpdatePropID();
-  OpenSelectTrans(item->Grounp);
-  im.fightKnapsack_InfoWin->Hide();
-}
-
-void Fight::UpdatePropID() {
-  ExitPropBtn.set_active(true);
-  ExitSkillBtn.set_active(false);
-  SkillTrans.set_active(false);
-}
-
-// ---- command phase ----
-
-std::shared_ptr<BattleAnimClass> Fight::make_action(StaffProp* actor, StaffProp* target) {
-  auto a = std::make_shared<BattleAnimClass>(actor, target);
-  a->SkillName = BC_SkillName;
-  a->AttackType = BC_Attacktype;
-  a->AnimType = BC_Animtype;
-  auto& rnd = pf.random;
-  a->HitNumber1 = rnd.range(1, 1001);
-  a->HitNumber2 = rnd.range(1, 101);
-  a->HitNumber3 = rnd.range(80, 401);
-  return a;
-}
-
-void Fight::ChooseTarget(StaffProp& unit) {
-  auto* hero = first_waiting();
-  if (!TakesInput() || FifhtState != 1 || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
-  CurrentActUnit = hero;
-  auto a = make_action(hero, &unit);
-  if (a->AttackType == bt::UseItem && CurrentKnapsack) im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);
-  AnimClassList.push_back(std::move(a));
-  --FriendOperate_Num;
-  Friend_OperateList.erase(Friend_OperateList.begin());
-  ExitSkillBtn.set_active(false);
-  ExitPropBtn.set_active(false);
-  PlayerSkill_UI();
-  CloseSelectTrans();
-}
-
-void Fight::stop_input() {
-  if (inputId_) pf.scheduler.cancel(inputId_);
-  inputId_ = 0;
-}
-
-void Fight::StartAnim() {
-  if (FriendOperate_Num == 0) {
-    for (auto* e : Enemy_Live) {
-      EnemyAutoAttackWay(*e);
-      AnimClassList.push_back(make_action(e, EnemyTarget));
-    }
-    FriendOperate_Num = -1;
-    // Fastest first, whichever side; the speed is the one at the end of the command phase.
-    std::stable_sort(AnimClassList.begin(), AnimClassList.end(),
-                     [](const auto& a, const auto& b) { return a->SelfStaff->speed > b->SelfStaff->speed; });
-    Is_AnimClassPlay = true;
-    stop_input();
-    PlayAnim();
-  } else if (Is_AnimClassPlay) {
-    stop_input();
-    PlayAnim();
-  }
-}
-
-void Fight::Leftover_Prop() {
-  PlayerSkill_UI();
-  if (AutoFight_State != 1) return;
-  for (auto* hero : Friend_OperateList) {
-    if (!hero->current_NormalAttack) continue;
-    BC_SkillName = hero->current_NormalAttack->Skill_Name;
-    BC_Attacktype = bt::NormalAttack;
-    BC_Animtype = hero->current_NormalAttack->Skill_AnimType;
-    auto* target = GetDamageCard(*hero);
-    AnimClassList.push_back(make_action(hero, target));
-    --FriendOperate_Num;
-  }
-  Friend_OperateList.clear();
-  PlayerSkill_UI();
-}
-
-void Fight::EnemyAutoAttackWay(StaffProp& enemy) {
-  LS_SkillList.clear();
-  for (auto& s : enemy.current_SkillList)
-    if (s && s->Skill_Mp <= enemy.currentMp) LS_SkillList.push_back(s);
-  if (LS_SkillList.empty()) {
-    if (enemy.current_NormalAttack) {
-      BC_SkillName = enemy.current_NormalAttack->Skill_Name;
-      BC_Animtype = enemy.current_NormalAttack->Skill_AnimType;
-    }
-    BC_Attacktype = bt::NormalAttack;
-    EnemyTarget = GetDamageCard(enemy);
-    return;
-  }
-  // With two or more affordable skills one of them is chosen, each as likely.
-  std::size_t pick = 0;
-  if (LS_SkillList.size() > 1) pick = static_cast<std::size_t>(pf.random.range(0, static_cast<int>(LS_SkillList.size())));
-  CurrentSkill = LS_SkillList[pick];
-  BC_SkillName = CurrentSkill->Skill_Name;
-  BC_Animtype = CurrentSkill->Skill_AnimType;
-  BC_Attacktype = bt::Skill1;
-  const auto& shape = CurrentSkill->Skill_AnimType;
-  // Heals and boosts are for the enemy's own side: it takes itself as the target.
-  bool self = shape == bt::GroupHeal || shape == bt::GroupGainShape || shape == bt::SingleHeal;
-  EnemyTarget = self ? &enemy : GetDamageCard(enemy);
-}
-
-StaffProp* Fight::GetDamageCard(StaffProp& actor) {
-  auto& list = actor.Group == 1 ? EnemyStaffList : FriendStaffList;
-  if (list.empty()) return nullptr;
-  auto* pick = list[static_cast<std::size_t>(pf.random.range(0, static_cast<int>(list.size())))];
-  if (alive(pick)) return pick;
-  for (auto* u : list)
-    if (alive(u)) return u;
-  return pick;
-}
-
 // ---- action phase ----
 
 void Fight::PlayAnim() {
@@ -547,17 +289,21 @@ void Fight::play_next() {
       continue;
     }
     im.fightAnim->Play(a);
-    wait_action(std::move(a));
+    waiting_ = std::move(a);
+    wait_action();
     return;
   }
   end_action_phase();
 }
 
-void Fight::wait_action(std::shared_ptr<BattleAnimClass> a) {
+void Fight::wait_action() {
+  auto a = waiting_;
+  if (!a) return;
   if (a->Anim_Num != 0) {
-    pf.scheduler.after(this, kActionPoll, [this, a] { wait_action(a); });
+    pf.scheduler.after(this, kActionPoll, [this] { wait_action(); });
     return;
   }
+  waiting_.reset();
   auto it = std::find(AnimClassList.begin(), AnimClassList.end(), a);
   if (it != AnimClassList.end()) AnimClassList.erase(it);
   Check_LoseOrWin();
@@ -688,6 +434,7 @@ void Fight::IntFightScence() {
   Friend_Live.clear();
   Enemy_Live.clear();
   AnimClassList.clear();
+  waiting_.reset();
   Friend_OperateList.clear();
   FriendOperate_Num = -1;
   for (auto* u : FriendStaffList) u->ResetUnit();

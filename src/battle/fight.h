@@ -131,7 +131,7 @@ class Fight {
   std::shared_ptr<BattleAnimClass> make_action(StaffProp* actor, StaffProp* target);
   void rebuild_live();
   void play_next();
-  void wait_action(std::shared_ptr<BattleAnimClass> a);
+  void wait_action();
   void end_action_phase();
   void count_buffs();
   void stop_input();
@@ -145,5 +145,8 @@ class Fight {
   bool battleOn_ = false;
   std::uint64_t inputId_ = 0;
   bool teardownPending_ = false;
+  std::shared_ptr<BattleAnimClass> waiting_;  // the action whose end the action phase waits for
+  StaffProp* actMarked_ = nullptr;           // the hero whose panel shows it is choosing
+  std::string attackIcon_;
   std::uint64_t teardownId_ = 0;
 };

@@ -26,7 +26,6 @@ constexpr double kStrikeRest = 0.3;
 constexpr double kStandingActionSeconds = 1.5;  // single heals and items
 constexpr int kNormalAttackMp = 20;
 constexpr int kSingleHealNormalMp = 30;
-constexpr double kSoundSeconds = 0.5;
 
 bool alive(const StaffProp* u) { return u && u->currentHp > 0; }
 
@@ -49,12 +48,22 @@ const char* clip_of(const std::string& attackType) {
 int times(int a, float m) { return m == 1.0f ? a : static_cast<int>(static_cast<float>(a) * m); }
 }  // namespace
 
-FightAnim::FightAnim(InstanceManager& im, const sky::BattleLayout& layout)
+AnimationEvent::AnimationEvent(InstanceManager& im, FightAnim& anim)
     : Attack_Source(im.platform.audio.player("Attack_Source")),
       Skill1_Source(im.platform.audio.player("Skill1_Source")),
       Skill2_Source(im.platform.audio.player("Skill2_Source")),
       im(im),
-      layout_(layout) {
+      anim(anim) {}
+
+void AnimationEvent::HitEvent() { anim.HitAnimationEvent(); }
+
+void AnimationEvent::PlaySourceEvent() {
+  double volume = im.gameSet_InfoWin ? im.gameSet_InfoWin->GameSoundEffectsVolume : 1.0;
+  anim.PlayStaffSource(Attack_Source, Skill1_Source, Skill2_Source, volume);
+}
+
+FightAnim::FightAnim(InstanceManager& im, const sky::BattleLayout& layout)
+    : animationEvent(im, *this), im(im), layout_(layout) {
   GroupAttackTrans = im.battleGrid->AreaPoint(layout.GroupAttackTrans);
   FriendShortGroupAttackTrans = im.battleGrid->AreaPoint(layout.FriendShortGroupAttackTrans);
   EnemyShortGroupAttackTrans = im.battleGrid->AreaPoint(layout.EnemyShortGroupAttackTrans);
@@ -71,8 +80,8 @@ void FightAnim::Stop() {
     CurrentBac->SelfStaff->SetPosition(CurrentBac->SelfStaff->Home());
   }
   CurrentBac.reset();
+  routine_done();
   State = 0;
-  for (auto* p : {&Attack_Source, &Skill1_Source, &Skill2_Source}) p->stop();
 }
 
 // ---- which routine a shape plays ----
@@ -99,7 +108,15 @@ void FightAnim::Play(const std::shared_ptr<BattleAnimClass>& a) {
       {bt::PropStun, &FightAnim::UsePropAnim},
   };
   auto it = routines.find(a->AnimType);
-  if (it != routines.end()) (this->*(it->second))(a);
+  if (it == routines.end()) return;
+  skill_ = fight->Skill(a->SkillName);
+  skillFor_ = a.get();
+  (this->*(it->second))(a);
+}
+
+void FightAnim::routine_done() {
+  skillFor_ = nullptr;
+  for (auto* p : {&animationEvent.Attack_Source, &animationEvent.Skill1_Source, &animationEvent.Skill2_Source}) p->stop();
 }
 
 void FightAnim::SingleAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, false, false, Aim::Target); }
@@ -121,9 +138,11 @@ std::vector<StaffProp*> FightAnim::living_of_side(int group) const {
   return out;
 }
 
-std::string FightAnim::attack_type(const BattleAnimClass& a) const {
-  auto* s = fight->Skill(a.SkillName);
-  return s ? s->Skill_AttackType : std::string();
+const std::string& FightAnim::attack_type(const BattleAnimClass& a) const {
+  static const std::string none;
+  // The running routine's action has its skill at hand; any other is looked up.
+  auto* s = &a == skillFor_ ? skill_ : fight->Skill(a.SkillName);
+  return s ? s->Skill_AttackType : none;
 }
 
 // ---- the moving routine ----
@@ -175,22 +194,20 @@ void FightAnim::frame() {
       actor->SetDrawOrderBoost(false);
       s.cancel(frameId_);
       frameId_ = 0;
+      routine_done();
       CurrentBac->Anim_Num -= 1;
     }
   }
 }
 
-void FightAnim::play_clip(StaffProp& actor, const std::string& clipName) {
+const sky::StrikeClip* FightAnim::play_clip(StaffProp& actor, const std::string& clipName) {
   AnimatorName = clipName;
   auto& s = im.platform.scheduler;
   const sky::StrikeClip* clip = clipName.empty() ? nullptr : layout_.clip(actor.icon, clipName);
-  if (!clip) return;
-  for (double h : clip->hits) s.after(this, h, [this] { HitAnimationEvent(); });
-  if (clip->sound >= 0)
-    s.after(this, clip->sound, [this] {
-      double volume = im.gameSet_InfoWin ? im.gameSet_InfoWin->GameSoundEffectsVolume : 1.0;
-      PlayStaffSource(Attack_Source, Skill1_Source, Skill2_Source, volume);
-    });
+  if (!clip) return nullptr;
+  for (double h : clip->hits) s.after(this, h, [this] { animationEvent.HitEvent(); });
+  if (clip->sound >= 0) s.after(this, clip->sound, [this] { animationEvent.PlaySourceEvent(); });
+  return clip;
 }
 
 void FightAnim::strike() {
@@ -200,11 +217,10 @@ void FightAnim::strike() {
   if (a.AttackType == bt::NormalAttack) {
     actor->ChangeMp(kNormalAttackMp);
   } else if (a.AttackType == bt::Skill1 || a.AttackType == bt::Skill2) {
-    auto* skill = fight->Skill(a.SkillName);
+    auto* skill = &a == skillFor_ ? skill_ : fight->Skill(a.SkillName);
     actor->ChangeMp(-(skill ? skill->Skill_Mp : 0));
   }
-  play_clip(*actor, clipName ? clipName : "");
-  const sky::StrikeClip* clip = clipName ? layout_.clip(actor->icon, clipName) : nullptr;
+  const sky::StrikeClip* clip = play_clip(*actor, clipName ? clipName : "");
   double wait = (clip ? clip->length : 0) + kStrikeRest;
   im.platform.scheduler.after(this, wait, [this] { State = 2; });
 }
@@ -227,7 +243,10 @@ void FightAnim::SingleTreatMent(const std::shared_ptr<BattleAnimClass>& a) {
     actor->ChangeMp(-(skill ? skill->Skill_Mp : 0));
   }
   play_clip(*actor, clipName);
-  im.platform.scheduler.after(this, kStandingActionSeconds, [a] { a->Anim_Num -= 1; });
+  im.platform.scheduler.after(this, kStandingActionSeconds, [this] {
+    routine_done();
+    if (CurrentBac) CurrentBac->Anim_Num -= 1;
+  });
 }
 
 void FightAnim::UsePropAnim(const std::shared_ptr<BattleAnimClass>& a) {
@@ -279,13 +298,16 @@ void FightAnim::UsePropAnim(const std::shared_ptr<BattleAnimClass>& a) {
     t.HitReaction();
   }
   if (shape != bt::PropStun) t.PlayEffect(a->SkillName);
-  im.platform.scheduler.after(this, kStandingActionSeconds, [a] { a->Anim_Num -= 1; });
+  im.platform.scheduler.after(this, kStandingActionSeconds, [this] {
+    routine_done();
+    if (CurrentBac) CurrentBac->Anim_Num -= 1;
+  });
 }
 
 // ---- values ----
 
 int FightAnim::CalculateAttack(const BattleAnimClass& a) {
-  auto type = attack_type(a);
+  const auto& type = attack_type(a);
   auto& u = *a.SelfStaff;
   if (type == bt::Physical) return CriticalNum(u);
   if (type == bt::Magic || type == bt::MagicPierce) {
@@ -346,7 +368,8 @@ void FightAnim::named_hit(const char* shape, const std::vector<StaffProp*>& targ
       FightAttack = static_cast<int>((static_cast<float>(a.HitNumber3) * 0.01f) * static_cast<float>(CurrentAttack));
       break;
   }
-  std::vector<StaffProp*> living;
+  auto& living = living_;
+  living.clear();
   for (auto* t : targets)
     if (alive(t)) living.push_back(t);
   for (auto& e : row->effects) {
@@ -386,10 +409,11 @@ void FightAnim::HitAnimationEvent() {
   if (!CurrentBac) return;
   auto& a = *CurrentBac;
   const auto& shape = a.AnimType;
-  const auto type = attack_type(a);
+  const auto& type = attack_type(a);
   auto* target = a.TargetStaff;
   if (shape == bt::Single) {
-    named_hit(bt::Single, {target});
+    one_.assign(1, target);
+    named_hit(bt::Single, one_);
     if (alive(target)) target->HitReaction();
     target->ChangeHp(-FightAttack, type, FlotType);
   } else if (shape == bt::SingleColumn || shape == bt::Group || shape == bt::ShortGroup) {
@@ -463,8 +487,8 @@ void FightAnim::PlayStaffSource(sky::AudioPlayer& attackSource, sky::AudioPlayer
   else if (a.AttackType == bt::Skill1) p = &skill1Source;
   else if (a.AttackType == bt::Skill2) p = &skill2Source;
   if (!p || !kind) return;
-  p->clip = sky::resource_path("Sound/Staff_Sound", a.SelfStaff->icon + "_" + kind);
+  std::string clip = a.SelfStaff->icon + "_" + kind;
+  if (p->clip != clip) p->clip = std::move(clip);
   p->volume = volume;
-  p->play();
-  im.platform.scheduler.after(this, kSoundSeconds, [p] { p->stop(); });
+  p->play();  // it stops when the action is over
 }

@@ -16,6 +16,23 @@ namespace sky {
 struct AudioPlayer;
 }
 class StaffProp;
+class FightAnim;
+
+// The calls a battle figure's strike clip makes at its hit and sound moments, with the figure's
+// sound players.
+class AnimationEvent {
+ public:
+  AnimationEvent(InstanceManager& im, FightAnim& anim);
+  void HitEvent();
+  void PlaySourceEvent();
+  sky::AudioPlayer& Attack_Source;
+  sky::AudioPlayer& Skill1_Source;
+  sky::AudioPlayer& Skill2_Source;
+
+ private:
+  InstanceManager& im;
+  FightAnim& anim;
+};
 
 class FightAnim {
  public:
@@ -63,27 +80,31 @@ class FightAnim {
   SkillEffectClass SecClass;
   bool Random_Open = false;
 
-  // The sound players of the battle figures.
-  sky::AudioPlayer& Attack_Source;
-  sky::AudioPlayer& Skill1_Source;
-  sky::AudioPlayer& Skill2_Source;
+  // The figures' clip callbacks.
+  AnimationEvent animationEvent;
 
  private:
   enum class Aim { Line, GroupCentre, TargetSideFront, ActorSideFront, Target };
   void move_routine(const std::shared_ptr<BattleAnimClass>& a, bool lineTargets, bool groupTargets, Aim aim);
   void frame();
   void strike();
-  void play_clip(StaffProp& actor, const std::string& clipName);
+  // Plays a strike clip's moments; the clip, or null when the figure has none of that name.
+  const sky::StrikeClip* play_clip(StaffProp& actor, const std::string& clipName);
+  void routine_done();
   // The named-skill table of `shape` for this hit: the damage value, then the row's effects.
   void named_hit(const char* shape, const std::vector<StaffProp*>& targets);
   void PassiveSuit();
   void add_buff(StaffProp& u, int id);
-  std::string attack_type(const BattleAnimClass& a) const;
+  const std::string& attack_type(const BattleAnimClass& a) const;
   std::vector<StaffProp*> living_of_side(int group) const;
 
   InstanceManager& im;
   const sky::BattleLayout& layout_;
   sky::BattlePoint aim_;
+  // The skill of the action whose routine runs, looked up once when it starts.
+  const SkillClass* skill_ = nullptr;
+  const BattleAnimClass* skillFor_ = nullptr;
+  std::vector<StaffProp*> one_, living_;  // scratch lists of a hit
   double lastTime_ = 0;
   std::uint64_t frameId_ = 0;
 };

@@ -24,7 +24,19 @@ const ChangeHpFloat::Look& ChangeHpFloat::LookOf(int floatType) {
 }
 
 std::string ChangeHpFloat::Text(int value, int floatType) {
-  return fmt::format(FMT_COMPILE("<color={}>{}</color>"), LookOf(floatType).color, value);
+  std::string out;
+  Text(value, floatType, out);
+  return out;
+}
+
+void ChangeHpFloat::Text(int value, int floatType, std::string& out) {
+  out.assign("<color=");
+  out += LookOf(floatType).color;
+  out += '>';
+  char digits[16];
+  auto r = fmt::format_to_n(digits, sizeof digits, FMT_COMPILE("{}"), value);
+  out.append(digits, r.size);
+  out += "</color>";
 }
 
 // ---- the floating panel ----
@@ -36,6 +48,7 @@ constexpr double kHpLastStep = 4;        // percentage points the trailing bar d
 constexpr double kHpLastDelay = 0.03;
 constexpr double kEffectSeconds = 1.0;
 constexpr int kFloatPool = 4;
+constexpr double kHitSeconds = 0.3;
 
 sky::Widget& bar(sky::Widget& parent, const std::string& name) {
   auto& b = parent.add_slider(name, 0, 100, 100, {});
@@ -66,15 +79,18 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
       ActMark(c.add_text("ActMark", "行动中")),
       im(im) {
   // The client places the panel over the world object it names.
-  cell.set_style("follow:" + followId);
+  followStyle_ = "follow:" + followId;
+  hitStyle_ = followStyle_ + " hit";
+  cell.set_style(followStyle_);
   // A small pool of number popups, reused oldest first.
   for (int i = 0; i < kFloatPool; ++i) {
     auto& f = FloatTrans.add_cell();
-    f.add_text("FloatText");
-    f.add_image("CritMark", "AllTextrue/Fight_T/Critical").set_text("暴击");
+    auto& t = f.add_text("FloatText");
+    auto& crit = f.add_image("CritMark", "AllTextrue/Fight_T/Critical");
+    crit.set_text("暴击");
     f.set_active(false);
+    floats_.push_back({&f, &t, &crit, 0.0});
   }
-  floatGen_.assign(kFloatPool, 0);
   // One icon per buff of the table, in table order; the active ones are shown.
   if (im.gameDictionary)
     for (auto& [id, b] : im.gameDictionary->BuffDict) {
@@ -97,20 +113,16 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
 FightFollowFloat::~FightFollowFloat() { im.platform.scheduler.cancel_owner(this); }
 
 void FightFollowFloat::Attach() {
-  im.platform.scheduler.cancel_owner(this);
-  hpLastRunning_ = false;
-  hpLastId_ = 0;
+  stop_tick();
   hide_floats();
-  SetBuffIcons({});
+  for (auto& [id, c] : buffCells_) c->set_active(false);
   SelectBtn.set_active(false);
   ActMark.set_active(false);
   cell.set_active(true);
 }
 
 void FightFollowFloat::Return() {
-  im.platform.scheduler.cancel_owner(this);
-  hpLastRunning_ = false;
-  hpLastId_ = 0;
+  stop_tick();
   hide_floats();
   SelectBtn.set_active(false);
   ActMark.set_active(false);
@@ -158,9 +170,7 @@ void FightFollowFloat::SetMp(int current, int max) {
 }
 
 void FightFollowFloat::InitHpLastValue() {
-  // Only the trailing bar's steps stop; numbers still floating keep their own removal.
-  if (hpLastId_) im.platform.scheduler.cancel(hpLastId_);
-  hpLastId_ = 0;
+  // Only the trailing bar stops; numbers still floating keep their own time.
   hpLastRunning_ = false;
   HpLastValue = HpSlider.value();
   HpLastSlider.set_value(HpLastValue);
@@ -174,41 +184,78 @@ void FightFollowFloat::StartHpLast() {
   }
   if (hpLastRunning_) return;  // the running steps reach the new value on their own
   hpLastRunning_ = true;
-  hpLastId_ = im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
+  hpLastTime_ = im.platform.scheduler.game_time();
+  want_tick();
 }
 
-void FightFollowFloat::step_hp_last() {
-  double target = HpSlider.value();
-  HpLastValue = std::max(target, HpLastValue - kHpLastStep);
-  HpLastSlider.set_value(HpLastValue);
-  if (HpLastValue <= target) {
-    hpLastRunning_ = false;
-    hpLastId_ = 0;
-    return;
+void FightFollowFloat::Flinch() {
+  cell.set_style(hitStyle_);
+  hitUntil_ = im.platform.scheduler.game_time() + kHitSeconds;
+  want_tick();
+}
+
+// One timed step per panel keeps its moving parts going: the trailing bar's steps of 4 points
+// every 0.03 s, the numbers' time on screen and the flinch. Steps that fell due during a long
+// frame are all taken at once.
+void FightFollowFloat::want_tick() {
+  if (!tickId_) tickId_ = im.platform.scheduler.after(this, kHpLastDelay, [this] { tick(); });
+}
+
+void FightFollowFloat::stop_tick() {
+  im.platform.scheduler.cancel_owner(this);
+  tickId_ = 0;
+  hpLastRunning_ = false;
+  hitUntil_ = -1;
+  if (cell.style() != followStyle_) cell.set_style(followStyle_);
+}
+
+void FightFollowFloat::tick() {
+  tickId_ = 0;
+  const double now = im.platform.scheduler.game_time() + 1e-9;
+  bool pending = false;
+  if (hpLastRunning_) {
+    int steps = static_cast<int>((now - hpLastTime_) / kHpLastDelay);
+    if (steps < 1) steps = 1;
+    hpLastTime_ += steps * kHpLastDelay;
+    const double target = HpSlider.value();
+    HpLastValue = std::max(target, HpLastValue - kHpLastStep * steps);
+    HpLastSlider.set_value(HpLastValue);
+    hpLastRunning_ = HpLastValue > target;
+    pending = pending || hpLastRunning_;
   }
-  hpLastId_ = im.platform.scheduler.after(this, kHpLastDelay, [this] { step_hp_last(); });
+  for (auto& f : floats_) {
+    if (!f.cell->active()) continue;
+    if (f.until <= now) f.cell->set_active(false);
+    else pending = true;
+  }
+  if (hitUntil_ >= 0) {
+    if (hitUntil_ <= now) {
+      hitUntil_ = -1;
+      cell.set_style(followStyle_);
+    } else {
+      pending = true;
+    }
+  }
+  if (pending) want_tick();
 }
 
 void FightFollowFloat::hide_floats() {
-  for (std::size_t i = 0; i < FloatTrans.cell_count(); ++i) FloatTrans.cell(i).set_active(false);
+  for (auto& f : floats_) f.cell->set_active(false);
 }
 
 void FightFollowFloat::ShowFloat(int value, int floatType) {
-  const int slot = nextFloat_;
+  const int style = floatType >= 1 && floatType <= 6 ? floatType : 1;
+  auto& f = floats_[static_cast<std::size_t>(nextFloat_)];
   nextFloat_ = (nextFloat_ + 1) % kFloatPool;
-  auto& c = FloatTrans.cell(static_cast<std::size_t>(slot));
-  const auto& look = ChangeHpFloat::LookOf(floatType);
-  auto& t = c.field("FloatText");
-  t.set_text(ChangeHpFloat::Text(value, floatType));
   static const char* const styles[6] = {"float1 size50", "float2 size50", "float3 size45",
                                         "float4 size65", "float5 size50", "float6 size50"};
-  t.set_style(styles[floatType >= 1 && floatType <= 6 ? floatType - 1 : 0]);
-  c.field("CritMark").set_active(look.critical);
-  c.set_active(true);
-  const auto gen = ++floatGen_[slot];
-  im.platform.scheduler.after(this, kFloatGrowSeconds + kFloatSeconds, [this, slot, gen] {
-    if (floatGen_[slot] == gen) FloatTrans.cell(static_cast<std::size_t>(slot)).set_active(false);
-  });
+  ChangeHpFloat::Text(value, style, textBuffer_);
+  f.text->set_text(textBuffer_);
+  f.text->set_style(styles[style - 1]);
+  f.crit->set_active(ChangeHpFloat::LookOf(style).critical);
+  f.cell->set_active(true);
+  f.until = im.platform.scheduler.game_time() + kFloatGrowSeconds + kFloatSeconds;
+  want_tick();
 }
 
 int FightFollowFloat::FloatsShown() const {
@@ -217,11 +264,10 @@ int FightFollowFloat::FloatsShown() const {
   return n;
 }
 
-void FightFollowFloat::SetBuffIcons(const std::vector<const BuffClass*>& active) {
-  for (auto& [id, c] : buffCells_) c->set_active(false);
-  for (auto* b : active) {
-    auto it = buffCells_.find(b->Buff_ID);
-    if (it != buffCells_.end()) it->second->set_active(true);
+void FightFollowFloat::SetBuffIcons(const std::map<int, BuffClass>& buffs) {
+  for (auto& [id, c] : buffCells_) {
+    auto it = buffs.find(id);
+    c->set_active(it != buffs.end() && it->second.Is_Have);
   }
 }
 
@@ -239,12 +285,13 @@ std::string cell_key(int group, int column, int row) {
 }
 }  // namespace
 
-StaffProp::StaffProp(InstanceManager& im, int group, int column, int row, const sky::BattleCellPlace& place,
-                     sky::BattlePoint areaCentre, sky::Widget& panelCell)
+StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
+                     const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell)
     : Group(group),
       StaffStance(place.StaffStance),
       im(im),
       pf(im.platform),
+      refs_(refs),
       column_(column),
       row_(row),
       home_{areaCentre.x + place.at.x, areaCentre.y + place.at.y},
@@ -259,7 +306,7 @@ StaffProp::StaffProp(InstanceManager& im, int group, int column, int row, const 
   buff_Manager = buffs_.get();
   panel_->SelectBtn.set_on_click([this] {
     // Pressing the marker on the panel is the same as tapping it.
-    auto* o = pf.world.object(selectId_);
+    auto* o = refs_.get(selectId_, selectRef_);
     if (o && o->active && this->im.click_ControlCenter) this->im.click_ControlCenter->ClickCollider(o->x, o->y);
   });
   sky::WorldObject model;
@@ -339,11 +386,11 @@ void StaffProp::StaffName(const std::string& v) {
 }
 
 void StaffProp::refresh_model() {
-  auto* o = pf.world.object(modelId_);
+  auto* o = refs_.get(modelId_, modelRef_);
   if (!o) return;
   o->image = modelImage_;
   o->label = dead_ ? staffName + "（倒下）" : staffName;
-  pf.world.touch();
+  refs_.touched();
 }
 
 bool StaffProp::HasSuit5(const char* name) const {
@@ -405,9 +452,9 @@ void StaffProp::ResetUnit() {
   buffs_->InitBuffs(*this);
   panel_->Return();
   pf.scheduler.cancel_owner(this);
-  if (auto* fx = pf.world.object(effectId_); fx && fx->active) {
+  if (auto* fx = refs_.get(effectId_, effectRef_); fx && fx->active) {
     fx->active = false;
-    pf.world.touch();
+    refs_.touched();
   }
   SetSelect(false);
   SetDrawOrderBoost(false);
@@ -417,9 +464,9 @@ void StaffProp::ResetUnit() {
 void StaffProp::Show(bool on) {
   if (shown_ != on) {
     shown_ = on;
-    if (auto* o = pf.world.object(modelId_)) {
+    if (auto* o = refs_.get(modelId_, modelRef_)) {
       o->active = on;
-      pf.world.touch();
+      refs_.touched();
     }
   }
   if (!on) {
@@ -432,10 +479,10 @@ void StaffProp::Show(bool on) {
 void StaffProp::SetPosition(sky::BattlePoint p) {
   if (p.x == pos_.x && p.y == pos_.y) return;
   pos_ = p;
-  if (auto* o = pf.world.object(modelId_)) {
+  if (auto* o = refs_.get(modelId_, modelRef_)) {
     o->x = p.x;
     o->y = p.y;
-    pf.world.touch();
+    refs_.touched();
   }
 }
 
@@ -447,44 +494,46 @@ sky::BattlePoint StaffProp::AttackPositon() const {
 void StaffProp::SetDrawOrderBoost(bool front) {
   if (front_ == front) return;
   front_ = front;
-  if (auto* o = pf.world.object(modelId_)) {
+  if (auto* o = refs_.get(modelId_, modelRef_)) {
     o->z = StaffStance + (front ? kFrontBoost : 0);
-    pf.world.touch();
+    refs_.touched();
   }
 }
 
-void StaffProp::SetSelect(bool on) {
+void StaffProp::SetSelect(bool on, bool now) {
   if (selectShown_ == on) return;
   selectShown_ = on;
   panel_->SelectBtn.set_active(on);
-  if (auto* o = pf.world.object(selectId_)) {
-    o->active = on;
-    pf.world.touch();
-  }
+  if (now) SyncSelect();
+}
+
+void StaffProp::SyncSelect() {
+  auto* o = refs_.get(selectId_, selectRef_);
+  if (!o || o->active == selectShown_) return;
+  o->active = selectShown_;
+  refs_.touched();
 }
 
 void StaffProp::HitReaction() {
-  // A short knock back, away from the other side.
-  sky::BattlePoint knocked{pos_.x, pos_.y + (Group == 1 ? -0.15 : 0.15)};
-  SetPosition(knocked);
-  pf.scheduler.after(this, 0.15, [this, knocked] {
-    if (pos_.x == knocked.x && pos_.y == knocked.y) SetPosition(home_);
-  });
+  // The panel flinches for a moment; the client shakes it and the unit under it.
+  panel_->Flinch();
 }
 
 void StaffProp::PlayEffect(const std::string& name) {
-  auto* fx = pf.world.object(effectId_);
+  auto* fx = refs_.get(effectId_, effectRef_);
   if (!fx) return;
-  fx->label = name;
-  fx->image = sky::resource_path("All_Prefeb/Effect_Prefeb", name);
+  if (fx->label != name) {
+    fx->label = name;
+    fx->image = sky::resource_path("All_Prefeb/Effect_Prefeb", name);
+  }
   fx->active = true;
-  pf.world.touch();
+  refs_.touched();
   const auto gen = ++effectGen_;
   pf.scheduler.after(this, kEffectSeconds, [this, gen] {
     if (effectGen_ != gen) return;  // a later effect took its place
-    if (auto* o = pf.world.object(effectId_)) {
+    if (auto* o = refs_.get(effectId_, effectRef_)) {
       o->active = false;
-      pf.world.touch();
+      refs_.touched();
     }
   });
 }
@@ -492,8 +541,8 @@ void StaffProp::PlayEffect(const std::string& name) {
 void StaffProp::SetStunMark(bool on) {
   if (stunShown_ == on) return;
   stunShown_ = on;
-  if (auto* s = pf.world.object(stunId_)) {
+  if (auto* s = refs_.get(stunId_, stunRef_)) {
     s->active = on;
-    pf.world.touch();
+    refs_.touched();
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/battle_layout.h"
+#include "battle/world_refs.h"
 #include "core/data/records.h"
 #include "core/instance_manager.h"
 
@@ -30,6 +31,7 @@ class ChangeHpFloat {
   static const Look& LookOf(int floatType);
   // The number as the panel shows it, in its colour.
   static std::string Text(int value, int floatType);
+  static void Text(int value, int floatType, std::string& out);
 };
 
 // The floating panel (`FightFollowFloat`): name, rank badge, HP and MP texts and bars, the
@@ -53,9 +55,12 @@ class FightFollowFloat {
   // After an HP change the trailing bar steps down toward the HP bar.
   void StartHpLast();
   void ShowFloat(int value, int floatType);
+  // The hit reaction: the panel (and the unit under it) flinches for a moment.
+  void Flinch();
   // Number popups on show now.
   int FloatsShown() const;
-  void SetBuffIcons(const std::vector<const BuffClass*>& active);
+  // Shows the icons of the active buffs of a unit's set.
+  void SetBuffIcons(const std::map<int, BuffClass>& buffs);
 
   sky::Widget& cell;
   sky::Widget& NameText;
@@ -71,24 +76,36 @@ class FightFollowFloat {
   sky::Widget& ActMark;    // the hero whose command is being chosen
 
   double HpLastValue = 100;  // percent
+  const std::string& FollowStyle() const { return followStyle_; }
 
  private:
-  void step_hp_last();
+  void want_tick();
+  void tick();
+  void stop_tick();
   void hide_floats();
   InstanceManager& im;
+  std::string followStyle_, hitStyle_, textBuffer_;
   int nextFloat_ = 0;
-  std::vector<std::uint64_t> floatGen_;
+  struct FloatSlot {
+    sky::Widget* cell;
+    sky::Widget* text;
+    sky::Widget* crit;
+    double until;  // game time the number goes
+  };
+  std::vector<FloatSlot> floats_;
   std::map<int, sky::Widget*> buffCells_;
   bool hpLastRunning_ = false;
-  std::uint64_t hpLastId_ = 0;
+  double hpLastTime_ = 0;  // game time of the trailing bar's last step
+  double hitUntil_ = -1;   // the flinch ends then; below 0 when there is none
+  std::uint64_t tickId_ = 0;
   int shownHp_[2] = {-1, -1};
   int shownMp_[2] = {-1, -1};
 };
 
 class StaffProp {
  public:
-  StaffProp(InstanceManager& im, int group, int column, int row, const sky::BattleCellPlace& place,
-            sky::BattlePoint areaCentre, sky::Widget& panelCell);
+  StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
+            const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell);
   ~StaffProp();
   StaffProp(const StaffProp&) = delete;
   StaffProp& operator=(const StaffProp&) = delete;
@@ -150,8 +167,12 @@ class StaffProp {
   // Where an attacker aims at this unit.
   sky::BattlePoint AttackPositon() const;
   void SetDrawOrderBoost(bool front);
-  void SetSelect(bool on);
+  // Shows or hides the target marker; `now` false leaves the world object to a later
+  // BattleGrid::SyncSelect (several markers change at once).
+  void SetSelect(bool on, bool now = true);
   bool SelectShown() const { return selectShown_; }
+  // The marker's world object follows SelectShown.
+  void SyncSelect();
   void HitReaction();
   void PlayEffect(const std::string& name);
   void SetStunMark(bool on);
@@ -165,6 +186,8 @@ class StaffProp {
   void refresh_model();
   InstanceManager& im;
   sky::Platform& pf;
+  sky::WorldRefs& refs_;
+  sky::WorldRefs::Ref modelRef_, selectRef_, effectRef_, stunRef_;
   int column_, row_;
   sky::BattlePoint home_, pos_;
   std::string modelId_, selectId_, stunId_, effectId_, modelImage_;

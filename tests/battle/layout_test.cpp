@@ -25,8 +25,11 @@ TEST(BattleLayoutTest, TheShippedFilesGiveTwoColumnsOfThreeRowsAndSixCells) {
   EXPECT_EQ(attack->hits, std::vector<double>{0.6});
   EXPECT_DOUBLE_EQ(l.clip("Staff_1", "Skill2")->length, 1.2);  // the default clips
   // Every strike clip of every figure has a hit moment.
-  for (auto& [name, c] : l.defaultClips)
-    if (name == "Attack" || name == "Skill1" || name == "Skill2") EXPECT_FALSE(c.hits.empty()) << name;
+  for (auto& [name, c] : l.defaultClips) {
+    if (name == "Attack" || name == "Skill1" || name == "Skill2") {
+      EXPECT_FALSE(c.hits.empty()) << name;
+    }
+  }
 }
 
 TEST(BattleLayoutTest, AMalformedFileNamesItsFieldAndAMissingOneGivesTheDefault) {

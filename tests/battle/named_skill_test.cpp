@@ -10,7 +10,7 @@ namespace {
 
 namespace bt = sky::battle;
 
-// The design's tables, row by row: shape, name, multiplier and the extra effect written as
+// The named-skill tables, row by row: shape, name, multiplier and the extra effect written as
 // comma-separated words: stunK, buffN, chanceK:N, weak:STAT:SHARE, boost:STAT:SHARE,
 // boostfix:STAT:N, steal:F, stealeach:F, mp:N, and the damage rules def (the target's
 // defence is added) and spread.
@@ -195,34 +195,45 @@ TEST_F(NamedSkillTest, EveryNamedSkillDealsItsMultipleAndItsEffects) {
       const bool heal = std::string(r.shape) == bt::GroupHeal;
       for (auto* t : targets) EXPECT_EQ(t->currentHp - 5000, heal ? d : -loss) << t->ModelId();
       // Nothing outside the targets is touched (a line is one row).
-      if (std::string(r.shape) == bt::SingleColumn) EXPECT_EQ(enemy(0, 1).currentHp, 5000);
-      if (std::string(r.shape) == bt::Single) EXPECT_EQ(enemy(1, 0).currentHp, 5000);
+      if (std::string(r.shape) == bt::SingleColumn) {
+        EXPECT_EQ(enemy(0, 1).currentHp, 5000);
+      }
+      if (std::string(r.shape) == bt::Single) {
+        EXPECT_EQ(enemy(1, 0).currentHp, 5000);
+      }
       int actorHeal = 0;
       for (auto& e : effects) {
         auto w = words(e, ':');
-        if (w[0].rfind("stun", 0) == 0)
+        if (w[0].rfind("stun", 0) == 0) {
           for (auto* t : targets) EXPECT_EQ(t->buff_Manager->IsActive(bt::BuffStun), pass == 0);
-        if (w[0].rfind("chance", 0) == 0)
+        } else if (w[0].rfind("chance", 0) == 0) {
           for (auto* t : targets) EXPECT_EQ(t->buff_Manager->IsActive(std::stoi(w[1])), pass == 0);
-        if (w[0].rfind("buff", 0) == 0)
+        } else if (w[0].rfind("buff", 0) == 0) {
           for (auto* t : targets) EXPECT_TRUE(t->buff_Manager->IsActive(std::stoi(w[0].substr(4))));
-        if (w[0] == "weak")
+        } else if (w[0] == "weak") {
           for (auto* t : targets) {
             const int base = w[1] == "def" ? 400 : 1000;
             EXPECT_EQ(t->*stat_field(w[1]), base - static_cast<int>(base * std::stod(w[2]) + 1e-9)) << w[1];
             EXPECT_TRUE(t->saveSkillEffectDict.at(r.name).Is_Open);
           }
-        if (w[0] == "boost") EXPECT_EQ(actor().*stat_field(w[1]), 1000 + static_cast<int>(1000 * std::stod(w[2]) + 1e-9));
-        if (w[0] == "boostfix") EXPECT_EQ(actor().*stat_field(w[1]), std::stoi(w[2]));
-        if (w[0] == "steal") actorHeal += static_cast<int>(d * std::stod(w[1]) + 1e-9);
-        if (w[0] == "stealeach") actorHeal += static_cast<int>(targets.size()) * static_cast<int>(d * std::stod(w[1]) + 1e-9);
-        if (w[0] == "mp")
+        } else if (w[0] == "boost") {
+          EXPECT_EQ(actor().*stat_field(w[1]), 1000 + static_cast<int>(1000 * std::stod(w[2]) + 1e-9));
+        } else if (w[0] == "boostfix") {
+          EXPECT_EQ(actor().*stat_field(w[1]), std::stoi(w[2]));
+        } else if (w[0] == "steal") {
+          actorHeal += static_cast<int>(d * std::stod(w[1]) + 1e-9);
+        } else if (w[0] == "stealeach") {
+          actorHeal += static_cast<int>(targets.size()) * static_cast<int>(d * std::stod(w[1]) + 1e-9);
+        } else if (w[0] == "mp") {
           for (auto* t : targets) EXPECT_EQ(t->currentMp, mpStart + std::stoi(w[1]));
+        }
       }
-      if (std::string(r.shape) != bt::GroupHeal) EXPECT_EQ(actor().currentHp, 5000 + actorHeal);
+      if (std::string(r.shape) != bt::GroupHeal) {
+        EXPECT_EQ(actor().currentHp, 5000 + actorHeal);
+      }
     }
   }
-  // Every row of the design is here, and nothing else is in the tables.
+  // Every row above is in the tables, and nothing else is.
   const std::size_t sizes[5] = {67, 45, 14, 2, 3};
   for (int s = 0; s < 5; ++s) {
     EXPECT_EQ(perShape[s], sizes[s]) << shapes[s];
@@ -254,7 +265,7 @@ TEST_F(NamedSkillTest, MultipliersTruncateTowardZero) {
   EXPECT_EQ(enemy(0, 0).currentHp, 5000 - 366);  // 333 × 1.1 = 366.3
 }
 
-TEST_F(NamedSkillTest, TheUndoTableIsTheDesignsOwn) {
+TEST_F(NamedSkillTest, TheUndoTableUndoesEachEffect) {
   struct Undo {
     const char* name;
     unsigned stats;

@@ -1,4 +1,4 @@
-// The direct text writer must write exactly the JSON the document form writes.
+// The direct text writer must give back exactly the records the document form gives back.
 #include <gtest/gtest.h>
 
 #include "core/data/records_json.h"
@@ -10,7 +10,12 @@ void expect_same(const T& r) {
   std::string text;
   write_json(text, r);
   nlohmann::json doc = r;
-  EXPECT_EQ(nlohmann::json::parse(text), doc);
+  T back = nlohmann::json::parse(text).get<T>();
+  EXPECT_EQ(nlohmann::json(back), doc);
+  // What a new record already has is not written at all.
+  std::string fresh;
+  write_json(fresh, T{});
+  EXPECT_EQ(fresh, "{}");
 }
 
 TEST(RecordsText, WritesWhatTheDocumentFormWrites) {
@@ -34,6 +39,10 @@ TEST(RecordsText, WritesWhatTheDocumentFormWrites) {
   task.TaskTarget.push_back(std::make_shared<TaskTagetClass>());
   expect_same(task);
   expect_same(KnapsackClass{});
+  BuildPrefabClass running;  // fields whose new value is not zero: House_Level 1, StaffId -1
+  running.House_Level = 3;
+  running.StaffId = 0;
+  expect_same(running);
   expect_same(TreasureMapClass{7001, "map", "藏宝图", 0, {-360, 259}});
 }
 

@@ -2,8 +2,9 @@
 // Browser tests: starts a real skycity, drives Chromium at phone size through what a player
 // does, and checks what the page shows. Usage:
 //   node run.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
-// Writes docs/screenshot.png (the king city after a new game); on a failure, a picture of the
-// page goes to tests/e2e/test-results/.
+// Writes docs/screenshot.png (the king city after a new game) and docs/screenshot-*.png (the bag,
+// recruiting, the heroes, the land, the world map, a battle); on a failure, a picture of the page
+// goes to tests/e2e/test-results/.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -345,6 +346,275 @@ async function main() {
       await clickPath(page, 'Tip/CloseBtn');
     });
 
+    await test('the bag opens from the menu and the starter gift pays out', async () => {
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      await page.locator(win('KnapsackWin')).waitFor({ timeout: 3000 });
+      const gift = await bagCell(game, '新手礼包');
+      assert(gift, 'the starter gift is not in the bag');
+      const tile = page.locator(at(`KnapsackWin/ContentTrans/${gift.i}/Current_ClikBtn`));
+      // A tile: the icon in its grade frame with the count on it, inside the bag's scrolling well.
+      assert(await tile.locator('[data-w="Icon"] .pic').getAttribute('data-frame') === gift.icon.s, 'the gift tile lost its grade frame');
+      assert((await tile.locator('[data-w="Count"]').textContent()) === '1', 'the gift tile does not count 1');
+      await tile.click();
+      const look = win('LookKnapsack_InfoWin');
+      await pageText(page, `${look} [data-w="Name"]`, '新手礼包', 'the item detail');
+      assert(await page.locator(at('LookKnapsack_InfoWin/ResBtn')).count() === 0, 'the starter gift offers a sale');
+      await clickPath(page, 'LookKnapsack_InfoWin/Use_Btn');
+      const bar = win('GamePlayer_InfoWin');
+      await pageText(page, `${bar} [data-w="GlodText"]`, '10000', 'gold in the status bar');
+      await pageText(page, `${bar} [data-w="DiamondText"]`, '1000', 'diamonds in the status bar');
+      // The six starter pieces go into the equipment bag, each with its gain notice.
+      const notices = await until(async () => {
+        const t = await page.locator(`${win('PromptMessage_InFoWin')} [data-w="MessageContent"]`).allTextContents();
+        return t.filter((x) => /^新手.. x 1$/.test(x)).length === 6 && t;
+      }, 'six equipment notices');
+      assert(new Set(notices).size === notices.length, `a notice shows twice: ${notices}`);
+      await until(async () => (await page.locator(look).count()) === 0, 'the item detail to close');
+      assert(!(await bagCell(game, '新手礼包')), 'the used gift is still in the bag');
+      // Using the gift is a tutorial step: the bag closes and the next dialog brings the first hero.
+      await until(async () => (await page.locator(win('KnapsackWin')).count()) === 0, 'the bag to close');
+      await page.locator(win('Dialog_InfoWin')).waitFor({ timeout: 3000 });
+      await clickPath(page, 'Dialog_InfoWin/DialogCloseBtn');
+      await until(async () => (await page.locator(win('Dialog_InfoWin')).count()) === 0, 'the dialog to close');
+    });
+
+    await test('an item is sold with the quantity chooser', async () => {
+      await game.api('POST', '/api/dev/give', { id: 2428, count: 5 });
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      const potion = await until(() => bagCell(game, '体力药剂'), 'the potions in the bag');
+      await clickPath(page, `KnapsackWin/ContentTrans/${potion.i}/Current_ClikBtn`);
+      await clickPath(page, 'LookKnapsack_InfoWin/ResBtn');
+      const price = `${win('LookKnapsack_InfoWin')} [data-w="PriceText"]`;
+      await page.locator(price).waitFor({ timeout: 3000 });
+      const one = Number((await textOf(page, price)).match(/^可得 (\d+) 金币$/)?.[1]);
+      assert(one > 0, `the price of one reads "${await textOf(page, price)}"`);
+      const slider = page.locator(`${at('LookKnapsack_InfoWin/ChooseSlider')} input[type="range"]`);
+      assert(await slider.getAttribute('max') === '5', `the chooser goes up to ${await slider.getAttribute('max')}`);
+      await slider.fill('3');
+      await pageText(page, `${win('LookKnapsack_InfoWin')} [data-w="NumText"]`, '3', 'the chosen number');
+      await pageText(page, price, `可得 ${3 * one} 金币`, 'the price of three');
+      await keepPicture(page, 'bag');
+      const gold = Number(await textOf(page, `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`));
+      await clickPath(page, 'LookKnapsack_InfoWin/EnterBtn');
+      await pageText(page, `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`, String(gold + 3 * one), 'gold after the sale');
+      const left = await until(async () => {
+        const c = await bagCell(game, '体力药剂');
+        return c && page.locator(at(`KnapsackWin/ContentTrans/${c.i}/Current_ClikBtn`)).locator('[data-w="Count"]').textContent();
+      }, 'the potions left');
+      assert(left === '2', `${left} potions are left after selling 3 of 5`);
+      await clickPath(page, 'KnapsackWin/CloseBtn');
+    });
+
+    await test('recruiting once costs 100 diamonds and shows the hero over the window', async () => {
+      // Recruiting opens at level 1: the gift's experience pays for the first level.
+      await clickPath(page, 'GamePlayer_InfoWin/UpLevelBtn');
+      await clickPath(page, 'GamePlayer_InfoWin/EnterUpBtn');
+      await pageText(page, `${win('GamePlayer_InfoWin')} [data-w="Prop_LevelText"]`, '1', 'the level');
+      const recruit = page.locator(at('ShrinkMenu_InfoWin/Recruit_Btn'));
+      await until(async () => (await recruit.getAttribute('aria-disabled')) === null, 'the recruit button to unlock');
+      assert(await recruit.locator('[data-w="LockImage"]').count() === 0, 'the recruit button still shows its lock');
+      await recruit.click();
+      const rc = win('RecruitConfirm_InfoWin');
+      await page.locator(rc).waitFor({ timeout: 3000 });
+      // Too few diamonds: the game says so and takes nothing.
+      await game.api('POST', '/api/dev/set', { field: 'Diamond', value: 50 });
+      await clickPath(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
+      await pageText(page, `${win('Tip')} [data-w="Content"]`, '钻石不足！', 'message box');
+      await clickPath(page, 'Tip/CloseBtn');
+      await game.api('POST', '/api/dev/set', { field: 'Diamond', value: 1000 });
+      await clickPath(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
+      await pageText(page, `${win('GamePlayer_InfoWin')} [data-w="DiamondText"]`, '900', 'diamonds after one draw');
+      const mask = page.locator(at('RecruitConfirm_InfoWin/OneRecruitTrans'));
+      await mask.waitFor({ timeout: 3000 });
+      const drawn = (await game.widget('RecruitConfirm_InfoWin/OneRecruitGrid/0/Name')).text;
+      const name = (await mask.locator('[data-w="Name"]').textContent()).trim();
+      assert(name && drawn.includes(name), `the draw shows "${name}", the game drew "${drawn}"`);
+      // The result lies over the whole recruiting window (inside its border).
+      const [m, w] = [await mask.boundingBox(), await page.locator(rc).boundingBox()];
+      const near = (a, b) => Math.abs(a - b) <= 4;
+      assert(near(m.x, w.x) && near(m.y, w.y) && near(m.width, w.width) && near(m.height, w.height),
+        `the result covers ${JSON.stringify(m)} of a window at ${JSON.stringify(w)}`);
+      // A tap anywhere on it closes it.
+      await page.mouse.click(m.x + m.width / 2, m.y + 30);
+      await until(async () => (await mask.count()) === 0, 'the single result to close');
+    });
+
+    await test('ten draws are revealed one by one', async () => {
+      await game.api('POST', '/api/dev/set', { field: 'Diamond', value: 900 });
+      await clickPath(page, 'RecruitConfirm_InfoWin/Cost20000Btn');
+      const cells = page.locator(`${at('Recruit_InfoWin/RecruitContent')} > .cell`);
+      const close = page.locator(at('Recruit_InfoWin/CloseBtn'));
+      const seen = new Set();
+      await until(async () => {
+        const n = await cells.count();
+        seen.add(n);
+        if (n < 10) assert(await close.count() === 0, `the close button shows with ${n} of 10 cells`);
+        return n === 10 && (await close.count()) === 1;
+      }, 'ten results and the close button');
+      assert([...seen].some((n) => n > 0 && n < 10), `the results came all at once (${[...seen]})`);
+      await keepPicture(page, 'recruit');
+      assert(await cells.first().evaluate((el) => getComputedStyle(el).animationName).then((a) => a.includes('reveal')), 'a result has no reveal animation');
+      await clickPath(page, 'Recruit_InfoWin/CloseBtn');
+      await clickPath(page, 'RecruitConfirm_InfoWin/CloseBtn');
+      await until(async () => (await page.locator(win('RecruitConfirm_InfoWin')).count()) === 0, 'the recruiting window to close');
+    });
+
+    await test('the hero cards show the recruited heroes, their shards and a new name', async () => {
+      await clickPath(page, 'ShrinkMenu_InfoWin/ViewCardBtn');
+      const cw = win('Card_InfoWin');
+      await page.locator(cw).waitFor({ timeout: 3000 });
+      const snapCards = (await game.snapshot()).windows.find((w) => w.n === 'Card_InfoWin').c.find((c) => c.n === 'StaffContent').c;
+      assert(snapCards.length >= 2, `only ${snapCards.length} heroes after eleven draws`);
+      const cards = page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`);
+      assert(await cards.count() === snapCards.length, 'the page shows another number of hero cards');
+      for (let i = 0; i < snapCards.length; i++) {
+        const icon = snapCards[i].c[0].c.find((c) => c.n === 'Icon');
+        const frame = await cards.nth(i).locator('[data-w="Icon"] .pic').getAttribute('data-frame');
+        assert(frame === icon.s, `card ${i} (${icon.t}) is framed ${frame}, its quality is ${icon.s}`);
+        assert((await cards.nth(i).locator('[data-w="LevelText"]').textContent()) === 'Lv.1', `card ${i} has no level`);
+      }
+      await keepPicture(page, 'heroes');
+      // The shard tab: the open tab reads as chosen, and each shard shows its count.
+      await clickPath(page, 'Card_InfoWin/ChipsTabBtn');
+      await until(async () => (await page.locator(at('Card_InfoWin/ChipsTabBtn')).getAttribute('aria-selected')) === 'true', 'the shard tab to open');
+      assert(await page.locator(at('Card_InfoWin/StaffTabBtn')).getAttribute('aria-selected') === 'false', 'both tabs read as open');
+      const chips = (await game.snapshot()).windows.find((w) => w.n === 'Card_InfoWin').c.find((c) => c.n === 'ChipsContent').c || [];
+      for (let i = 0; i < chips.length; i++) {
+        const count = chips[i].c[0].c.find((c) => c.n === 'CountText').t;
+        assert((await textOf(page, `${at(`Card_InfoWin/ChipsContent/${i}/Current_ClikBtn`)} [data-w="CountText"]`)) === count, `shard ${i} does not count ${count}`);
+      }
+      // Renaming: the typed name reaches the game before the confirmation, and the card shows it.
+      await clickPath(page, 'Card_InfoWin/StaffTabBtn');
+      await clickPath(page, 'Card_InfoWin/StaffContent/0/ChangeNameBtn');
+      await page.locator(at('ChangeName_InfoWin/NameInput')).fill('小天');
+      await clickPath(page, 'ChangeName_InfoWin/Yes');
+      await pageText(page, `${at('Card_InfoWin/StaffContent/0/Current_ClikBtn')} [data-w="NameText"]`, '小天', 'the new name on the card');
+      await clickPath(page, 'Card_InfoWin/CloseBtn');
+      await until(async () => (await page.locator(cw).count()) === 0, 'the hero cards to close');
+      await setMenu(page, false);
+    });
+
+    await test('the land shows its plots; a plot is bought and offers the buildings', async () => {
+      await setMenu(page, false);
+      await tapObject(page, game, (o) => o.tag === 'SpaceShip');
+      await clickPath(page, 'Transfer_InfoWin/BuildScenceBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '农场', 'the land');
+      const plots = (await game.snapshot()).objects.filter((o) => o.tag === 'Ground');
+      assert(plots.length > 0, 'the land has no plots');
+      for (const o of plots) {
+        assert((await page.locator(`.obj[data-id="${o.id}"] .obj-label`).textContent()) === o.label, `plot ${o.id} is not labelled ${o.label}`);
+      }
+      const plot = plots.find((o) => o.label === '待售土地');
+      assert(plot, 'no plot is for sale');
+      const gold = Number(await textOf(page, `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`));
+      await tapObject(page, game, (o) => o.id === plot.id);
+      const price = Number(await until(() => textOf(page, `${win('BuyGround_InfoWin')} [data-w="PriceText"]`), 'the plot price'));
+      assert(price > 0 && price <= gold, `the plot costs ${price} with ${gold} gold`);
+      await clickPath(page, 'BuyGround_InfoWin/BuyBtn');
+      await pageText(page, `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`, String(gold - price), 'gold after buying the plot');
+      // The bought plot carries its mark, drawn over the same box.
+      const mark = page.locator(`.obj[data-tag="LandMark"][data-id^="${plot.id}/"]`);
+      await mark.waitFor({ timeout: 3000 });
+      const [a, b] = [await mark.boundingBox(), await page.locator(`.obj[data-id="${plot.id}"]`).boundingBox()];
+      assert(Math.abs(a.x - b.x) < 1 && Math.abs(a.y - b.y) < 1 && Math.abs(a.width - b.width) < 1, 'the mark is not on its plot');
+      await keepPicture(page, 'land');
+      await tapObject(page, game, (o) => o.id === plot.id);
+      const tabs = `${win('Build_InfoWin')} .tabs`;
+      await page.locator(tabs).waitFor({ timeout: 3000 });
+      const names = await page.locator(`${tabs} > [role="tab"]`).allTextContents();
+      assert(names.join() === '农田,牧场,其他', `the build tabs read ${names}`);
+      await clickPath(page, 'Build_InfoWin/PastrueToggle');
+      await until(async () => (await page.locator(at('Build_InfoWin/PastrueToggle')).getAttribute('aria-selected')) === 'true', 'the pasture tab to open');
+      assert(await page.locator(at('Build_InfoWin/FarmToggle')).getAttribute('aria-selected') === 'false', 'two build tabs read as open');
+      assert((await game.widget('Build_InfoWin/PastrueToggle')).value === true, 'the game did not switch to the pasture tab');
+      await clickPath(page, 'Build_InfoWin/CloseBtn');
+      await clickPath(page, 'CameraPos/ReturnBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the way back to the king city');
+    });
+
+    await test('a world-map fight: both sides with their bars, a target, numbers and the result', async () => {
+      // Out of the tutorial, which would lead from the formation to its own first stage.
+      await game.api('POST', '/api/dev/set', { field: 'OpenGuide', value: 0 });
+      // A hero in the formation first.
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/FightGroupBtn');
+      await clickPath(page, 'FightGroup_InfoWin/GroupTrans/0/AddBtn');
+      const hero = (await game.widget('Card_InfoWin/StaffContent/0/Current_ClikBtn/NameText').catch(() => null)) ||
+        (await game.widget('Card_InfoWin/StaffContent/0/NameText'));
+      await clickPath(page, 'Card_InfoWin/StaffContent/0/Current_ClikBtn');
+      await pageText(page, `${at('FightGroup_InfoWin/GroupTrans/0')} [data-w="NameText"]`, plain(hero.text), 'the hero in the formation');
+      await clickPath(page, 'FightGroup_InfoWin/CloseBtn');
+      await setMenu(page, false);
+      await game.api('POST', '/api/dev/set', { field: 'Stamina', value: 100 });
+      await tapObject(page, game, (o) => o.tag === 'SpaceShip');
+      await clickPath(page, 'Transfer_InfoWin/WorldMapScenceBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '世界地图', 'the world map');
+      // A sideways drag moves the map, markers and all.
+      const x0 = (await game.snapshot()).view.x;
+      const box = await page.locator('.world').boundingBox();
+      await page.mouse.move(box.x + 300, box.y + 600);
+      await page.mouse.down();
+      for (let i = 1; i <= 8; i++) await page.mouse.move(box.x + 300 - i * 25, box.y + 600);
+      await page.mouse.up();
+      await until(async () => (await game.snapshot()).view.x !== x0, 'the map to move');
+      await keepPicture(page, 'worldmap');
+      const marker = await until(async () => {
+        const snap = await game.snapshot();
+        const vis = snap.objects.filter((o) => o.tag === 'WorldMonster' && Math.abs(o.x - snap.view.x) < snap.view.w / 2 - 1);
+        return vis[0];
+      }, 'a stage marker in view');
+      await tapObject(page, game, (o) => o.id === marker.id);
+      await pageText(page, `${win('WorldMapConfirm_InfoWin')} [data-w="ScenceName"]`, marker.label, 'the stage window');
+      await clickPath(page, 'WorldMapConfirm_InfoWin/FightBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '战斗', 'the battlefield');
+      // Every unit on the field has its panel under its feet, with an HP and an MP bar.
+      const snap = await game.snapshot();
+      const units = snap.objects.filter((o) => o.tag === 'StaffProp');
+      assert(units.some((o) => o.id.startsWith('Staff_F_')) && units.some((o) => o.id.startsWith('Staff_E_')), 'one side is missing');
+      for (const u of units) {
+        const panel = page.locator(`.cell[data-follow="${u.id}"]`);
+        const [p, o] = [await panel.boundingBox(), await page.locator(`.obj[data-id="${u.id}"]`).boundingBox()];
+        assert(p && o, `no panel or figure for ${u.id}`);
+        assert(Math.abs(p.x + p.width / 2 - (o.x + o.width / 2)) < 2 && Math.abs(p.y - (o.y + o.height)) < 8, `the panel of ${u.id} is not under it`);
+        assert(await panel.locator('[data-w="HpSlider"] .fill').count() === 1 && await panel.locator('[data-w="MpSlider"] .fill').count() === 1, `${u.id} lacks a bar`);
+      }
+      // Attack, then the target: the rings lie over the enemies and a tap on one picks it.
+      await clickPath(page, 'Fight_InfoWin/AttackBtn');
+      const ring = page.locator('.obj[data-tag="Staff_Collder"]').first();
+      await ring.waitFor({ timeout: 3000 });
+      await keepPicture(page, 'battle');
+      const rb = await ring.boundingBox();
+      await page.mouse.click(rb.x + rb.width / 2, rb.y + rb.height / 2);
+      await until(async () => (await page.locator('.obj[data-tag="Staff_Collder"]').count()) === 0, 'the target to be taken');
+      // The rest on auto: numbers float over the units, and the battle ends in its result.
+      // (The moves take game time: the game is run on between looks.)
+      let sawNumber = false;
+      const lookForNumber = async () => {
+        if (sawNumber) return;
+        const f = page.locator('[data-w="FloatTrans"] [data-w="FloatText"]').first();
+        if (await f.count()) sawNumber = /^\d+$/.test((await f.textContent()).trim()) && !!(await f.locator('span.tc').count());
+      };
+      await until(async () => {
+        await lookForNumber();
+        if (await page.locator(at('Fight_InfoWin/AutoBtn')).count()) await clickPath(page, 'Fight_InfoWin/AutoBtn');
+        else await game.advance(0.25);
+        return (await page.locator(at('Fight_InfoWin/ExitAutoBtn')).count()) > 0 || (await page.locator(win('VictoryOrDeath_InfoWin')).count()) > 0;
+      }, 'auto fight', 30000);
+      await until(async () => {
+        await lookForNumber();
+        if ((await page.locator(win('VictoryOrDeath_InfoWin')).count()) > 0) return true;
+        await game.advance(0.25);
+        return false;
+      }, 'the battle to end', 60000);
+      assert(sawNumber, 'no coloured number floated over a unit');
+      const result = (await textOf(page, `${win('VictoryOrDeath_InfoWin')} [data-w="ResultText"]`)).trim();
+      assert(['胜利', '失败'].includes(result), `the result reads "${result}"`);
+      await clickPath(page, 'VictoryOrDeath_InfoWin/BackKingScenceBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city after the battle');
+    });
+
     await test('the settings 30 toggle sets the frame rate', async () => {
       await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
       await clickPath(page, 'ShrinkMenu_InfoWin/GameSetBtn');
@@ -396,6 +666,45 @@ async function main() {
   const skipped = count('skipped');
   console.log(`${count('passed')} passed, ${count('failed')} failed${skipped ? `, ${skipped} skipped` : ''}`);
   return count('failed') === 0 && skipped === 0 ? 0 : 1;
+}
+
+// The bag cell holding the item of that name: its index and its icon widget, from the snapshot.
+async function bagCell(game, name) {
+  const bag = (await game.snapshot()).windows.find((w) => w.n === 'KnapsackWin');
+  const list = bag && bag.c.find((c) => c.n === 'KnapsackScrollView')?.c.find((c) => c.n === 'ContentTrans');
+  const cells = (list && list.c) || [];
+  for (let i = 0; i < cells.length; i++) {
+    const icon = cells[i].c[0].c.find((c) => c.n === 'Icon');
+    if (icon && icon.t === name) return { i, icon };
+  }
+  return null;
+}
+
+// A tap in the page on the world object the predicate picks, at its tile's centre.
+async function tapObject(page, game, pred) {
+  const o = (await game.snapshot()).objects.find(pred);
+  assert(o, 'no such world object in view');
+  const p = await objectCentre(page, o.id);
+  await page.mouse.click(p.x, p.y);
+}
+
+const plain = (t) => String(t).replace(/<\/?color[^>]*>/g, '');
+
+// Pictures of the main screens for the docs (docs/screenshot-NAME.png), once their entrance
+// animations are over.
+async function keepPicture(page, name) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.effect?.getTiming().iterations === Infinity || a.playState !== 'running'), null, { timeout: 3000 }).catch(() => {});
+  await page.screenshot({ path: path.join(repo, 'docs', `screenshot-${name}.png`), scale: 'css' });
+}
+
+// Opens or closes the main menu's panel (the menu ignores a second press within 0.3 s).
+async function setMenu(page, open) {
+  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
+  for (let i = 0; i < 6 && ((await page.locator(panel).count()) > 0) !== open; i++) {
+    await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
+    await until(async () => ((await page.locator(panel).count()) > 0) === open, 'the menu to toggle', 600).catch(() => {});
+  }
+  assert(((await page.locator(panel).count()) > 0) === open, `the menu does not ${open ? 'open' : 'close'}`);
 }
 
 // The tutorial's mask lets only its highlighted control be used, world taps included. The cases

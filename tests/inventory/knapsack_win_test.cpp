@@ -1,6 +1,8 @@
 // The knapsack window, the item detail with use and sale, the quantity chooser and reward cells.
 #include <gtest/gtest.h>
 
+#include "core/data/records_json.h"
+
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
 #include "core/game_player.h"
@@ -148,7 +150,7 @@ TEST_F(KnapsackWinTest, TheStarterGiftGivesExperienceGoldDiamondsAndSixRolledPie
   commit();
   ASSERT_TRUE(rows->rows().count("物品"));
   auto saved = nlohmann::json::parse(rows->rows().at("物品").json);
-  EXPECT_EQ(saved["2062"]["Count_Int"], 0);
+  EXPECT_EQ(saved["2062"].get<KnapsackClass>().Count_Int, 0);  // read as a load reads it
 }
 
 TEST_F(KnapsackWinTest, WithAFullEquipmentBagTheGiftsLastPiecesAreRefused) {

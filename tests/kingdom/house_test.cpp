@@ -2,6 +2,8 @@
 // upgrading with materials.
 #include <gtest/gtest.h>
 
+#include "core/data/records_json.h"
+
 #include "kingdom/house_win.h"
 #include "kingdom/land_fixture.h"
 
@@ -94,7 +96,7 @@ TEST_F(HouseTest, UpgradingTakesTheMaterialsAndStopsAtLevelTen) {
   EXPECT_EQ(text("House_InfoWin/RentText"), "200");
   commit();
   EXPECT_EQ(nlohmann::json::parse(rows->rows().at("建筑属性").json)["1"]["House_Level"], 2);
-  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("物品").json)["2054"]["Count_Int"], 0);
+  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("物品").json)["2054"].get<KnapsackClass>().Count_Int, 0);
 
   // The rent paid is the one of the level at collection.
   run_to_rent();

@@ -27,7 +27,7 @@ function kids(w, base) {
   let tabs = null;
   for (const c of w.c || []) {
     const el = h(Widget, { key: c.n, w: c, base });
-    if (c.k === 'button' && c.s === 'tab') {
+    if ((c.k === 'button' || c.k === 'toggle') && c.s === 'tab') {
       if (!tabs) out.push(h('div', { key: 'tabs:' + c.n, class: 'tabs', role: 'tablist' }, (tabs = [])));
       tabs.push(el);
     } else {
@@ -137,6 +137,13 @@ function Button({ w, path, base }) {
 function Toggle({ w, path }) {
   const on = !!w.on;
   const onClick = (e) => { e.stopPropagation(); setValue(w.p || path, !on); };
+  // A toggle styled "tab" is one tab of a group: the one on is the open tab.
+  if (w.s === 'tab') {
+    return html`<button type="button" role="tab" aria-selected=${on ? 'true' : 'false'} data-on=${on ? '1' : '0'}
+        disabled=${!!w.off} ...${common(w, path, { class: 'w btn toggle-tab', onClick: (e) => { e.stopPropagation(); if (!on) setValue(w.p || path, true); } })}>
+      ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
+    </button>`;
+  }
   return html`<button type="button" role="switch" aria-checked=${on ? 'true' : 'false'} data-on=${on ? '1' : '0'}
       disabled=${!!w.off} ...${common(w, path, { class: 'w toggle', onClick })}>
     <span class="knob" aria-hidden="true"></span>

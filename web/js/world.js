@@ -83,7 +83,7 @@ function WorldObject({ o, t }) {
     '--side': side + 'px', '--hue': hue(o.tag || o.id),
   };
   return html`<div class=${small ? 'obj small' : 'obj'} data-id=${o.id} data-tag=${o.tag || undefined} style=${style}>
-    <${Picture} path=${o.image} name=${o.label || o.id} cls="obj-pic" />
+    <${Picture} path=${o.image} name=${o.label || ''} cls="obj-pic" />
     ${o.label ? html`<span class="obj-label"><${Rich} text=${o.label} /></span>` : null}
   </div>`;
 }

@@ -124,6 +124,31 @@ void text(std::string& o, const std::map<std::string, V>& m) {
   o += '}';
 }
 
+// A field still at the value a new record has is left out of the text: reading fills it in again,
+// and a large save shrinks to about half, which is most of what loading it costs.
+inline bool unchanged(int v, int d) { return v == d; }
+inline bool unchanged(std::int64_t v, std::int64_t d) { return v == d; }
+inline bool unchanged(bool v, bool d) { return v == d; }
+inline bool unchanged(const std::string& v, const std::string& d) { return v == d; }
+inline bool unchanged(const IdMap& v, const IdMap& d) { return v.empty() && d.empty(); }
+template <class T>
+bool unchanged(const std::shared_ptr<T>& v, const std::shared_ptr<T>& d) {
+  return !v && !d;
+}
+template <class T>
+bool unchanged(const std::vector<T>& v, const std::vector<T>& d) {
+  return v.empty() && d.empty();
+}
+template <class V>
+bool unchanged(const std::map<std::string, V>& v, const std::map<std::string, V>& d) {
+  return v.empty() && d.empty();
+}
+inline bool unchanged(const Point2i& v, const Point2i& d) { return v == d; }
+template <class T>
+bool unchanged(const T&, const T&) {
+  return false;  // a nested record is always written
+}
+
 // ---- reading ----
 
 void get(const json& v, int& out, const char* rec, std::string_view field) {
@@ -245,10 +270,12 @@ struct Reader {
 // One list of fields per record drives both directions.
 #define SKY_JSON_PUT(f) ::sky::json_io::put(j[#f], r.f);
 #define SKY_JSON_GET(f) in.read(#f, r.f);
-#define SKY_JSON_TEXT(f)                           \
-  out += first ? "{\"" #f "\":" : ",\"" #f "\":"; \
-  first = false;                                   \
-  ::sky::json_io::text(out, r.f);
+#define SKY_JSON_TEXT(f)                                 \
+  if (!::sky::json_io::unchanged(r.f, fresh.f)) {        \
+    out += first ? "{\"" #f "\":" : ",\"" #f "\":";       \
+    first = false;                                       \
+    ::sky::json_io::text(out, r.f);                      \
+  }
 #define SKY_RECORD_JSON(Type, ...)                                                \
   void to_json(nlohmann::json& j, const Type& r) {                               \
     j = nlohmann::json::object();                                                 \
@@ -260,6 +287,7 @@ struct Reader {
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_GET, __VA_ARGS__))          \
   }                                                                               \
   void write_json(std::string& out, const Type& r) {                              \
+    static const Type fresh{};                                                    \
     bool first = true;                                                            \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_TEXT, __VA_ARGS__))         \
     out += first ? "{}" : "}";                                                    \
