@@ -18,17 +18,10 @@ constexpr int kLastCaveLayer = 100;
 }  // namespace
 
 FightReward_InfoGrid::FightReward_InfoGrid(InstanceManager& im, sky::Widget& cell)
-    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {}
+    : reward_(im, cell), Icon(reward_.Icon), CountText(cell.add_text("CountText")) {}
 
 void FightReward_InfoGrid::UpdateGrid(int id, int count) {
-  auto& rewards = im.gameDictionary->RewardDict;
-  auto it = rewards.find(id);
-  if (it != rewards.end()) {
-    Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", it->second->RewardIcon));
-    Icon.set_text(it->second->RewardName);
-  } else {
-    spdlog::error("result window: no reward {}", id);
-  }
+  reward_.UpdateGrid(id, count);
   CountText.set_text(std::to_string(count));
 }
 

@@ -7,17 +7,21 @@
 #include "battle/battle_places.h"
 #include "core/data/records.h"
 #include "core/window_base.h"
+#include "inventory/reward_grid.h"
 
 // One cell of the reward row: the reward's icon and the count the stage gives.
+// A reward cell with its count under the icon.
 class FightReward_InfoGrid {
  public:
   FightReward_InfoGrid(InstanceManager& im, sky::Widget& cell);
   void UpdateGrid(int id, int count);
-  sky::Widget& Icon;
-  sky::Widget& CountText;
 
  private:
-  InstanceManager& im;
+  Reward_InfoGrid reward_;
+
+ public:
+  sky::Widget& Icon;
+  sky::Widget& CountText;
 };
 
 class VictoryOrDeath_InfoWin : public sky::WindowBase {

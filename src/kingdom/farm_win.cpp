@@ -152,16 +152,7 @@ void ProduceWindow::Redraw() {
 
 void ProduceWindow::FoodsEough() {
   auto& b = *Bpc;
-  auto& items = im.knapsack->KnapsackPropDict;
-  for (auto& [id, need] : b.BuildPrefabFoodDic) {
-    auto it = items.find(id);
-    int held = it == items.end() ? 0 : it->second->Count_Int;
-    if (held < need) {
-      b.Is_FoodEnough = false;
-      break;
-    }
-    b.Is_FoodEnough = true;
-  }
+  b.Is_FoodEnough = sky::food_enough(im, b);
   FoodStateText.set_text(b.Is_FoodEnough ? texts_.foodEnough : texts_.foodShort);
 }
 

@@ -54,6 +54,15 @@ void BuildPrefab_InfoGrid::AddTurnDayListener() {
   listener_ = im.timeAndWeather->AddPerminute([this] { TurnMinute(); });
 }
 
+bool sky::food_enough(InstanceManager& im, const BuildPrefabClass& b) {
+  auto& items = im.knapsack->KnapsackPropDict;
+  for (auto& [id, need] : b.BuildPrefabFoodDic) {
+    auto it = items.find(id);
+    if (it == items.end() || it->second->Count_Int < need) return false;
+  }
+  return true;
+}
+
 void BuildPrefab_InfoGrid::RemoveTurnDayListener() {
   if (!listener_) return;
   im.timeAndWeather->RemovePerminute(listener_);
@@ -72,18 +81,9 @@ void BuildPrefab_InfoGrid::TurnMinute() {
     }
     if (im.house_InfoWin) im.house_InfoWin->UpdateHouseShow();
   } else if (b.BuildPrefab_Type == 1) {
-    auto& items = im.knapsack->KnapsackPropDict;
-    for (auto& [id, need] : b.BuildPrefabFoodDic) {
-      auto it = items.find(id);
-      int held = it == items.end() ? 0 : it->second->Count_Int;
-      if (held < need) {
-        b.Is_FoodEnough = false;
-        break;
-      }
-      b.Is_FoodEnough = true;
-      it->second->Count_Int -= b.DefendPrice;
-    }
+    b.Is_FoodEnough = sky::food_enough(im, b);
     if (b.Is_FoodEnough) {
+      for (auto& [id, need] : b.BuildPrefabFoodDic) im.knapsack->KnapsackPropDict.at(id)->Count_Int -= b.DefendPrice;
       ++b.CurrentProductTime;
       if (b.CurrentProductTime >= b.ProduceTime) {
         RemoveTurnDayListener();

@@ -14,6 +14,11 @@ struct BuildClass;
 struct BuildPrefabClass;
 class GroundPropers;
 
+namespace sky {
+// Whether the knapsack holds the building's feed for one more minute.
+bool food_enough(InstanceManager& im, const BuildPrefabClass& b);
+}  // namespace sky
+
 class BuildPrefab_InfoGrid {
  public:
   explicit BuildPrefab_InfoGrid(InstanceManager& im);

@@ -54,17 +54,10 @@ void TaskTagetGrid::UpdateShow(const TaskTagetClass& target) {
 }
 
 TaskRewardGrid::TaskRewardGrid(InstanceManager& im, sky::Widget& cell)
-    : Icon(cell.add_image("Icon")), Count(cell.add_text("Count")), im(im) {}
+    : reward_(im, cell), Icon(reward_.Icon), Count(cell.add_text("Count")) {}
 
 void TaskRewardGrid::UpdatePropShow(const TaskClass& tc, int id, int count) {
-  auto& rewards = im.gameDictionary->RewardDict;
-  auto it = rewards.find(id);
-  if (it != rewards.end()) {
-    Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", it->second->RewardIcon));
-    Icon.set_text(it->second->RewardName);
-  } else {
-    spdlog::error("task {}: no reward row {}", tc.TaskID, id);
-  }
+  reward_.UpdateGrid(id, count);
   RewardCount = id > 2900 && scales_with_level(tc) ? count * tc.GetTaskLevel : count;
   Count.set_text(std::to_string(RewardCount));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/window_base.h"
+#include "inventory/reward_grid.h"
 
 struct TaskClass;
 struct TaskTagetClass;
@@ -40,12 +41,13 @@ class TaskRewardGrid {
   TaskRewardGrid(InstanceManager& im, sky::Widget& cell);
   void UpdatePropShow(const TaskClass& tc, int id, int count);
 
+ private:
+  Reward_InfoGrid reward_;
+
+ public:
   sky::Widget& Icon;
   sky::Widget& Count;
   int RewardCount = 0;
-
- private:
-  InstanceManager& im;
 };
 
 class TaskManager : public sky::WindowBase {
