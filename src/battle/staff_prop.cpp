@@ -390,6 +390,7 @@ void StaffProp::refresh_model() {
   if (!o) return;
   o->image = modelImage_;
   o->label = dead_ ? staffName + "（倒下）" : staffName;
+  o->style = dead_ ? "fallen" : "";
   refs_.touched();
 }
 

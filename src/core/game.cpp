@@ -305,9 +305,11 @@ nlohmann::json Game::snapshot() const {
   const auto& scene = im_->cameraPos->CurrentScene();
   const auto* area = w.area(scene);
   nlohmann::json objects = nlohmann::json::array();
-  for (auto* o : w.visible())
+  for (auto* o : w.visible()) {
     objects.push_back({{"id", o->id}, {"tag", o->tag}, {"label", o->label}, {"image", o->image},
                        {"x", o->x}, {"y", o->y}, {"w", o->w}, {"h", o->h}, {"z", o->z}});
+    if (!o->style.empty()) objects.back()["s"] = o->style;
+  }
   nlohmann::json music = nlohmann::json::array();
   for (auto* p : platform_.audio.playing()) music.push_back({{"name", p->name}, {"volume", p->volume}});
   return {{"version", revision()},

@@ -96,6 +96,7 @@ TEST_F(BuffTest, AUnitItsBleedingTookDownIsNotBurnedAgain) {
   u().buff_Manager->UpdateBuffEffect(u());
   advance(1.2);
   EXPECT_EQ(u().currentHp, 0);
+  EXPECT_EQ(pf().world.object(u().ModelId())->style, "fallen");  // the page greys it out
   EXPECT_EQ(u().UiFollow->FloatsShown(), 0);
   EXPECT_EQ(u().buff_Manager->SurplusNum, 0);
 }

@@ -82,7 +82,8 @@ function WorldObject({ o, t }) {
     left: b.x + 'px', top: b.y + 'px', width: b.w + 'px', height: b.h + 'px', zIndex: 1 + (o.z || 0),
     '--side': side + 'px', '--hue': hue(o.tag || o.id),
   };
-  return html`<div class=${small ? 'obj small' : 'obj'} data-id=${o.id} data-tag=${o.tag || undefined} style=${style}>
+  return html`<div class=${small ? 'obj small' : 'obj'} data-id=${o.id} data-tag=${o.tag || undefined}
+    data-s=${o.s || undefined} style=${style}>
     <${Picture} path=${o.image} name=${o.label || ''} cls="obj-pic" />
     ${o.label ? html`<span class="obj-label"><${Rich} text=${o.label} /></span>` : null}
   </div>`;
