@@ -4,116 +4,22 @@
 // process that continues with everything as it was. Usage:
 //   node new_player.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
 // Keeps a picture of every screen in tests/e2e/test-results/new-player/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
+import { Game as GameProcess, VIEWPORT, assert, at, findChromium, findGame, here, sleep, until as untilWithin, win } from './harness.mjs';
+
 const shots = path.join(here, 'test-results', 'new-player');
-const VIEWPORT = { width: 390, height: 844 };
-
-function findGame() {
-  const given = process.argv[2] || process.env.SKYCITY_BIN || path.join(repo, 'build', 'release');
-  const bin = fs.existsSync(given) && fs.statSync(given).isDirectory() ? path.join(given, 'skycity') : given;
-  if (!fs.existsSync(bin)) throw new Error(`no skycity program at ${bin} (give the build folder as the first argument or in SKYCITY_BIN)`);
-  return path.resolve(bin);
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch { /* next */ }
-    }
-  }
-  throw new Error('no chromium on PATH (or set CHROMIUM)');
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
-
-async function until(fn, what, timeout = 8000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      last = await fn();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-    await sleep(50);
-  }
-}
-
-class Game {
+// The first hour takes its time on a slow machine: waits here are longer than the harness's.
+const until = (fn, what, timeout = 8000) => untilWithin(fn, what, timeout);
+// The same seed every run, so the hero drawn and the fight fought are the same.
+class Game extends GameProcess {
   constructor(bin, savePath) {
-    this.bin = bin;
-    this.savePath = savePath;
-    this.log = '';
-  }
-
-  start() {
-    return new Promise((resolve, reject) => {
-      const proc = spawn(this.bin, ['--port', '0', '--dev', '--seed', '5', '--save', this.savePath], { stdio: ['ignore', 'pipe', 'pipe'] });
-      this.proc = proc;
-      this.exited = new Promise((res) => proc.on('exit', (code, signal) => res(code ?? signal)));
-      const timer = setTimeout(() => reject(new Error('skycity printed no address within 20 s\n' + this.log)), 20000);
-      proc.stdout.on('data', (d) => {
-        this.log += d;
-        const m = this.log.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+)/);
-        if (m && !this.url) {
-          clearTimeout(timer);
-          this.url = m[0];
-          this.base = `http://127.0.0.1:${m[1]}`;
-          this.token = m[2];
-          resolve(this);
-        }
-      });
-      proc.stderr.on('data', (d) => { this.log += d; });
-      proc.on('exit', (code) => {
-        clearTimeout(timer);
-        if (!this.url) reject(new Error(`skycity ended (${code}) before printing its address\n${this.log}`));
-      });
-    });
-  }
-
-  async api(method, p, body) {
-    const res = await fetch(this.base + p, {
-      method,
-      headers: { 'X-Skycity-Token': this.token, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-      body: body ? JSON.stringify(body) : undefined,
-    });
-    const data = await res.json().catch(() => null);
-    if (!res.ok) throw new Error(`${method} ${p} -> ${res.status} ${JSON.stringify(data)}`);
-    return data;
-  }
-  snapshot() { return this.api('GET', '/api/snapshot'); }
-  widget(p) { return this.api('GET', '/api/widget?path=' + encodeURIComponent(p)); }
-  advance(seconds) { return this.api('POST', '/api/dev/advance', { seconds }); }
-  devSet(field, value) { return this.api('POST', '/api/dev/set', { field, value }); }
-
-  async stop() {
-    if (!this.proc || this.proc.exitCode !== null || this.proc.signalCode !== null) return;
-    this.proc.kill('SIGTERM');
-    const code = await Promise.race([this.exited, sleep(5000).then(() => 'timeout')]);
-    if (code === 'timeout') { this.proc.kill('SIGKILL'); await this.exited; }
+    super(bin, savePath, ['--seed', '5']);
   }
 }
-
-// ---------------------------------------------------------------- the page
-
-const win = (n) => `section[data-win="${n}"]`;
-const at = (p) => `[data-path="${p}"]`;
 
 async function click(page, p) {
   await page.locator(at(p)).first().click({ timeout: 5000 });

@@ -5,124 +5,13 @@
 // Writes docs/screenshot.png (the king city after a new game) and docs/screenshot-*.png (the bag,
 // recruiting, the heroes, the land, the world map, a battle); on a failure, a picture of the page
 // goes to tests/e2e/test-results/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
-const VIEWPORT = { width: 390, height: 844 };
+import { Game, VIEWPORT, assert, at, findChromium, findGame, here, repo, sleep, until, win } from './harness.mjs';
 
-// ---------------------------------------------------------------- the game process
-
-function findGame() {
-  const given = process.argv[2] || process.env.SKYCITY_BIN || path.join(repo, 'build', 'release');
-  const bin = fs.existsSync(given) && fs.statSync(given).isDirectory() ? path.join(given, 'skycity') : given;
-  if (!fs.existsSync(bin)) throw new Error(`no skycity program at ${bin} (give the build folder as the first argument or in SKYCITY_BIN)`);
-  return path.resolve(bin);
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch { /* next */ }
-    }
-  }
-  throw new Error('no chromium on PATH (or set CHROMIUM)');
-}
-
-class Game {
-  constructor(bin, savePath) {
-    this.bin = bin;
-    this.savePath = savePath;
-    this.proc = null;
-    this.log = '';
-    this.exited = null; // a promise of the exit code
-  }
-
-  start() {
-    return new Promise((resolve, reject) => {
-      const proc = spawn(this.bin, ['--port', '0', '--dev', '--save', this.savePath], { stdio: ['ignore', 'pipe', 'pipe'] });
-      this.proc = proc;
-      this.exited = new Promise((res) => proc.on('exit', (code, signal) => res(code ?? signal)));
-      let out = '';
-      const timer = setTimeout(() => reject(new Error('skycity printed no address within 20 s\n' + this.log)), 20000);
-      proc.stdout.on('data', (d) => {
-        out += d;
-        this.log += d;
-        const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+)/);
-        if (m && !this.url) {
-          clearTimeout(timer);
-          this.url = m[0];
-          this.base = `http://127.0.0.1:${m[1]}`;
-          this.token = m[2];
-          resolve(this);
-        }
-      });
-      proc.stderr.on('data', (d) => { this.log += d; });
-      proc.on('exit', (code) => {
-        clearTimeout(timer);
-        if (!this.url) reject(new Error(`skycity ended (${code}) before printing its address\n${this.log}`));
-      });
-    });
-  }
-
-  async api(method, p, body) {
-    const res = await fetch(this.base + p, {
-      method,
-      headers: { 'X-Skycity-Token': this.token, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-      body: body ? JSON.stringify(body) : undefined,
-    });
-    const data = await res.json().catch(() => null);
-    if (!res.ok) throw new Error(`${method} ${p} -> ${res.status} ${JSON.stringify(data)}`);
-    return data;
-  }
-  snapshot() { return this.api('GET', '/api/snapshot'); }
-  widget(p) { return this.api('GET', '/api/widget?path=' + encodeURIComponent(p)); }
-  press(p) { return this.api('POST', '/api/press', { path: p }); }
-  set(p, value) { return this.api('POST', '/api/set', { path: p, value }); }
-  advance(seconds) { return this.api('POST', '/api/dev/advance', { seconds }); }
-
-  async stop() {
-    if (!this.proc || this.proc.exitCode !== null || this.proc.signalCode !== null) return;
-    this.proc.kill('SIGTERM');
-    const code = await Promise.race([this.exited, sleep(5000).then(() => 'timeout')]);
-    if (code === 'timeout') { this.proc.kill('SIGKILL'); await this.exited; }
-  }
-}
-
-// ---------------------------------------------------------------- small tools
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function assert(cond, message) {
-  if (!cond) throw new Error(message);
-}
-
-// Polls until fn() gives a truthy value; the last value or error is in the message.
-async function until(fn, what, timeout = 5000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      last = await fn();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-    await sleep(50);
-  }
-}
-
-// Selectors of the page: windows and widgets by their names and paths.
-const win = (n) => `section[data-win="${n}"]`;
-const at = (p) => `[data-path="${p}"]`;
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
 async function clickPath(page, p) {
