@@ -31,6 +31,12 @@ std::string PublicFontColor::SetPropColor(int tempColor, const std::string& prop
   return SetEquipColor(tempColor, propName);
 }
 
+void PublicFontColor::SetIcon(sky::Widget& icon, const std::string& path, const std::string& name, int grade) const {
+  icon.set_image(path);
+  icon.set_text(name);
+  icon.set_style(SetIconBg(grade));
+}
+
 // ---- Tip ----
 
 Tip::Tip(InstanceManager& im)
@@ -80,9 +86,7 @@ void PromptMessage_InFoGrid::UpdateShowProp(int propId, int count) {
     found = pick(dict.StaffChipDict, "AllTextrue/StaffChip_T", [&](auto& r) { icon = r.Icon, name = r.Name, grade = r.StaffColor; });
   }
   if (!found) return;  // the cell stays as the template made it
-  MessageIcon.set_image(icon);
-  MessageIcon.set_text(name);
-  MessageIcon.set_style(im.publicFontColor->SetIconBg(grade));
+  im.publicFontColor->SetIcon(MessageIcon, icon, name, grade);
   MessageContent.set_text(fmt::format("{} x {}", name, count));
 }
 

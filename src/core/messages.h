@@ -11,6 +11,9 @@ class PublicFontColor {
   // The name wrapped in the grade's colour tag; empty (no name at all) for any other grade.
   std::string SetEquipColor(int tempColor, const std::string& equipName) const;
   std::string SetPropColor(int tempColor, const std::string& propName) const;
+  // Shows a picture the way every icon is shown: its resource path, the name the client draws when
+  // no picture exists, and the grade's frame.
+  void SetIcon(sky::Widget& icon, const std::string& path, const std::string& name, int grade) const;
 };
 
 class Tip : public sky::WindowBase {

@@ -31,9 +31,7 @@ Card_InfoGrid::Card_InfoGrid(InstanceManager& im, sky::Widget& cell, std::shared
 void Card_InfoGrid::UpdateShow() {
   auto& sc = *CurrentSc;
   auto& colors = *im.publicFontColor;
-  Icon.set_image(sky::resource_path("Icon/Staff_Icon", sc.Icon));
-  Icon.set_text(sc.Name);
-  Icon.set_style(colors.SetIconBg(sc.Color_Prop));
+  colors.SetIcon(Icon, sky::resource_path("Icon/Staff_Icon", sc.Icon), sc.Name, sc.Color_Prop);
   NameText.set_text(colors.SetPropColor(sc.Color_Prop, sc.Name));
   LevelText.set_text(fmt::format("Lv.{}", sc.Level_Staff));
   FightMark.set_active(sc.State == 1);
@@ -53,9 +51,7 @@ StaffChip_InfoGrid::StaffChip_InfoGrid(InstanceManager& im, sky::Widget& cell, s
 void StaffChip_InfoGrid::UpdateShow() {
   auto& c = *CurrentChip;
   auto& colors = *im.publicFontColor;
-  Icon.set_image(sky::resource_path("AllTextrue/StaffChip_T", c.Icon));
-  Icon.set_text(c.Name);
-  Icon.set_style(colors.SetIconBg(c.StaffColor));
+  colors.SetIcon(Icon, sky::resource_path("AllTextrue/StaffChip_T", c.Icon), c.Name, c.StaffColor);
   NameText.set_text(colors.SetPropColor(c.StaffColor, c.Name));
   CountText.set_text(std::to_string(c.Chips_Count));
 }

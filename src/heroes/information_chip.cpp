@@ -17,9 +17,7 @@ Information_Chip_InfoWin::Information_Chip_InfoWin(InstanceManager& im)
 
 void Information_Chip_InfoWin::Show(const StaffChipClass& chip) {
   auto& colors = *im.publicFontColor;
-  Icon.set_image(sky::resource_path("AllTextrue/StaffChip_T", chip.Icon));
-  Icon.set_text(chip.Name);
-  Icon.set_style(colors.SetIconBg(chip.StaffColor));
+  colors.SetIcon(Icon, sky::resource_path("AllTextrue/StaffChip_T", chip.Icon), chip.Name, chip.StaffColor);
   Name.set_text(colors.SetPropColor(chip.StaffColor, chip.Name));
   Concontent.set_text(chip.Concontent);
   CountText.set_text(fmt::format("拥有：{}", chip.Chips_Count));

@@ -24,9 +24,7 @@ void KnapsackGrid::UpdateShow(int, std::shared_ptr<KnapsackClass> kc) {
   Current_Kc = std::move(kc);
   auto& k = *Current_Kc;
   auto frame = im.publicFontColor->SetIconBg(k.Color);
-  Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", k.Icon));
-  Icon.set_text(k.Name);
-  Icon.set_style(frame);
+  im.publicFontColor->SetIcon(Icon, sky::resource_path("Icon/Knapsack_Icon", k.Icon), k.Name, k.Color);
   IconBg.set_image(frame.empty() ? "" : "Icon/Other_Icon/" + frame);
   IconBg.set_style(frame);
   Count.set_text(std::to_string(k.Count_Int));

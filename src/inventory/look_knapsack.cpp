@@ -52,9 +52,7 @@ void LookKnapsack_InfoWin::UpdateContentShow(std::shared_ptr<KnapsackClass> kc) 
   auto& k = *CurrentKc;
   auto& colors = *im.publicFontColor;
   Name.set_text(colors.SetPropColor(k.Color, k.Name));
-  Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", k.Icon));
-  Icon.set_text(k.Name);
-  Icon.set_style(colors.SetIconBg(k.Color));
+  colors.SetIcon(Icon, sky::resource_path("Icon/Knapsack_Icon", k.Icon), k.Name, k.Color);
   Depict_Text.set_text(k.Description);
   ResBtn.set_active(k.Id != StarterGift);
   Use_Btn.set_active(k.UseState == 2);

@@ -28,9 +28,8 @@ void Material_InfoGrid::UpdateGrid(int id, int count) {
   auto& items = im.gameDictionary->KnapsackDict;
   auto it = items.find(id);
   if (it != items.end()) {
-    Icon.set_image(sky::resource_path("Icon/Knapsack_Icon", it->second->Icon));
-    Icon.set_text(it->second->Name);
-    Icon.set_style(im.publicFontColor->SetIconBg(it->second->Color));
+    im.publicFontColor->SetIcon(Icon, sky::resource_path("Icon/Knapsack_Icon", it->second->Icon), it->second->Name,
+                                it->second->Color);
   }
   CountText.set_text(std::to_string(count));
 }
@@ -129,9 +128,8 @@ void ProduceWindow::Redraw() {
     GetStaffAdd();
     StaffAddText.set_text(fmt::format("增加 {}%产量", AdditionNum * 100));
     if (CurrentStaff) {
-      StaffIcon.set_image(resource_path("Icon/Staff_Icon", CurrentStaff->Icon));
-      StaffIcon.set_text(CurrentStaff->Name);
-      StaffIcon.set_style(im.publicFontColor->SetIconBg(CurrentStaff->Color_Prop));
+      im.publicFontColor->SetIcon(StaffIcon, resource_path("Icon/Staff_Icon", CurrentStaff->Icon), CurrentStaff->Name,
+                                  CurrentStaff->Color_Prop);
     }
     ChangeStaffMark.set_active(true);
     RemoveBtn.set_active(true);

@@ -80,14 +80,4 @@ void Scheduler::advance(double real_dt) {
   }
 }
 
-void Scheduler::advance_game_seconds(double game_seconds) {
-  double target = game_now_ + game_seconds;
-  double frame = 1.0 / frame_rate_;
-  if (time_scale_ <= 0) return;
-  while (game_now_ + 1e-9 < target) {
-    double step = std::min(frame, (target - game_now_) / time_scale_);
-    advance(step);
-  }
-}
-
 }  // namespace sky

@@ -30,8 +30,6 @@ class Scheduler {
 
   // One frame of `real_dt` real seconds.
   void advance(double real_dt);
-  // Runs frames at the target frame rate until `game_seconds` of game time have passed.
-  void advance_game_seconds(double game_seconds);
 
   double time_scale() const { return time_scale_; }
   void set_time_scale(double s) { time_scale_ = s < 0 ? 0 : s; }

@@ -29,10 +29,9 @@ void Widget::touch() { ui_->touch(); }
 
 std::string Widget::path() const {
   if (!parent_) return name_;
-  // Plain panels between a field and its window or cell do not appear in the path.
+  // Plain panels between a field and its window, list or cell do not appear in the path.
   const Widget* up = parent_;
   while (up->parent_ && up->kind_ != WidgetKind::List && !up->is_cell()) up = up->parent_;
-  if (up->kind_ == WidgetKind::List) return up->path() + "/" + name_;  // a cell
   return up->path() + "/" + name_;
 }
 
