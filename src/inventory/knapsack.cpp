@@ -1,9 +1,11 @@
 #include "inventory/knapsack.h"
 
+#include <algorithm>
 #include <limits>
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/game_player.h"
 #include "core/messages.h"
 #include "equipment/equip_hooks.h"
 
@@ -31,7 +33,8 @@ void Knapsack_ConctrlCenter::AddKnapsackList(int id, int count) {
       spdlog::error("knapsack: no item {}", id);
       return;
     }
-    it->second->Count_Int += count;
+    // Never below nothing held, never past the largest count.
+    it->second->Count_Int = std::max(0, sky::add_capped(it->second->Count_Int, count));
   }
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
@@ -42,7 +45,7 @@ void Knapsack_ConctrlCenter::AddGems(int id, int count) {
     spdlog::error("knapsack: no gem {}", id);
     return;
   }
-  it->second->Count += count;
+  it->second->Count = std::max(0, sky::add_capped(it->second->Count, count));
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
 

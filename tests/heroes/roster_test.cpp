@@ -196,7 +196,7 @@ TEST_F(RosterTest, ADuplicateTurnsIntoShardsByQuality) {
   EXPECT_EQ(chip(8032).Chips_Count, 8);
   EXPECT_EQ(recruit().Recruit_LS, std::vector<int>{8032});
   EXPECT_TRUE(shown("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"));
-  EXPECT_EQ(text("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"), "x8");
+  EXPECT_EQ(text("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"), "8");
   EXPECT_EQ(pf().ui.find("RecruitConfirm_InfoWin/OneRecruitGrid/0/Icon")->style(), "half");
   EXPECT_EQ(pf().ui.find("RecruitConfirm_InfoWin/OneRecruitGrid/0/Bg")->image(), "Icon/Other_Icon/Wupink_Lv");
   auto& notices = *pf().ui.find("PromptMessage_InFoWin/MessageTrans");

@@ -87,7 +87,6 @@ TEST_F(KnapsackWinTest, SellingFourGradeFourItemsPaysFourHundredGold) {
   kn().AddKnapsackList(2053, 6);
   gp().Glod(50);
   commit();
-  auto items_before = rows->rows().count("物品") ? rows->rows().at("物品") : StoredValue{};
   open_bag();
   open_item(2053);
   press("LookKnapsack_InfoWin/ResBtn");
@@ -106,9 +105,9 @@ TEST_F(KnapsackWinTest, SellingFourGradeFourItemsPaysFourHundredGold) {
   EXPECT_EQ(text("KnapsackWin/ContentTrans/1/Count"), "2");  // redrawn (the gift is grade 5)
   commit();
   EXPECT_EQ(rows->rows().at("金币").json, "450");
-  // The sale leaves the item key for the next use or full save.
-  auto items_after = rows->rows().count("物品") ? rows->rows().at("物品") : StoredValue{};
-  EXPECT_EQ(items_after, items_before);
+  // The items sold are written with the gold they paid.
+  ASSERT_TRUE(rows->rows().count("物品"));
+  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("物品").json)["2053"]["Count_Int"], 2);
 }
 
 TEST_F(KnapsackWinTest, SalePricesFollowTheGrade) {
