@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <utility>
+
 #include "battle/fight_group.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records_json.h"
@@ -153,9 +155,10 @@ void Game_Save::WatchChanges() {
 }
 
 void Game_Save::WriteChanged() {
-  // Only frames that already commit something: a frame that wrote nothing at once leaves its
-  // changes to the next one that does (or to the next full save).
-  if (!watching_ || !im.platform.save.dirty()) return;
+  // Only frames that commit something or were asked to: the clock and the land's minutes run
+  // on without writing, and go with the next frame that does (or the next full save).
+  bool asked = std::exchange(changed_, false);
+  if (!watching_ || !(asked || im.platform.save.dirty())) return;
   write_sections();
 }
 

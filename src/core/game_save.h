@@ -37,6 +37,9 @@ class Game_Save {
   // was written at once, every other stored part that changed is written with it, so what the
   // store holds is always the game as it stood at the end of one frame.
   void WatchChanges();
+  // Asks this frame to write all that changed although it may write no key itself (the bag's
+  // gains and losses do so).
+  void MarkChanged() { changed_ = true; }
   // Run by the frame just before its commit.
   void WriteChanged();
 
@@ -50,6 +53,7 @@ class Game_Save {
   InstanceManager& im;
   bool watching_ = false;
   bool full_ = false;
+  bool changed_ = false;
   std::map<std::string, std::string, std::less<>> written_;
 };
 

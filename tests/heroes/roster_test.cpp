@@ -131,6 +131,17 @@ TEST_F(RosterTest, TheRenameButtonSitsOnEachHeroInTheRosterAndChangesTheName) {
   EXPECT_FALSE(shown("ChangeName_InfoWin"));
   EXPECT_EQ(staff(205).Name, "神箭手阿木");
   EXPECT_EQ(text("Card_InfoWin/StaffContent/0/Icon"), "神箭手阿木");
+  // An empty or blank name is refused and the window stays for another try.
+  for (const char* blank : {"", "   ", "\u3000\u3000", " \t"}) {
+    press("Card_InfoWin/StaffContent/0/ChangeNameBtn");
+    ASSERT_EQ(game->set("ChangeName_InfoWin/NameInput", blank).status, 200);
+    press("ChangeName_InfoWin/Yes");
+    EXPECT_EQ(text("Tip/Content"), "名字不能为空！") << '"' << blank << '"';
+    press("Tip/CloseBtn");
+    EXPECT_TRUE(shown("ChangeName_InfoWin"));
+    EXPECT_EQ(staff(205).Name, "神箭手阿木");
+    press("ChangeName_InfoWin/CloseBtn");
+  }
   // Picking a hero for a job offers no renaming.
   roster().Show("单机布阵", 1);
   EXPECT_FALSE(shown("Card_InfoWin/StaffContent/0/ChangeNameBtn"));
