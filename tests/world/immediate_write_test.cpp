@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "battle/battle_texts.h"
 #include "battle/victory_or_death.h"
@@ -34,18 +35,6 @@ class ImmediateWriteTest : public LandTest {
     return rows->rows();
   }
   void look(int item) { im().lookKnapsack_InfoWin->Show(im().knapsack->KnapsackPropDict.at(item)); }
-  void collect_when_ready(int plotId) {
-    auto& b = *plot(plotId).CurrentBpc();
-    for (int i = 0; i < 20 && !b.Is_Product; ++i) minutes(1);
-    ASSERT_TRUE(b.Is_Product);
-  }
-  static RewardClass reward(int id, int count) {
-    RewardClass r;
-    r.RewardID = id;
-    r.RewardCount = count;
-    r.Reward_Odds = 100;
-    return r;
-  }
 };
 
 TEST_F(ImmediateWriteTest, AFreshGameContinuedFromTheCommittedSaveEqualsTheLiveGame) {
@@ -91,7 +80,7 @@ TEST_F(ImmediateWriteTest, AFreshGameContinuedFromTheCommittedSaveEqualsTheLiveG
       {"harvest", [&] {
          give(2101, 100);
          buy_and_build(1, 10001);
-         collect_when_ready(1);
+         finish_cycle(1);
        },
        [&] {
          tap("ground_1");
@@ -111,7 +100,11 @@ TEST_F(ImmediateWriteTest, AFreshGameContinuedFromTheCommittedSaveEqualsTheLiveG
        [&] {
          auto st = std::make_shared<StageClass>();
          st->StageID = 10001;
-         st->StageReward = {reward(2901, 10), reward(2001, 2), reward(3001, 1)};
+         for (auto [id, n] : {std::pair{2901, 10}, {2001, 2}, {3001, 1}}) {
+           st->StageReward.emplace_back();
+           auto& r = st->StageReward.back();
+           r.RewardID = id, r.RewardCount = n, r.Reward_Odds = 100;  // always paid
+         }
          im().victoryOrDeath_InfoWin->Show(battle::Victory, text::WorldMap, st);
          advance(1.0);
        }},

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -88,6 +89,22 @@ class SaveFileTest : public ::testing::Test {
     sqlite3_close(db);
   }
 
+  // Removes the save and starts `child` in a process of its own that reports into fds[1]; the
+  // parent reads fds[0].
+  pid_t spawn(int fds[2], const std::function<void(int)>& child) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    if (::pipe(fds) != 0) ADD_FAILURE() << "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      child(fds[1]);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) ADD_FAILURE() << "no fork";
+    return pid;
+  }
+
   fs::path dir;
   std::string path;
   std::unique_ptr<Game> game;
@@ -163,16 +180,8 @@ TEST_F(SaveFileTest, AKilledSaveNeverLeavesAMixtureOrADamagedFile) {
   std::mt19937 rng(2026);
   for (int run = 0; run < 200; ++run) {
     // Every run is a game of its own from a new start.
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      save_forever(test_data_dir(), path, fds[1]);
-    }
-    ::close(fds[1]);
+    pid_t child = spawn(fds, [&](int report) { save_forever(test_data_dir(), path, report); });
     // Let the child come up and save at least once now and then, then kill it at a random moment.
     int last = 0, n = 0;
     if (run % 4 != 0) {
@@ -289,16 +298,8 @@ TEST_F(SaveFileTest, AKillDuringRandomPlayContinuesAtTheEndOfOneFrame) {
   std::mt19937 rng(2027);
   int continued = 0;
   for (int run = 0; run < 100; ++run) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      play_forever(test_data_dir(), path, fds[1], 100 + run);
-    }
-    ::close(fds[1]);
+    pid_t child = spawn(fds, [&](int report) { play_forever(test_data_dir(), path, report, 100 + run); });
     std::set<std::uint64_t> states;
     std::uint64_t f = 0;
     // The first report comes just before the first full save commits and the second just after;
