@@ -139,12 +139,9 @@ void Game_Save::write_sections() {
   SaveTreasureMap();
   SaveGrounds();
   SaveFightGroup();
-  SaveMarket();
   SaveGameTime();
   SaveTaskList();
-  SaveArrestList();
   SaveGamePlayerInfo();
-  SavePracticeClass();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
 }
@@ -178,16 +175,11 @@ void Game_Save::JudgeSaveGame() {
   im.platform.save.set_bool("保存游戏", true);
 }
 
-// The market, wanted list and practice are saved by their own
-// parts of the game, which join the registry with them.
 // The formation: cell number → the hero standing there (occupied cells only).
 void Game_Save::SaveFightGroup() {
   if (!im.fightGroup_InfoWin) return;
   put("战斗队列", kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
 }
-void Game_Save::SaveMarket() {}
-void Game_Save::SaveArrestList() {}
-void Game_Save::SavePracticeClass() {}
 
 void Game_Save::SaveCardStaffClass() {
   if (!im.card_InfoWin) return;
@@ -332,12 +324,9 @@ void Game_Load::LoadGame() {
   LoadTreasureMapClass();
   LoadGrounds();
   LoadFightGroup();
-  LoadMarket();
   LoadGameTime();
   LoadTaskListClass();
-  LoadArrestList();
   LoadGamePlayerInfo();
-  LoadPracticeClass();
   LoadHelpConctrlCenter();
   // The land and the roster may have been stored at different moments.
   sky::settle_workers(im);
@@ -349,11 +338,6 @@ void Game_Load::LoadFightGroup() {
   if (!read_->formation || !im.fightGroup_InfoWin || !im.card_InfoWin) return;
   im.fightGroup_InfoWin->LoadGroup(*read_->formation);
 }
-
-// Loaded by their own parts of the game, as their saves are.
-void Game_Load::LoadMarket() {}
-void Game_Load::LoadArrestList() {}
-void Game_Load::LoadPracticeClass() {}
 
 void Game_Load::LoadCardStaffClass() {
   if (!read_->heroes || !im.card_InfoWin) return;

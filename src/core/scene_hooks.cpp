@@ -6,11 +6,6 @@
 
 namespace sky::hooks {
 
-// The zone timer and the mine-cave window join the registry with their own parts; until then
-// there is nothing to stop or show.
-void close_zone_time(InstanceManager&) {}
-void show_mining_cave(InstanceManager&) {}
-
 sky::Widget* world_map_guide_target(InstanceManager& im) {
   return im.worldMapConfirm_InfoWin ? &im.worldMapConfirm_InfoWin->root_widget() : nullptr;
 }

@@ -10,10 +10,8 @@ class Widget;
 }
 
 namespace sky::hooks {
-void close_zone_time(InstanceManager& im);
 void open_land_click(InstanceManager& im);
 void monitor_task(InstanceManager& im, const std::string& type, int id);
-void show_mining_cave(InstanceManager& im);
 // The tutorial's target when the world map is entered: the confirmation of entry 65001.
 sky::Widget* world_map_guide_target(InstanceManager& im);
 }  // namespace sky::hooks

@@ -238,7 +238,7 @@ void TaskManager::AutoAddTask() {
     // Progress the player already has counts for the task that asks for it.
     auto& gp = *im.gamePlayer_ControlCenter;
     if (tc.TaskID == 20005 && gp.GroundCount > 0) MonitorTask(TypeOther, 200004);
-    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(1))
+    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
       MonitorTask(TypeOther, 200005);
   } else if (tc.TaskTag == TaskChain) {
     if (TaskChainNum < ChainBonusEvery) {
