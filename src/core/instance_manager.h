@@ -3,6 +3,8 @@
 // assembled. A part of the game joins with its own slot when it is built; a reference stays null
 // only until its part's step in the assembly.
 
+#include "core/events.h"
+
 namespace sky {
 struct Platform;
 }
@@ -67,6 +69,8 @@ class InstanceManager {
 
   // The machine this game runs on (scheduler, save store, interface, world, random source).
   sky::Platform& platform;
+  // What happened in the game, for the parts that listen (see core/events.h).
+  sky::Events events;
 
   // Managers and controllers.
   GameDictionary* gameDictionary = nullptr;

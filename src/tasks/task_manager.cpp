@@ -86,9 +86,13 @@ TaskManager::TaskManager(InstanceManager& im)
   GiveUpBtn.set_active(false);
   FinishedBtn.set_active(false);
   root.set_active(false);
+  // The first main task comes with level 2.
+  im.events.subscribe<sky::LevelUp>(this, [this](const sky::LevelUp& e) {
+    if (e.level == 2) AddTask(20001);
+  });
 }
 
-TaskManager::~TaskManager() = default;
+TaskManager::~TaskManager() { im.events.unsubscribe(this); }
 
 void TaskManager::AddTask(int taskID) {
   auto& dict = im.gameDictionary->TaskDict;
