@@ -9,6 +9,7 @@
 #include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/shrink_menu.h"
 #include "core/texts.h"
 
@@ -103,21 +104,21 @@ GamePlayer_ControlCenter::GamePlayer_ControlCenter(InstanceManager& im) : im(im)
 
 void GamePlayer_ControlCenter::Glod(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != glod) im.platform.save.set_int("金币", v);
+  if (v != glod) im.platform.save.set_int(sky::save_key::Glod, v);
   glod = v;
   im.events.emit(sky::GoldChanged{glod});
 }
 
 void GamePlayer_ControlCenter::Diamond(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != diamond) im.platform.save.set_int("钻石", v);
+  if (v != diamond) im.platform.save.set_int(sky::save_key::Diamond, v);
   diamond = v;
   im.events.emit(sky::DiamondChanged{diamond});
 }
 
 void GamePlayer_ControlCenter::Stamina(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != stamina) im.platform.save.set_int("体力", v);
+  if (v != stamina) im.platform.save.set_int(sky::save_key::Stamina, v);
   stamina = v;
   im.events.emit(sky::StaminaChanged{stamina});
 }

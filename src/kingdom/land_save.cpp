@@ -7,6 +7,7 @@
 
 #include "core/data/records_json.h"
 #include "core/game_player.h"
+#include "core/save_keys.h"
 #include "heroes/card_info_win.h"
 #include "kingdom/build_win.h"
 #include "kingdom/ground_propers.h"
@@ -45,17 +46,17 @@ void write_land(InstanceManager& im, const SaveWrite& put) {
       builds[std::to_string(gp->GroundPropersID)] = *gp->CurrentBpc();
   }
   auto text = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
-  put("土地数量", "int", std::to_string(im.gamePlayer_ControlCenter->GroundCount));
-  put("土地", kGroundList, text(plots));
-  put("建筑属性", kBuildMap, text(builds));
+  put(save_key::GroundCount, "int", std::to_string(im.gamePlayer_ControlCenter->GroundCount));
+  put(save_key::Grounds, kGroundList, text(plots));
+  put(save_key::Buildings, kBuildMap, text(builds));
 }
 
 LandRead read_land(SaveStore& store) {
   LandRead land;
-  land.GroundCount = store.get_int("土地数量");
-  auto plots = store.get_json("土地", kGroundList);
+  land.GroundCount = store.get_int(save_key::GroundCount);
+  auto plots = store.get_json(save_key::Grounds, kGroundList);
   if (!plots.is_array()) throw SaveFormatError("save key \"土地\" is not a list");
-  auto builds = store.get_json("建筑属性", kBuildMap);
+  auto builds = store.get_json(save_key::Buildings, kBuildMap);
   if (!builds.is_object()) throw SaveFormatError("save key \"建筑属性\" is not a map");
   for (auto& [key, value] : builds.items()) {
     std::size_t used = 0;
