@@ -4,6 +4,7 @@
 // only until its part's step in the assembly.
 
 #include "core/events.h"
+#include "core/scene_hooks.h"
 
 namespace sky {
 struct Platform;
@@ -71,6 +72,7 @@ class InstanceManager {
   sky::Platform& platform;
   // What happened in the game, for the parts that listen (see core/events.h).
   sky::Events events;
+  sky::SceneHooks sceneHooks;
 
   // Managers and controllers.
   GameDictionary* gameDictionary = nullptr;
