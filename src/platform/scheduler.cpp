@@ -24,22 +24,33 @@ std::uint64_t Scheduler::every_frame(Owner owner, Task fn) {
   return id;
 }
 
+std::uint64_t Scheduler::at_frame_end(Owner owner, Task fn) {
+  std::uint64_t id = next_id_++;
+  frame_end_.emplace(id, Entry{id, owner, WaitKind::Real, 0, true, frames_, std::move(fn)});
+  return id;
+}
+
 void Scheduler::cancel(std::uint64_t id) {
   timed_.erase(id);
   per_frame_.erase(id);
+  frame_end_.erase(id);
 }
 
 void Scheduler::cancel_owner(Owner owner) {
   std::erase_if(timed_, [owner](const auto& kv) { return kv.second.owner == owner; });
   std::erase_if(per_frame_, [owner](const auto& kv) { return kv.second.owner == owner; });
+  std::erase_if(frame_end_, [owner](const auto& kv) { return kv.second.owner == owner; });
 }
 
-bool Scheduler::is_pending(std::uint64_t id) const { return timed_.count(id) || per_frame_.count(id); }
+bool Scheduler::is_pending(std::uint64_t id) const {
+  return timed_.count(id) || per_frame_.count(id) || frame_end_.count(id);
+}
 
 std::size_t Scheduler::pending_count(Owner owner) const {
   std::size_t n = 0;
   for (auto& [id, e] : timed_) n += e.owner == owner;
   for (auto& [id, e] : per_frame_) n += e.owner == owner;
+  for (auto& [id, e] : frame_end_) n += e.owner == owner;
   return n;
 }
 
@@ -78,6 +89,28 @@ void Scheduler::advance(double real_dt) {
     e.fn();
     running_ = nullptr;
   }
+
+  // Work gathered during the frame, done once before the frame's writes commit.
+  while (!frame_end_.empty()) {
+    Entry e = std::move(frame_end_.begin()->second);
+    frame_end_.erase(frame_end_.begin());
+    e.fn();
+  }
+}
+
+double Scheduler::idle_seconds() const {
+  if (!per_frame_.empty() || !frame_end_.empty()) return 0;
+  double wait = std::numeric_limits<double>::infinity();
+  for (auto& [id, e] : timed_) {
+    if (e.frame_only) return 0;
+    double left = e.due - now_for(e.kind);
+    if (e.kind == WaitKind::Game) {
+      if (time_scale_ <= 0) continue;
+      left /= time_scale_;
+    }
+    wait = std::min(wait, std::max(0.0, left));
+  }
+  return wait;
 }
 
 }  // namespace sky

@@ -100,8 +100,13 @@ void TaskManager::AddTask(int taskID) {
   auto task = std::make_shared<TaskClass>(copy_task(*it->second));
   task->GetTaskLevel = im.gamePlayer_ControlCenter->Player_Level();
   SaveTaskList.push_back(std::move(task));
-  // Stored at once: the first main task comes only with a level-up, which is stored at once too.
-  if (im.game_Save) im.game_Save->SaveTaskList();
+  // Stored with this frame's writes: the first main task comes only with a level-up, which is
+  // stored in the same frame. The list is written once however many tasks the frame adds.
+  if (im.game_Save && !saveQueued_)
+    saveQueued_ = scheduler().at_frame_end(this, [this] {
+      saveQueued_ = 0;
+      im.game_Save->SaveTaskList();
+    });
 }
 
 void TaskManager::MonitorTask(const std::string& type, int id) {
