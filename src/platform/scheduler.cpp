@@ -1,6 +1,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sky {
 
@@ -24,33 +25,22 @@ std::uint64_t Scheduler::every_frame(Owner owner, Task fn) {
   return id;
 }
 
-std::uint64_t Scheduler::at_frame_end(Owner owner, Task fn) {
-  std::uint64_t id = next_id_++;
-  frame_end_.emplace(id, Entry{id, owner, WaitKind::Real, 0, true, frames_, std::move(fn)});
-  return id;
-}
-
 void Scheduler::cancel(std::uint64_t id) {
   timed_.erase(id);
   per_frame_.erase(id);
-  frame_end_.erase(id);
 }
 
 void Scheduler::cancel_owner(Owner owner) {
   std::erase_if(timed_, [owner](const auto& kv) { return kv.second.owner == owner; });
   std::erase_if(per_frame_, [owner](const auto& kv) { return kv.second.owner == owner; });
-  std::erase_if(frame_end_, [owner](const auto& kv) { return kv.second.owner == owner; });
 }
 
-bool Scheduler::is_pending(std::uint64_t id) const {
-  return timed_.count(id) || per_frame_.count(id) || frame_end_.count(id);
-}
+bool Scheduler::is_pending(std::uint64_t id) const { return timed_.count(id) || per_frame_.count(id); }
 
 std::size_t Scheduler::pending_count(Owner owner) const {
   std::size_t n = 0;
   for (auto& [id, e] : timed_) n += e.owner == owner;
   for (auto& [id, e] : per_frame_) n += e.owner == owner;
-  for (auto& [id, e] : frame_end_) n += e.owner == owner;
   return n;
 }
 
@@ -89,17 +79,10 @@ void Scheduler::advance(double real_dt) {
     e.fn();
     running_ = nullptr;
   }
-
-  // Work gathered during the frame, done once before the frame's writes commit.
-  while (!frame_end_.empty()) {
-    Entry e = std::move(frame_end_.begin()->second);
-    frame_end_.erase(frame_end_.begin());
-    e.fn();
-  }
 }
 
 double Scheduler::idle_seconds() const {
-  if (!per_frame_.empty() || !frame_end_.empty()) return 0;
+  if (!per_frame_.empty()) return 0;
   double wait = std::numeric_limits<double>::infinity();
   for (auto& [id, e] : timed_) {
     if (e.frame_only) return 0;

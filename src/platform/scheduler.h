@@ -3,7 +3,6 @@
 // in real seconds, or on the next frame. Everything runs on the game thread inside advance().
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <vector>
 
@@ -23,9 +22,6 @@ class Scheduler {
   std::uint64_t next_frame(Owner owner, Task fn);
   // Runs fn once per frame, before the timed tasks of that frame, until cancelled.
   std::uint64_t every_frame(Owner owner, Task fn);
-  // Runs fn once after the timed tasks of the frame in progress (outside a frame: of the next
-  // one), so work asked for many times in a frame is done once, before the frame's writes commit.
-  std::uint64_t at_frame_end(Owner owner, Task fn);
 
   void cancel(std::uint64_t id);
   void cancel_owner(Owner owner);
@@ -60,7 +56,6 @@ class Scheduler {
 
   std::map<std::uint64_t, Entry> timed_;
   std::map<std::uint64_t, Entry> per_frame_;
-  std::map<std::uint64_t, Entry> frame_end_;
   std::uint64_t next_id_ = 1;
   double game_now_ = 0, real_now_ = 0;
   double time_scale_ = 1.0;

@@ -100,13 +100,9 @@ void TaskManager::AddTask(int taskID) {
   auto task = std::make_shared<TaskClass>(copy_task(*it->second));
   task->GetTaskLevel = im.gamePlayer_ControlCenter->Player_Level();
   SaveTaskList.push_back(std::move(task));
-  // Stored with this frame's writes: the first main task comes only with a level-up, which is
-  // stored in the same frame. The list is written once however many tasks the frame adds.
-  if (im.game_Save && !saveQueued_)
-    saveQueued_ = scheduler().at_frame_end(this, [this] {
-      saveQueued_ = 0;
-      im.game_Save->SaveTaskList();
-    });
+  // Written with the rest of this frame's changes, once however many tasks the frame adds: the
+  // first main task comes only with a level-up, which is stored in the same frame.
+  if (im.game_Save) im.game_Save->MarkChanged();
 }
 
 void TaskManager::MonitorTask(const std::string& type, int id) {
@@ -221,14 +217,14 @@ void TaskManager::AddTaskReward() {
   auto& tc = *ClickTc;
   auto& gp = *im.gamePlayer_ControlCenter;
   for (auto& [id, count] : tc.Task_Prop) {
-    int amount = scales_with_level(tc) ? count * tc.GetTaskLevel : count;
+    std::int64_t amount = scales_with_level(tc) ? std::int64_t{count} * tc.GetTaskLevel : count;
     if (id == 2903) gp.AddExp(amount);
-    else if (id == 2901) gp.Glod(gp.Glod() + amount);
+    else if (id == 2901) gp.AddGlod(amount);
     else im.knapsack->AddKnapsackList(id, count);
   }
   if (tc.TaskTag == TaskChain && TaskChainNum >= ChainBonusEvery) {
-    gp.Glod(gp.Glod() + tc.GetTaskLevel * 200);
-    gp.Diamond(gp.Diamond() + tc.GetTaskLevel * 10);
+    gp.AddGlod(std::int64_t{tc.GetTaskLevel} * 200);
+    gp.AddDiamond(std::int64_t{tc.GetTaskLevel} * 10);
     auto& rnd = im.platform.random;
     for (int item : kChainBonusItems) im.knapsack->AddKnapsackList(item, rnd.range(0, 11));
     TaskChainNum = 1;

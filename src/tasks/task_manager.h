@@ -1,7 +1,6 @@
 #pragma once
 // The task list and its window. Taking a task makes a fresh copy of its row with fresh targets;
 // every countable event of the game is reported here and advances the matching targets.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,5 +94,4 @@ class TaskManager : public sky::WindowBase {
   std::vector<std::unique_ptr<TaskGrid>> taskGrids_;
   std::vector<std::unique_ptr<TaskTagetGrid>> tagetGrids_;
   std::vector<std::unique_ptr<TaskRewardGrid>> rewardGrids_;
-  std::uint64_t saveQueued_ = 0;  // the list's write at the end of this frame
 };

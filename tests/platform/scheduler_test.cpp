@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string>
 #include <vector>
 
 namespace sky {
@@ -106,34 +105,6 @@ TEST(Scheduler, IdleSecondsIsTheRealWaitToTheNextThingToDo) {
   EXPECT_EQ(s.idle_seconds(), 0.0);
   s.advance(0);
   EXPECT_EQ(s.idle_seconds(), kForever);
-  s.at_frame_end(this, [] {});
-  EXPECT_EQ(s.idle_seconds(), 0.0);
-}
-
-TEST(Scheduler, FrameEndWorkRunsOnceAfterTheFramesTimedTasks) {
-  Scheduler s;
-  std::vector<std::string> order;
-  std::uint64_t queued = 0;
-  auto ask = [&] {
-    if (!queued) queued = s.at_frame_end(this, [&] {
-      queued = 0;
-      order.push_back("write");
-    });
-  };
-  ask();  // outside a frame: at the end of the next one
-  s.after(this, 0.1, [&] {
-    order.push_back("timed");
-    ask();
-    ask();
-  });
-  s.advance(0.05);
-  EXPECT_EQ(order, (std::vector<std::string>{"write"}));
-  s.advance(0.05);
-  EXPECT_EQ(order, (std::vector<std::string>{"write", "timed", "write"}));
-  ask();
-  s.cancel_owner(this);
-  s.advance(0.05);
-  EXPECT_EQ(order.size(), 3u);
 }
 
 }  // namespace
