@@ -76,8 +76,8 @@ class GameLoop {
   using Command = std::function<ApiResult(GameApi&)>;
   enum class Wake { Snapshot, Ended, Timeout };
 
-  // `interrupt` (may be null) is polled every frame; set it from a signal handler to stop the loop.
-  // The flag from stop_on_signals() also wakes a sleeping loop; any other flag is seen on its next wake.
+  // `interrupt` (may be null) stops the loop once set: the flag of stop_on_signals() wakes a
+  // sleeping loop at once, any other flag is looked at on the loop's next wake.
   explicit GameLoop(GameApi& game, const std::atomic<bool>* interrupt = nullptr);
   ~GameLoop();
   GameLoop(const GameLoop&) = delete;
@@ -109,8 +109,6 @@ class GameLoop {
   std::uint64_t frames() const { return frames_; }
   std::uint64_t wakes() const { return wakes_; }
   std::uint64_t snapshots_built() const { return built_; }
-
-  static constexpr double kMaxFrameSeconds = FramePacer::kMaxStallSeconds;
 
  private:
   struct Pending {

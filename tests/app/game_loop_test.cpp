@@ -159,7 +159,7 @@ TEST_F(RunningLoop, AStallIsNotPassedOnAsOneHugeFrame) {
   int after = game.frames;
   ASSERT_TRUE(eventually([&] { return game.frames > after + 2; }));
   EXPECT_GT(game.max_dt.load(), 0.0);
-  EXPECT_LE(game.max_dt.load(), GameLoop::kMaxFrameSeconds);
+  EXPECT_LE(game.max_dt.load(), FramePacer::kMaxStallSeconds);
 }
 
 TEST(SleepingLoop, AGameWithNothingToDoSleepsAndAnInputWakesItAtOnce) {
