@@ -262,7 +262,7 @@ void BM_FullLoad(benchmark::State& state) {
     // A new process that has started a game of its own, then loads the saved one.
     sky::Game game(sky::GameOptions{kData, std::make_unique<sky::SqliteSaveBackend>(file), 7, false});
     auto& im = game.im();
-    std::vector<double> loads, reads;
+    std::vector<double> loads, reads, bare;
     for (auto _ : state) {
       auto t0 = Clock::now();
       std::string problem;
@@ -273,10 +273,12 @@ void BM_FullLoad(benchmark::State& state) {
       reads.push_back(ms_since(t0));
       im.game_Load->LoadGame();
       loads.push_back(ms_since(t0));
+      // The baseline in turn with each load, so a busy moment of the machine hits both.
+      state.PauseTiming();
+      bare.push_back(bare_read_ms(file, rows));
+      state.ResumeTiming();
     }
     state.counters["of_it_reading_ms"] = median(reads);
-    std::vector<double> bare;
-    for (int i = 0; i < 15; ++i) bare.push_back(bare_read_ms(file, rows));
     state.counters["save_bytes"] = static_cast<double>(bytes_of(rows));
     state.counters["bare_txn_ms"] = median(bare);
     state.counters["load_ms"] = median(loads);
