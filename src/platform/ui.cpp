@@ -25,7 +25,21 @@ const char* widget_kind_name(WidgetKind k) {
 Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
     : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
 
-void Widget::touch() { ui_->touch(); }
+Widget* Widget::window_root() {
+  Widget* w = this;
+  while (w->parent_) w = w->parent_;
+  return w;
+}
+
+void Widget::touch() {
+  if (shown()) ui_->window_changed(window_root());
+}
+
+void Widget::set_on_silent(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  touch();
+}
 
 std::string Widget::path() const {
   if (!parent_) return name_;
@@ -122,8 +136,15 @@ Widget& Widget::field(const std::string& name) {
 void Widget::set_active(bool on) {
   if (active_ == on) return;
   active_ = on;
-  if (on && !parent_) ui_->window_shown(this);
-  touch();
+  if (!parent_) {
+    // A window coming or going changes the list of windows, and a window shown again is drawn
+    // afresh: what changed in it while it was hidden did not count.
+    if (on) ui_->window_shown(this);
+    ui_->window_changed(this);
+  } else {
+    // Showing or hiding a widget changes what its parent draws.
+    parent_->touch();
+  }
 }
 
 bool Widget::shown() const {
@@ -302,9 +323,26 @@ nlohmann::json Widget::describe() const {
 }
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {
-  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0});
+  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer});
   touch();
   return *windows_.back().root;
+}
+
+const Ui::Entry* Ui::entry(const Widget* root) const {
+  for (auto& e : windows_)
+    if (e.root.get() == root) return &e;
+  return nullptr;
+}
+
+void Ui::window_changed(const Widget* root) {
+  if (auto* e = const_cast<Entry*>(entry(root))) ++e->revision;
+  touch();
+}
+
+std::uint64_t Ui::window_revision(const std::string& name) const {
+  for (auto& e : windows_)
+    if (e.root->name() == name) return e.revision;
+  return 0;
 }
 
 Widget* Ui::window(const std::string& name) {
@@ -358,10 +396,14 @@ bool Ui::covers_world() const {
 nlohmann::json Ui::to_json() const {
   auto arr = nlohmann::json::array();
   for (auto* w : shown_windows()) {
-    auto j = w->to_json();
-    for (auto& e : windows_)
-      if (e.root.get() == w) j["layer"] = static_cast<int>(e.layer);
-    arr.push_back(std::move(j));
+    const Entry& e = *entry(w);
+    if (e.built_revision != e.revision) {
+      e.built = w->to_json();
+      e.built["layer"] = static_cast<int>(e.layer);
+      e.built["r"] = e.revision;
+      e.built_revision = e.revision;
+    }
+    arr.push_back(e.built);
   }
   return arr;
 }

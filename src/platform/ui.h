@@ -78,10 +78,7 @@ class Widget {
   // silent, and the one toggle on in a group cannot be switched off by itself.
   void set_on(bool on);
   // The authored state a toggle starts in; tells no one.
-  void set_on_silent(bool on) {
-    on_ = on;
-    touch();
-  }
+  void set_on_silent(bool on);
   void set_toggle_group(const std::string& group) { group_ = group; }
   const std::string& toggle_group() const { return group_; }
   const std::vector<std::string>& options() const { return options_; }
@@ -110,7 +107,9 @@ class Widget {
  private:
   friend class Ui;
   Widget* find_in(const std::string& name);
+  // What this widget draws changed: counts only while it is shown.
   void touch();
+  Widget* window_root();
 
   Ui* ui_;
   Widget* parent_;
@@ -141,8 +140,11 @@ class Ui {
   // Resolves a widget path; nullptr when nothing answers to it.
   Widget* find(const std::string& path);
 
+  // Rises with every change a player could see; changes inside hidden widgets do not count.
   std::uint64_t revision() const { return revision_; }
   void touch() { ++revision_; }
+  // Rises whenever something shown in that window changes (0 for an unknown window).
+  std::uint64_t window_revision(const std::string& name) const;
   // Order number of the last time a window was shown.
   std::uint64_t next_show_order() { return ++show_counter_; }
 
@@ -151,6 +153,8 @@ class Ui {
   bool covers_world() const;
   // Every shown window, bottom to top.
   std::vector<const Widget*> shown_windows() const;
+  // The shown windows bottom to top, each with its `layer` and revision `r`. A window is built
+  // again only when its revision moved since it was last built.
   nlohmann::json to_json() const;
 
  private:
@@ -158,9 +162,15 @@ class Ui {
     std::unique_ptr<Widget> root;
     Layer layer;
     std::uint64_t shown_order = 0;
+    std::uint64_t revision = 1;
+    // The last snapshot of this window and the revision it was built at.
+    mutable nlohmann::json built;
+    mutable std::uint64_t built_revision = 0;
   };
   friend class Widget;
   void window_shown(const Widget* w);
+  void window_changed(const Widget* root);
+  const Entry* entry(const Widget* root) const;
   std::vector<Entry> windows_;
   std::uint64_t revision_ = 1;
   std::uint64_t show_counter_ = 0;
