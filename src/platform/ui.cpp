@@ -323,7 +323,7 @@ nlohmann::json Widget::describe() const {
 }
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {
-  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer});
+  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0, 1, {}, 0});
   touch();
   return *windows_.back().root;
 }

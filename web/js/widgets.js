@@ -2,7 +2,7 @@
 // window works without a change here. Every element carries data attributes (window, widget
 // name, kind, style hint, path) that style.css keys on to make the known windows look right.
 import { h } from 'preact';
-import { html } from './html.js';
+import { html, memo } from './html.js';
 import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
@@ -48,7 +48,7 @@ function hasInteractive(w) {
 
 // Paths follow the game's rule: the window's name, then field names, skipping the widgets in
 // between; a list adds the cell index and a cell starts a new base. A widget's own `p` wins.
-export function Widget({ w, base, cell }) {
+function AnyWidget({ w, base, cell }) {
   const path = w.p || (base ? base + '/' + w.n : w.n);
   switch (w.k) {
     case 'window': return h(WindowBox, { w, path });
@@ -63,6 +63,8 @@ export function Widget({ w, base, cell }) {
     default: return h(Panel, { w, path, base: cell ? path : base, cell });
   }
 }
+
+export const Widget = memo(AnyWidget);
 
 function WindowBox({ w, path }) {
   return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}</section>`;
