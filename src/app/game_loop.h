@@ -1,7 +1,8 @@
 #pragma once
 // The game thread. Server threads hand it commands and wait for the answers. At the game's frame
 // rate it runs the commands that came in since the last frame, then the frame (which commits their
-// writes), then publishes the snapshot, serialised once, if anything visible changed. This hand-off
+// writes), then publishes the snapshot, serialised once, if anything visible changed, together with
+// the change from the snapshot before it for the event streams. This hand-off
 // is the only lock in the program: the game itself never sees another thread.
 #include <atomic>
 #include <chrono>
@@ -59,7 +60,8 @@ class GameLoop {
   bool ended() const;
 
   // --- the game thread (the one that built the game) ---
-  // Publishes the snapshot when the revision changed since the last publication (or none was made).
+  // Publishes the snapshot and its change when the revision changed since the last publication
+  // (or none was made).
   void publish();
   // Frames until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
