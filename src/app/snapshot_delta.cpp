@@ -39,7 +39,7 @@ json own_fields_patch(const json& before, const json& after) {
 }
 
 struct WidgetDiff {
-  const std::string& window;
+  std::size_t window;
   const json& revision;
   json& replaced;
   json& fields;
@@ -75,7 +75,8 @@ void diff_windows(const json& before, const json& after, json& out) {
   for (std::size_t i = 0; same_list && i < after.size(); ++i) same_list = before[i].value("n", "") == after[i].value("n", "");
   json list = json::array();
   json replaced = json::array(), fields = json::array();
-  for (auto& win : after) {
+  for (std::size_t at = 0; at < after.size(); ++at) {
+    const json& win = after[at];
     const json* old = win.contains("n") ? by_key(before, "n", win["n"]) : nullptr;
     if (!old) {
       list.push_back(win);
@@ -84,13 +85,12 @@ void diff_windows(const json& before, const json& after, json& out) {
     list.push_back(win["n"]);
     // An unchanged revision means an unchanged window.
     if (win.contains("r") && old->value("r", json()) == win["r"]) continue;
-    std::string name = win["n"].get<std::string>();
     json revision = win.value("r", json());
     json place = json::array();
     auto entries = replaced.size() + fields.size();
-    WidgetDiff{name, revision, replaced, fields}.diff(*old, win, place);
+    WidgetDiff{at, revision, replaced, fields}.diff(*old, win, place);
     // Only the revision moved: the reader still learns it.
-    if (replaced.size() + fields.size() == entries) fields.push_back(json::array({name, revision, place, json::object()}));
+    if (replaced.size() + fields.size() == entries) fields.push_back(json::array({at, revision, place, json::object()}));
   }
   if (!same_list) out["w"] = std::move(list);
   if (!replaced.empty()) out["p"] = std::move(replaced);
@@ -120,6 +120,13 @@ json* widget_at(json& window, const json& place) {
     w = &(*it)[i.get<std::size_t>()];
   }
   return w;
+}
+
+json* window_at(json& snapshot, const json& at) {
+  auto it = snapshot.find("windows");
+  if (it == snapshot.end() || !it->is_array() || !at.is_number_unsigned() || at.get<std::size_t>() >= it->size())
+    return nullptr;
+  return &(*it)[at.get<std::size_t>()];
 }
 
 json* window_named(json& snapshot, const json& name) {
@@ -161,7 +168,7 @@ void apply_delta(json& snapshot, const json& delta) {
     auto it = delta.find(kind);
     if (it == delta.end()) continue;
     for (auto& e : *it) {
-      json* win = window_named(snapshot, e[0]);
+      json* win = window_at(snapshot, e[0]);
       json* w = win ? widget_at(*win, e[2]) : nullptr;
       if (!w) continue;
       if (kind[0] == 'p') *w = e[3];

@@ -6,7 +6,8 @@
 //   "w": the shown windows bottom to top, when that list changed: a name for a window the reader
 //        already has, a whole window for one it has not;
 //   "p": [[window, r, [i, j, ...], widget], ...] the widget at that place (child indexes from the
-//        window down) replaced whole; an empty place is the window itself;
+//        window down) replaced whole; an empty place is the window itself; `window` is the
+//        window's index in the shown windows;
 //   "f": [[window, r, [i, j, ...], fields], ...] the widget's own fields that changed, null for a
 //        field that is gone; its children stay as they were;
 //   "o": [object, ...] world objects that changed or moved, by id, when no object came or went;

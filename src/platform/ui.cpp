@@ -148,9 +148,26 @@ void Widget::set_active(bool on) {
 }
 
 bool Widget::shown() const {
-  for (const Widget* w = this; w; w = w->parent_)
+  for (const Widget* w = this; w; w = w->parent_) {
     if (!w->active_) return false;
+    if (w->is_cell() && !w->parent_->on_page(*w)) return false;
+  }
   return true;
+}
+
+std::size_t Widget::page_count() const {
+  return std::max<std::size_t>(1, (children_.size() + kCellsPerPage - 1) / kCellsPerPage);
+}
+
+std::size_t Widget::page() const { return std::min(page_, page_count() - 1); }
+
+bool Widget::on_page(const Widget& cell) const { return cell.cell_index_ / kCellsPerPage == page(); }
+
+void Widget::set_page(std::size_t page) {
+  page = std::min(page, page_count() - 1);
+  if (page == this->page()) return;
+  page_ = page;
+  touch();
 }
 
 void Widget::set_interactable(bool on) {
@@ -251,6 +268,7 @@ void Widget::press() {
 
 Widget& Widget::add_cell() {
   auto& c = add(std::to_string(children_.size()), WidgetKind::Panel);
+  c.cell_index_ = children_.size() - 1;
   return c;
 }
 
@@ -258,7 +276,10 @@ void Widget::remove_cell(Widget* cell) {
   auto it = std::find_if(children_.begin(), children_.end(), [cell](auto& c) { return c.get() == cell; });
   if (it == children_.end()) return;
   children_.erase(it);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->name_ = std::to_string(i);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    children_[i]->name_ = std::to_string(i);
+    children_[i]->cell_index_ = i;
+  }
   touch();
 }
 
@@ -302,8 +323,14 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   }
   if (!children_.empty()) {
     auto& c = j["c"] = nlohmann::json::array();
-    for (auto& ch : children_)
-      if (ch->active_) c.push_back(ch->to_json(in_cell));
+    std::size_t from = 0, to = children_.size();
+    if (kind_ == WidgetKind::List && page_count() > 1) {
+      from = page() * kCellsPerPage;
+      to = std::min(to, from + kCellsPerPage);
+      j["pg"] = {page(), page_count()};
+    }
+    for (std::size_t i = from; i < to; ++i)
+      if (children_[i]->active_) c.push_back(children_[i]->to_json(in_cell));
   }
   return j;
 }

@@ -89,17 +89,23 @@ class Widget {
   void press();
   void set_on_click(std::function<void()> fn) { on_click_ = std::move(fn); }
 
-  // Lists: cells are panels named by their index, re-numbered when one is removed.
+  // Lists: cells are panels named by their index, re-numbered when one is removed. A long list
+  // shows one page of cells at a time; the cells of other pages are not shown.
+  static constexpr std::size_t kCellsPerPage = 50;
   Widget& add_cell();
   void remove_cell(Widget* cell);
   void clear_cells();
   std::size_t cell_count() const { return children_.size(); }
   Widget& cell(std::size_t i) { return *children_.at(i); }
   bool is_cell() const { return parent_ && parent_->kind_ == WidgetKind::List; }
+  std::size_t page() const;  // the page shown, from 0
+  std::size_t page_count() const;
+  // Turning the page as a player would; a page past the last shows the last.
+  void set_page(std::size_t page);
 
   // Snapshot of this widget and its active children. Plain panels leave out their kind, and
   // widgets inside list cells their path, which the client rebuilds by the same rule: that keeps
-  // a screen full of cells small.
+  // a screen full of cells small. A list of more than one page gives only the page shown.
   nlohmann::json to_json(bool in_cell = false) const;
   // The fields a reader of one widget gets.
   nlohmann::json describe() const;
@@ -110,6 +116,7 @@ class Widget {
   // What this widget draws changed: counts only while it is shown.
   void touch();
   Widget* window_root();
+  bool on_page(const Widget& cell) const;
 
   Ui* ui_;
   Widget* parent_;
@@ -121,6 +128,8 @@ class Widget {
   std::string text_, image_, style_, group_;
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
+  std::size_t cell_index_ = 0;  // a cell's place in its list
+  std::size_t page_ = 0;        // a list's page
   std::vector<std::string> options_;
   std::function<void()> on_click_;
   std::function<void(bool)> on_toggle_;

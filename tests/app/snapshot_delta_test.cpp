@@ -67,7 +67,7 @@ TEST(SnapshotDelta, ATickingClockCostsOneSmallEntry) {
   json before = base(), after = base();
   after["windows"][0]["r"] = 4;
   after["windows"][0]["c"][1]["c"][0]["t"] = "1 : 3";
-  EXPECT_EQ(snapshot_delta(before, after), json::parse(R"({"f": [["Bar", 4, [1, 0], {"t": "1 : 3"}]]})"));
+  EXPECT_EQ(snapshot_delta(before, after), json::parse(R"({"f": [[0, 4, [1, 0], {"t": "1 : 3"}]]})"));
   // An unchanged revision is trusted: that window is not looked into.
   after["windows"][1]["c"][0]["c"][0]["c"][0]["img"] = "c";
   EXPECT_EQ(snapshot_delta(before, after)["f"].size(), 1u);

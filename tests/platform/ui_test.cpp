@@ -156,6 +156,38 @@ TEST(Ui, OnlyShownChangesMoveTheirWindowsRevision) {
   EXPECT_EQ(ui.to_json()[0]["c"][1]["t"], "3");
 }
 
+// However many cells a list holds, a snapshot carries one page of them; the cells of the other
+// pages are not shown, so their changes do not count either.
+TEST(Ui, ALongListShowsOnePageOfCells) {
+  Ui ui;
+  auto& win = ui.add_window("Bag");
+  auto& list = win.add_list("Items");
+  const std::size_t per = Widget::kCellsPerPage;
+  for (std::size_t i = 0; i < per * 2 + 3; ++i) list.add_cell().add_text("Name", "item" + std::to_string(i));
+  auto cells = [&] { return ui.to_json()[0]["c"][0]; };
+  EXPECT_EQ(cells()["c"].size(), per);
+  EXPECT_EQ(cells()["pg"], nlohmann::json::array({0, 3}));
+  EXPECT_FALSE(list.cell(per).shown());
+
+  auto before = ui.window_revision("Bag");
+  list.cell(per).field("Name").set_text("changed off the page");
+  EXPECT_EQ(ui.window_revision("Bag"), before);
+
+  list.set_page(2);
+  EXPECT_GT(ui.window_revision("Bag"), before);
+  EXPECT_EQ(cells()["c"].size(), 3u);
+  EXPECT_EQ(cells()["c"][0]["n"], std::to_string(per * 2));
+  EXPECT_TRUE(list.cell(per * 2).shown());
+  list.set_page(99);  // past the last: stays on the last
+  EXPECT_EQ(list.page(), 2u);
+  // Removing cells until the list fits one page shows that page, without a pager.
+  while (list.cell_count() > per) list.remove_cell(&list.cell(0));
+  EXPECT_EQ(list.page(), 0u);
+  EXPECT_FALSE(cells().contains("pg"));
+  EXPECT_EQ(cells()["c"].size(), per);
+  EXPECT_TRUE(list.cell(per - 1).shown());
+}
+
 TEST(Ui, SlidersClampAndDropDownsRefuseMissingOptions) {
   Ui ui;
   auto& win = ui.add_window("W");

@@ -39,9 +39,8 @@ export function applyChange(snap, change) {
   }
   for (const [kind, list] of [['p', change.p], ['f', change.f]]) {
     if (!Array.isArray(list)) continue;
-    for (const [name, rev, place, value] of list) {
-      const at = windows.findIndex((w) => w.n === name);
-      if (at < 0 || !Array.isArray(place)) return null;
+    for (const [at, rev, place, value] of list) {
+      if (!Number.isInteger(at) || !windows[at] || !Array.isArray(place)) return null;
       const win = updateAt(windows[at], place, 0, (w) => (kind === 'p' ? value : mergeFields(w, value)));
       if (win === null) return null;
       if (windows === snap.windows) windows = windows.slice();

@@ -278,5 +278,16 @@ function List({ w, path }) {
     : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
   return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
+    ${Array.isArray(w.pg) ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
+  </div>`;
+}
+
+// A long list shows one page of its cells at a time.
+function Pager({ page, pages, path }) {
+  const turn = (to) => (e) => { e.stopPropagation(); setValue(path, to); };
+  return html`<div class="pager" role="navigation">
+    <button type="button" class="w btn" disabled=${page <= 0} onClick=${turn(page - 1)}>上一页</button>
+    <span class="pager-at">${page + 1} / ${pages}</span>
+    <button type="button" class="w btn" disabled=${page >= pages - 1} onClick=${turn(page + 1)}>下一页</button>
   </div>`;
 }
