@@ -296,6 +296,36 @@ async function main() {
       await clickPath(page, 'KnapsackWin/CloseBtn');
     });
 
+    await test('a long bag turns its pages, and the page that followed the changes draws what a fresh page draws', async () => {
+      for (let id = 2001; id <= 2200; id++) await game.api('POST', '/api/dev/give', { id, count: 1 }).catch(() => {});
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      const bag = win('KnapsackWin');
+      const pager = `${bag} .pager-at`;
+      const first = await until(async () => (await page.locator(pager).count()) && textOf(page, pager), 'the page turner');
+      const pages = Number(first.match(/^1 \/ (\d+)$/)?.[1]);
+      assert(pages > 1, `the page turner reads "${first}"`);
+      await page.locator(`${bag} .pager button`, { hasText: '下一页' }).click();
+      await pageText(page, pager, `2 / ${pages}`, 'the second page');
+      const cells = page.locator(`${bag} [data-w="ContentTrans"] > .cell`);
+      assert((await cells.count()) <= 50, `the page shows ${await cells.count()} cells`);
+      assert(await page.locator(at('KnapsackWin/ContentTrans/50/Current_ClikBtn')).count() === 1, 'the second page does not start at cell 50');
+      // A second tab starts from the whole snapshot; the first has been patched all along.
+      const fresh = await context.newPage();
+      try {
+        await fresh.goto(game.url);
+        for (const w of ['KnapsackWin', 'GamePlayer_InfoWin', 'ShrinkMenu_InfoWin']) {
+          const sel = win(w);
+          await fresh.locator(sel).waitFor({ state: 'attached', timeout: 5000 });
+          await until(async () => (await page.locator(sel).evaluate((e) => e.outerHTML)) === (await fresh.locator(sel).evaluate((e) => e.outerHTML)),
+            `${w} drawn the same in both tabs`);
+        }
+      } finally {
+        await fresh.close();
+      }
+      await clickPath(page, 'KnapsackWin/CloseBtn');
+    });
+
     await test('recruiting once costs 100 diamonds and shows the hero over the window', async () => {
       // Recruiting opens at level 1: the gift's experience pays for the first level.
       await clickPath(page, 'GamePlayer_InfoWin/UpLevelBtn');
