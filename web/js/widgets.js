@@ -278,11 +278,11 @@ function List({ w, path }) {
     : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
   return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
-    ${Array.isArray(w.pg) ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
+    ${Array.isArray(w.pg) && !transient ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
   </div>`;
 }
 
-// A long list shows one page of its cells at a time.
+// A long list shows one page of its cells at a time (notices simply show the first page's worth).
 function Pager({ page, pages, path }) {
   const turn = (to) => (e) => { e.stopPropagation(); setValue(path, to); };
   return html`<div class="pager" role="navigation">
