@@ -155,6 +155,18 @@ async function main() {
       assert(/^\d+ 天 {4}\d+ : \d+ : \d+$/.test(after), `the clock reads "${after}"`);
     });
 
+    await test('the drifting clouds rest while the player does nothing and drift on at the next touch', async () => {
+      const endless = (state) => page.evaluate((want) => {
+        const list = document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity);
+        return list.length > 0 && list.every((a) => a.playState === want);
+      }, state);
+      // The clock goes on ticking meanwhile: the page still counts that as nothing happening.
+      await until(() => endless('paused'), 'the endless animations to rest', 10000);
+      await page.mouse.move(5, 5);
+      await page.mouse.move(20, 20);
+      await until(() => endless('running'), 'the endless animations to go on', 3000);
+    });
+
     await test('a colour-tagged text becomes a coloured span, never markup', async () => {
       const name = '<color=#FF5109>勇者</color><img src=x onerror="window.__hit=1"><b>!</b>';
       await game.press('GamePlayer_InfoWin/NameBtn');
