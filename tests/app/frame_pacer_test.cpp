@@ -190,6 +190,8 @@ Trace paced(const std::vector<Step>& steps, double end) {
   FramePacer pacer(0);
   Trace t;
   std::size_t next = 0;
+  std::uint64_t revision = g->revision();
+  std::size_t hash = std::hash<std::string>{}(g->snapshot().dump());
   while (pacer.clock() < end - 1e-6) {
     double period = g->frame_seconds();
     double deadline = std::min(pacer.plan(period, api.idle_seconds()), end);
@@ -197,7 +199,12 @@ Trace paced(const std::vector<Step>& steps, double end) {
     bool input = input_at < deadline;
     t.frames += pacer.wake(api, input ? input_at : deadline, period, input,
                            [&] { t.statuses.push_back(steps[next++].input(*g).status); });
-    t.pictures[at_us(pacer.clock())] = std::hash<std::string>{}(g->snapshot().dump());
+    // A picture only when something visible changed, as the loop publishes.
+    if (g->revision() != revision) {
+      revision = g->revision();
+      hash = std::hash<std::string>{}(g->snapshot().dump());
+    }
+    t.pictures[at_us(pacer.clock())] = hash;
   }
   finish(*g, t);
   return t;
