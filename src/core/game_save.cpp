@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <utility>
 
 #include "battle/fight_group.h"
@@ -51,20 +52,50 @@ std::string map_to_text(const std::map<int, std::shared_ptr<T>>& m) {
 // The same text the store's typed writes produce.
 std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// The rows of the save as the load looks at them: each fetched once, however often it is asked for.
+class SaveRows {
+ public:
+  explicit SaveRows(sky::SaveStore& s) : s_(s) {}
+  const std::optional<sky::StoredValue>& operator()(const char* key) {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) it = rows_.emplace(key, s_.get_raw(key)).first;
+    return it->second;
+  }
+  // The text of `key`, which must hold `layout`; none when the save has no such key.
+  const std::string* text(const char* key, const char* layout) {
+    auto& v = (*this)(key);
+    if (!v) return nullptr;
+    if (v->type != layout)
+      throw sky::SaveStoreError(std::string("save key \"") + key + "\" holds " + v->type + ", not " + layout);
+    return &v->json;
+  }
+
+ private:
+  sky::SaveStore& s_;
+  std::map<std::string, std::optional<sky::StoredValue>, std::less<>> rows_;
+};
+
+// The collections are read straight from their text into the records.
 template <class T>
-std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) {
-  if (!j.is_object()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+std::map<int, std::shared_ptr<T>> map_from_text(const std::string& text, const char* key) {
   std::map<int, std::shared_ptr<T>> out;
-  for (auto& [k, v] : j.items()) {
-    std::size_t used = 0;
-    int id = 0;
-    try {
-      id = std::stoi(k, &used);
-    } catch (const std::exception&) {
-      used = 0;
+  sky::JsonIn in(text);
+  try {
+    if (!in.open('{')) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+    bool first = true;
+    while (in.more('}', first)) {
+      auto k = in.key();
+      int id = 0;
+      auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), id);
+      if (ec != std::errc() || end != k.data() + k.size() || k.empty())
+        throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + std::string(k));
+      auto rec = std::make_shared<T>();
+      read_json(in, *rec);
+      out[id] = std::move(rec);
     }
-    if (used != k.size()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + k);
-    out[id] = std::make_shared<T>(v.template get<T>());
+    in.end();
+  } catch (const sky::JsonSyntaxError& e) {
+    throw sky::SaveStoreError(std::string("save key \"") + key + "\" is damaged (" + e.what() + ")");
   }
   return out;
 }
@@ -81,10 +112,21 @@ std::string list_to_text(const std::vector<std::shared_ptr<T>>& v) {
 }
 
 template <class T>
-std::vector<std::shared_ptr<T>> list_from_json(const json& j, const char* key) {
-  if (!j.is_array()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
+std::vector<std::shared_ptr<T>> list_from_text(const std::string& text, const char* key) {
   std::vector<std::shared_ptr<T>> out;
-  for (auto& v : j) out.push_back(std::make_shared<T>(v.template get<T>()));
+  sky::JsonIn in(text);
+  try {
+    if (!in.open('[')) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
+    bool first = true;
+    while (in.more(']', first)) {
+      auto rec = std::make_shared<T>();
+      read_json(in, *rec);
+      out.push_back(std::move(rec));
+    }
+    in.end();
+  } catch (const sky::JsonSyntaxError& e) {
+    throw sky::SaveStoreError(std::string("save key \"") + key + "\" is damaged (" + e.what() + ")");
+  }
   return out;
 }
 
@@ -270,25 +312,23 @@ Game_Load::~Game_Load() = default;
 bool Game_Load::ReadSave(std::string& problem) {
   auto& s = im.platform.save;
   auto r = std::make_unique<Read>();
+  SaveRows rows(s);
   try {
     for (auto* key : required_keys(im))
-      if (!s.has(key)) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is missing");
+      if (!rows(key)) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is missing");
     auto opt_int = [&](const char* key, std::optional<int>& out) {
       if (s.has(key)) out = s.get_int(key);
     };
-    if (s.has(save_key::Heroes))
-      r->heroes = map_from_json<StaffClass>(s.get_json(save_key::Heroes, kStaffMap), save_key::Heroes);
-    if (s.has(save_key::HeroChips))
-      r->chips = map_from_json<StaffChipClass>(s.get_json(save_key::HeroChips, kStaffChipMap), save_key::HeroChips);
-    if (s.has(save_key::Equips))
-      r->equips = list_from_json<EquipClass>(s.get_json(save_key::Equips, kEquipList), save_key::Equips);
+    if (auto* t = rows.text(save_key::Heroes, kStaffMap)) r->heroes = map_from_text<StaffClass>(*t, save_key::Heroes);
+    if (auto* t = rows.text(save_key::HeroChips, kStaffChipMap))
+      r->chips = map_from_text<StaffChipClass>(*t, save_key::HeroChips);
+    if (auto* t = rows.text(save_key::Equips, kEquipList))
+      r->equips = list_from_text<EquipClass>(*t, save_key::Equips);
     if (s.has(save_key::EquipsKey)) r->equipKey = s.get_long(save_key::EquipsKey);
-    if (s.has(save_key::Gems)) r->gems = map_from_json<GemsClass>(s.get_json(save_key::Gems, kGemsMap), save_key::Gems);
-    if (s.has(save_key::Items))
-      r->items = map_from_json<KnapsackClass>(s.get_json(save_key::Items, kItemMap), save_key::Items);
-    if (s.has(save_key::TreasureMaps))
-      r->maps =
-          list_from_json<TreasureMapClass>(s.get_json(save_key::TreasureMaps, kTreasureList), save_key::TreasureMaps);
+    if (auto* t = rows.text(save_key::Gems, kGemsMap)) r->gems = map_from_text<GemsClass>(*t, save_key::Gems);
+    if (auto* t = rows.text(save_key::Items, kItemMap)) r->items = map_from_text<KnapsackClass>(*t, save_key::Items);
+    if (auto* t = rows.text(save_key::TreasureMaps, kTreasureList))
+      r->maps = list_from_text<TreasureMapClass>(*t, save_key::TreasureMaps);
     if (s.has(save_key::Clock)) {
       auto c = s.get_json(save_key::Clock, kClock);
       for (const char* f : {"Second", "Minute", "Hour", "Day"})
@@ -298,8 +338,7 @@ bool Game_Load::ReadSave(std::string& problem) {
         throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has no Is_OpenTime");
       r->clock = c;
     }
-    if (s.has(save_key::Tasks))
-      r->tasks = list_from_json<TaskClass>(s.get_json(save_key::Tasks, kTaskList), save_key::Tasks);
+    if (auto* t = rows.text(save_key::Tasks, kTaskList)) r->tasks = list_from_text<TaskClass>(*t, save_key::Tasks);
     opt_int(save_key::PlayerLevel, r->level);
     opt_int(save_key::CurrentExp, r->currentExp);
     opt_int(save_key::MaxExp, r->maxExp);
@@ -309,10 +348,9 @@ bool Game_Load::ReadSave(std::string& problem) {
     opt_int(save_key::Stamina, r->stamina);
     if (s.has(save_key::Guide)) r->guide = s.get_bool(save_key::Guide);
     if (im.land_ConctrlCenter) r->land = sky::read_land(s);
-    if (s.has(save_key::Formation)) {
+    if (auto* t = rows.text(save_key::Formation, kFightGroupMap)) {
       std::map<int, int> cells;
-      for (auto& [cell, hero] :
-           map_from_json<StaffClass>(s.get_json(save_key::Formation, kFightGroupMap), save_key::Formation))
+      for (auto& [cell, hero] : map_from_text<StaffClass>(*t, save_key::Formation))
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }
