@@ -150,7 +150,19 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.world = std::make_unique<WorldModule>(im);
 
-  // What the tutorial's steps and the scene switcher ask of the parts built above.
+  // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
+  // the parts built above.
+  auto& help = *p.help;
+  help.OnClosed(90001, [&im] { im.knapsack->AddKnapsackList(2062, 1); });
+  help.OnClosed(90002, [&im] {
+    auto& roster = im.card_InfoWin->StaffClassDict;
+    if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
+    else spdlog::error("dialog 90002: the roster has no hero 210");
+  });
+  help.OnClosed(90003, [&im] { im.knapsack->AddKnapsackList(2428, 10); });
+  help.OnClosed(90005, [&im] {
+    for (int id : {2019, 2029, 2045}) im.knapsack->AddKnapsackList(id, 100);
+  });
   auto& guide = *p.guide;
   guide.OnStep(5, [&im] { im.knapsackWin->Hide(); });
   guide.OnStep(12, [&im] { im.card_InfoWin->Hide(); });
