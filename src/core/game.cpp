@@ -306,7 +306,8 @@ ApiResult Game::dev_set(const std::string& field, int value) {
 // ---- snapshot ----
 
 std::uint64_t Game::revision() const {
-  return platform_.ui.revision() + platform_.world.revision() + (platform_.quit_requested ? 1 : 0);
+  return platform_.ui.revision() + platform_.world.revision() + platform_.audio.revision() +
+         (platform_.quit_requested ? 1 : 0);
 }
 
 nlohmann::json Game::snapshot() const {
