@@ -8,6 +8,7 @@
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
@@ -111,7 +112,9 @@ void add_missing_rows(std::map<int, std::shared_ptr<T>>& loaded, const std::map<
 
 void Game_Save::SaveGame() {
   ExitGameSaveGame();
-  im.tip->ShowContent("保存成功");
+  // The player asked for the file: write it now and say what really happened.
+  im.platform.save.flush();
+  im.tip->ShowContent(im.platform.save.writing_ok() ? "保存成功" : sky::text::SaveFailed);
 }
 
 void Game_Save::ExitGameSaveGame() {
