@@ -296,6 +296,7 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
+  else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }

@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "battle/fight_group.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records_json.h"
@@ -254,8 +257,12 @@ bool Game_Load::ReadSave(std::string& problem) {
     if (s.has("藏宝图")) r->maps = list_from_json<TreasureMapClass>(s.get_json("藏宝图", kTreasureList), "藏宝图");
     if (s.has("游戏时间")) {
       auto c = s.get_json("游戏时间", kClock);
-      for (const char* f : {"Second", "Minute", "Hour", "Day"})
+      // A reading the clock could never show is damage, not a time to go on from.
+      for (auto [f, max] : {std::pair{"Second", 59}, {"Minute", 59}, {"Hour", 23}, {"Day", INT32_MAX - 1}}) {
         if (!c.contains(f) || !c[f].is_number_integer()) throw sky::SaveFormatError(std::string("save key \"游戏时间\" has no ") + f);
+        if (c[f].get<std::int64_t>() < 0 || c[f].get<std::int64_t>() > max)
+          throw sky::SaveFormatError(std::string("save key \"游戏时间\" has ") + f + " out of range");
+      }
       if (!c.contains("Is_OpenTime") || !c["Is_OpenTime"].is_boolean())
         throw sky::SaveFormatError("save key \"游戏时间\" has no Is_OpenTime");
       r->clock = c;

@@ -51,6 +51,19 @@ TEST_F(SaveLoadTest, ASaveThatCannotBeWrittenSaysSoUntilACommitSucceeds) {
   EXPECT_EQ(text("Tip/Content"), "保存成功");
 }
 
+TEST_F(SaveLoadTest, AClockReadingThatCannotBeIsADamagedSave) {
+  game->tap_object("save_npc");
+  commit();
+  for (auto* clock : {R"({"Second":0,"Minute":0,"Hour":2147483647,"Day":0,"Is_OpenTime":true})",
+                      R"({"Second":-5,"Minute":0,"Hour":0,"Day":0,"Is_OpenTime":true})",
+                      R"({"Second":0,"Minute":60,"Hour":0,"Day":-1,"Is_OpenTime":true})"}) {
+    rows->rows().at("游戏时间").json = clock;
+    restart();
+    press("GameMain_InfoWin/ContinueGame_Btn");
+    EXPECT_EQ(text("Tip/Content"), "存档文件已损坏，无法继续游戏!") << clock;
+  }
+}
+
 TEST_F(SaveLoadTest, TheSaveNpcWritesEveryKeyInOneTransaction) {
   auto before = rows->commits();
   game->tap_object("save_npc");
