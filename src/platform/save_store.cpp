@@ -103,8 +103,7 @@ void SqliteSaveBackend::open(bool create) {
     auto dir = fs::path(path_).parent_path();
     if (dir.empty()) dir = ".";
     read_only_ = exists && (::access(path_.c_str(), W_OK) != 0 || ::access(dir.c_str(), W_OK) != 0);
-    if (create && read_only_) throw SaveStoreError("save file " + path_ + " cannot be written (read-only)");
-    if (create) fs::create_directories(dir, ec);
+    if (create && !exists) fs::create_directories(dir, ec);
     int rc;
     if (read_only_) {
       // Without write access to the folder SQLite cannot make the WAL index; a file closed cleanly
