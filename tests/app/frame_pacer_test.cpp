@@ -133,6 +133,7 @@ std::vector<Step> play() {
       {12.004, p("SpeedUp/TestBtn")},  // ×30: a game minute every two seconds
       {40.508, start_battle},
       {120.31, p("VictoryOrDeath_InfoWin/ContinueBtn")},
+      {130.417, p("WorldMapConfirm_InfoWin/CloseBtn")},  // the stage window lies over the speed button
       {140.713, p("SpeedUp/TestBtn")},
   };
 }
