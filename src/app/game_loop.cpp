@@ -44,14 +44,35 @@ extern "C" void on_stop_signal(int) { g_signalled.store(true); }
 GameLoop::GameLoop(GameApi& game, const std::atomic<bool>* interrupt) : game_(game), interrupt_(interrupt) {}
 
 ApiResult GameLoop::call(Command command) {
-  std::future<ApiResult> answer;
+  auto answer = std::make_shared<std::promise<ApiResult>>();
+  auto got = answer->get_future();
+  call_async(std::move(command), [answer](ApiResult r) { answer->set_value(std::move(r)); });
+  return got.get();
+}
+
+void GameLoop::call_async(Command command, std::function<void(ApiResult)> done) {
   {
     std::lock_guard lock(mu_);
-    if (ended_) return ApiResult::fail(503, "the game has ended");
-    queue_.push_back(Pending{std::move(command), {}});
-    answer = queue_.back().answer.get_future();
+    if (!ended_) {
+      queue_.push_back(Pending{std::move(command), std::move(done)});
+      return;
+    }
   }
-  return answer.get();
+  done(ApiResult::fail(503, "the game has ended"));
+}
+
+void GameLoop::watch(std::function<void()> notify) {
+  std::lock_guard lock(mu_);
+  watcher_ = std::move(notify);
+}
+
+void GameLoop::notify_watcher() {
+  std::function<void()> w;
+  {
+    std::lock_guard lock(mu_);
+    w = watcher_;
+  }
+  if (w) w();
 }
 
 Published GameLoop::latest() const {
@@ -84,6 +105,7 @@ void GameLoop::hang_up() {
     hung_up_ = true;
   }
   snap_cv_.notify_all();
+  notify_watcher();
 }
 
 bool GameLoop::ended() const {
@@ -103,6 +125,7 @@ void GameLoop::publish() {
     latest_ = Published{latest_.seq + 1, revision, std::move(text)};
   }
   snap_cv_.notify_all();
+  notify_watcher();
 }
 
 void GameLoop::run() {
@@ -135,7 +158,7 @@ void GameLoop::run() {
         failed = std::current_exception();
       }
       // Answers go out only now, so nobody sees an answer before the picture that shows it.
-      for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(std::move(answers[i]));
+      for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(answers[i]));
       if (failed) std::rethrow_exception(failed);
 
       // Fell behind (a long frame or request): carry on from now rather than racing to catch up.
@@ -159,7 +182,8 @@ void GameLoop::end() {
     left.swap(queue_);
   }
   snap_cv_.notify_all();
-  for (auto& p : left) p.answer.set_value(ApiResult::fail(503, "the game has ended"));
+  notify_watcher();
+  for (auto& p : left) p.done(ApiResult::fail(503, "the game has ended"));
 }
 
 const std::atomic<bool>& stop_on_signals() {
