@@ -25,7 +25,7 @@ struct ServerOptions {
   std::size_t max_body = 16 * 1024;
   std::chrono::milliseconds heartbeat{10000};
   int max_streams = 8;           // open event streams
-  int max_connections = 64;      // beyond these a new connection gets 503 at once
+  int max_connections = 256;     // beyond these a new connection gets 503 at once
   std::chrono::milliseconds header_timeout{5000};  // from a request's first byte to its last header
   std::chrono::milliseconds body_timeout{5000};    // from the headers to the body's last byte
   std::chrono::milliseconds idle_timeout{30000};   // a kept-alive connection between requests

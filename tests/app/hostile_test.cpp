@@ -38,6 +38,7 @@ struct Outcome {
 };
 
 struct HostileTest : ::testing::Test {
+  ServerOptions options;
   test::FakeGame game;
   GameLoop loop{game};
   std::thread game_thread;
@@ -45,18 +46,18 @@ struct HostileTest : ::testing::Test {
   int port = 0;
   std::string token;
 
-  void SetUp() override {
+  void start() {
     game_thread = std::thread([this] { loop.run(); });
-    server = std::make_unique<Server>(loop, ServerOptions{});
+    server = std::make_unique<Server>(loop, options);
     ASSERT_TRUE(server->bind());
     port = server->port();
     token = server->token();
     server->start();
   }
   void TearDown() override {
-    server->stop();
+    if (server) server->stop();
     loop.stop();
-    game_thread.join();
+    if (game_thread.joinable()) game_thread.join();
   }
   std::string host() const { return fmt::format("127.0.0.1:{}", port); }
   std::string press_request() const {
@@ -149,6 +150,7 @@ std::function<bool(RawConn&)> trickle(std::string text) {
 }
 
 TEST_F(HostileTest, EachHostileRequestGetsItsAnswerInTimeWhileAPressStillAnswers) {
+  start();
   // Every event stream the server allows is open for the whole table.
   std::vector<std::unique_ptr<RawConn>> streams;
   for (int i = 0; i < 8; ++i) {
@@ -224,11 +226,13 @@ TEST_F(HostileTest, EachHostileRequestGetsItsAnswerInTimeWhileAPressStillAnswers
 }
 
 TEST_F(HostileTest, IdleConnectionsBeyondTheCapGet503AtOnceAndTheRestAreClosedInTime) {
+  start();
   Presser presser(port, press_request());
   std::this_thread::sleep_for(100ms);
+  const int cap = ServerOptions{}.max_connections, over = 36, total = cap + over;
   auto t0 = Clock::now();
   std::vector<std::unique_ptr<RawConn>> idle;
-  for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawConn>(port));
+  for (int i = 0; i < total; ++i) idle.push_back(std::make_unique<RawConn>(port));
   std::vector<std::future<Outcome>> answers;
   for (auto& c : idle)
     answers.push_back(std::async(std::launch::async, [&c, t0] {
@@ -244,18 +248,35 @@ TEST_F(HostileTest, IdleConnectionsBeyondTheCapGet503AtOnceAndTheRestAreClosedIn
     else if ((o.status == 0 || o.status == 408) && o.ms <= 8000) ++closed_in_time;
   }
   presser.finish();
-  std::printf("  100 idle: %d got 503 at once, %d closed in time, last after %.0f ms; presses %d, failed %d, "
+  std::printf("  %d idle: %d got 503 at once, %d closed in time, last after %.0f ms; presses %d, failed %d, "
               "slowest %.0f ms\n",
-              refused_at_once, closed_in_time, slowest, presser.count(), presser.failed(), presser.worst_ms());
-  // The presser holds one of the 64 places.
-  EXPECT_GE(refused_at_once, 100 - 63);
-  EXPECT_EQ(refused_at_once + closed_in_time, 100);
+              total, refused_at_once, closed_in_time, slowest, presser.count(), presser.failed(), presser.worst_ms());
+  // The presser holds one of the places.
+  EXPECT_GE(refused_at_once, over + 1);
+  EXPECT_EQ(refused_at_once + closed_in_time, total);
   EXPECT_EQ(presser.failed(), 0);
   EXPECT_LE(presser.worst_ms(), 2000);
   // The places are free again.
   RawConn again(port);
   again.send(press_request());
   EXPECT_EQ(again.read_reply(2s).status, 200);
+}
+
+TEST_F(HostileTest, AKeptAliveConnectionIsClosedOnlyAfterItsIdleTime) {
+  options.idle_timeout = 400ms;
+  start();
+  RawConn c(port);
+  auto t0 = Clock::now();
+  // Requests closer together than the idle time keep it open well past it.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(c.send(press_request()));
+    ASSERT_EQ(c.read_reply(2s).status, 200) << i;
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_GT(ms_since(t0), 1000);
+  auto quiet = Clock::now();
+  EXPECT_TRUE(c.wait_closed(3s));
+  EXPECT_GE(ms_since(quiet), 150);
 }
 
 }  // namespace
