@@ -47,6 +47,7 @@ struct HostileTest : ::testing::Test {
   std::string token;
 
   void start() {
+    loop.publish();
     game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<Server>(loop, options);
     ASSERT_TRUE(server->bind());

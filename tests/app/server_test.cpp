@@ -160,6 +160,7 @@ struct ServerTest : ::testing::Test {
 
   void start(ServerOptions options = {}) {
     options.web_dir = (root / "web").string();
+    loop.publish();  // as the program does: the first picture exists before anyone can ask for it
     game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<Server>(loop, options);
     ASSERT_TRUE(server->bind());
