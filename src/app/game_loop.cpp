@@ -55,10 +55,11 @@ void GameLoop::call_async(Command command, std::function<void(ApiResult)> done) 
     std::lock_guard lock(mu_);
     if (!ended_) {
       queue_.push_back(Pending{std::move(command), std::move(done)});
-      return;
+      done = nullptr;
     }
   }
-  done(ApiResult::fail(503, "the game has ended"));
+  if (done) return done(ApiResult::fail(503, "the game has ended"));
+  work_cv_.notify_all();  // for a game thread that sleeps until input comes
 }
 
 void GameLoop::watch(std::function<void()> notify) {

@@ -44,8 +44,8 @@ class GameLoop {
   // caller's, once the game has ended). It must be quick and must not call back into the loop.
   void call_async(Command command, std::function<void(ApiResult)> done);
   // `notify` runs (on the game thread, or the caller of hang_up) after each publication, at the
-  // end and at the hang-up: a reader that must not block learns there is something to read. Set
-  // it before run(); it must be quick and must not call back into the loop.
+  // end and at the hang-up: a reader that must not block learns there is something to read. It
+  // may be set or cleared at any time; it must be quick and must not call back into the loop.
   void watch(std::function<void()> notify);
   Published latest() const;
   // Waits until there is a snapshot newer than `seen` (Snapshot, `out` filled), the game has ended

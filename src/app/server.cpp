@@ -82,6 +82,12 @@ std::map<std::string, std::string> parse_query(std::string_view q) {
   return out;
 }
 
+// The client closed or reset the connection: nobody is left to answer.
+bool peer_gone(const beast::error_code& ec) {
+  return ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
+         ec == net::error::operation_aborted;
+}
+
 // The whole answer to a connection beyond the cap, written before it is closed.
 const std::string& too_many_connections() {
   static const std::string text = [] {
@@ -231,9 +237,7 @@ void Session::on_header(beast::error_code ec) {
     if (parser_->got_some() || buffer_.size() > 0) return fail(408, "the request took too long");
     return close();
   }
-  if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
-      ec == net::error::operation_aborted)
-    return close();
+  if (peer_gone(ec)) return close();
   if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
     auto data = buffer_.data();
     std::string_view seen(static_cast<const char*>(data.data()), std::min<std::size_t>(data.size(), kHeaderLimit));
@@ -300,9 +304,7 @@ void Session::on_body(beast::error_code ec) {
   if (timed_out_) return fail(408, "the request took too long");
   if (ec == http::error::body_limit || ec == beast::http::error::buffer_overflow)
     return fail(413, "the request body is too large");
-  if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
-      ec == net::error::operation_aborted)
-    return close();
+  if (peer_gone(ec)) return close();
   if (ec) return fail(400, "the request is malformed");
   dispatch();
 }
