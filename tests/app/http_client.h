@@ -2,7 +2,7 @@
 // A small HTTP/1.1 client for the tests: one connection per request, as a browser's fetch on
 // 127.0.0.1 would send it, with a time limit on every wait. Answers are parsed with the same
 // parser the server uses, chunked streams included.
-#include <atomic>
+#include <mutex>
 #include <boost/beast/http.hpp>
 #include <functional>
 #include <limits>
@@ -66,8 +66,9 @@ class HttpClient {
   }
   // Ends a request in progress on another thread.
   void stop() {
+    std::lock_guard lock(mu_);
     stopped_ = true;
-    if (auto* c = conn_.load()) c->shutdown();
+    if (conn_) conn_->shutdown();
   }
 
  private:
@@ -76,12 +77,18 @@ class HttpClient {
     namespace http = boost::beast::http;
     RawConn conn(port_);
     if (!conn.ok()) return {};
-    conn_ = &conn;
-    struct Clear {
-      std::atomic<RawConn*>& c;
-      ~Clear() { c = nullptr; }
-    } clear{conn_};
-    if (stopped_) return {};
+    {
+      std::lock_guard lock(mu_);
+      if (stopped_) return {};
+      conn_ = &conn;
+    }
+    struct Forget {
+      HttpClient& c;
+      ~Forget() {
+        std::lock_guard lock(c.mu_);
+        c.conn_ = nullptr;
+      }
+    } forget{*this};
 
     std::string text = method + " " + path + " HTTP/1.1\r\nHost: " + host_ + ":" + std::to_string(port_) + "\r\n";
     for (auto& [k, v] : headers) text += k + ": " + v + "\r\n";
@@ -138,8 +145,9 @@ class HttpClient {
   std::string host_;
   int port_;
   std::chrono::milliseconds timeout_{5000};
-  std::atomic<RawConn*> conn_{nullptr};
-  std::atomic<bool> stopped_{false};
+  std::mutex mu_;  // guards the two below: stop() may come from another thread
+  RawConn* conn_ = nullptr;
+  bool stopped_ = false;
   boost::beast::error_code ignored_;
 };
 

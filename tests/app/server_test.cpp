@@ -519,6 +519,25 @@ TEST_F(ServerTest, StreamsGetHeartbeatsAndAreToldWhenTheServerCloses) {
   EXPECT_EQ(server->open_streams(), 0);
 }
 
+TEST_F(ServerTest, EveryOpenStreamIsToldWhenTheServerCloses) {
+  start();
+  std::vector<std::unique_ptr<EventReader>> readers;
+  for (int i = 0; i < 3; ++i) readers.push_back(std::make_unique<EventReader>(port, token));
+  for (auto& r : readers) ASSERT_FALSE(r->next("snapshot").empty());
+  // Pictures still coming while the server closes.
+  std::thread presses([this] {
+    for (int i = 0; i < 20; ++i) post("/api/press", R"({"path":"Menu/Bag_Btn"})");
+  });
+  std::this_thread::sleep_for(20ms);
+  server->stop();
+  presses.join();
+  for (auto& r : readers) {
+    EXPECT_EQ(r->next("quit"), "{}");
+    EXPECT_TRUE(r->ended());
+  }
+  EXPECT_EQ(server->open_streams(), 0);
+}
+
 TEST_F(ServerTest, OpenStreamsAreCappedSoRequestsKeepAThread) {
   ServerOptions options;
   options.max_streams = 2;
