@@ -165,6 +165,7 @@ Game::~Game() = default;
 
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);
+  im_->game_Save->WriteChanged();
   platform_.save.flush();
 }
 
@@ -283,6 +284,7 @@ ApiResult Game::dev_give(int id, int count) {
 }
 
 ApiResult Game::dev_set(const std::string& field, int value) {
+  if (value < 0) return ApiResult::fail(400, field + " 不能小于 0");
   auto& gp = *im_->gamePlayer_ControlCenter;
   if (field == "Glod") gp.Glod(value);
   else if (field == "Diamond") gp.Diamond(value);
