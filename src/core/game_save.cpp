@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "battle/fight_group.h"
@@ -12,6 +13,7 @@
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/save_keys.h"
+#include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
@@ -162,7 +164,9 @@ void add_missing_rows(std::map<int, std::shared_ptr<T>>& loaded, const std::map<
 
 void Game_Save::SaveGame() {
   ExitGameSaveGame();
-  im.tip->ShowContent("保存成功");
+  // The player asked for the file: write it now and say what really happened.
+  im.platform.save.flush();
+  im.tip->ShowContent(im.platform.save.writing_ok() ? "保存成功" : sky::text::SaveFailed);
 }
 
 void Game_Save::ExitGameSaveGame() {
@@ -171,6 +175,7 @@ void Game_Save::ExitGameSaveGame() {
   full_ = true;
   write_sections();
   full_ = false;
+  changed_ = false;  // every part is written: nothing is left for the end of the frame
   JudgeSaveGame();
 }
 
@@ -331,9 +336,13 @@ bool Game_Load::ReadSave(std::string& problem) {
       r->maps = list_from_text<TreasureMapClass>(*t, save_key::TreasureMaps);
     if (s.has(save_key::Clock)) {
       auto c = s.get_json(save_key::Clock, kClock);
-      for (const char* f : {"Second", "Minute", "Hour", "Day"})
+      // A reading the clock could never show is damage, not a time to go on from.
+      for (auto [f, max] : {std::pair{"Second", 59}, {"Minute", 59}, {"Hour", 23}, {"Day", INT32_MAX - 1}}) {
         if (!c.contains(f) || !c[f].is_number_integer())
           throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has no " + f);
+        if (c[f].get<std::int64_t>() < 0 || c[f].get<std::int64_t>() > max)
+          throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has " + f + " out of range");
+      }
       if (!c.contains("Is_OpenTime") || !c["Is_OpenTime"].is_boolean())
         throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has no Is_OpenTime");
       r->clock = c;

@@ -334,9 +334,13 @@ scenarios.tutorial = {
     await p.pressIf('Card_InfoWin/StaffContent/0/Current_ClikBtn');
     await dialogs();
     await p.pressIf('FightGroup_InfoWin/CloseBtn');
-    await closeMenu(p);
-    await p.tap('space_ship');
     await dialogs();
+    // The tutorial opens the travel window by itself here.
+    if (!(await p.windowShown('Transfer_InfoWin'))) {
+      await closeMenu(p);
+      await p.tap('space_ship');
+      await dialogs();
+    }
     await p.press('Transfer_InfoWin/WorldMapScenceBtn');
     await p.advance(1.5);
     await dialogs();
