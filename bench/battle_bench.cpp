@@ -14,7 +14,7 @@
 #include "battle/staff_prop.h"
 #include "battle/victory_or_death.h"
 #include "core/data/game_dictionary.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/texts.h"

@@ -8,7 +8,7 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "core/messages.h"
 #include "equipment/set_equip_info.h"
 #include "heroes/recruit.h"

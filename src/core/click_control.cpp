@@ -2,7 +2,7 @@
 
 #include "core/camera_pos.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/game_set.h"
 #include "core/messages.h"
 #include "platform/platform.h"

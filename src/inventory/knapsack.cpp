@@ -6,7 +6,7 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/messages.h"
 #include "equipment/equip_hooks.h"
 

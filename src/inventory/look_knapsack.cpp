@@ -8,7 +8,7 @@
 
 #include "core/data/records.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/texts.h"

@@ -1,7 +1,7 @@
 #include "kingdom/buy_ground.h"
 
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/messages.h"
 #include "core/scene_hooks.h"
 #include "kingdom/ground_propers.h"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/data/game_dictionary.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/messages.h"
 #include "heroes/card_info_win.h"
 #include "heroes/hero_texts.h"

@@ -6,7 +6,7 @@
 
 #include "core/data/records.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "core/messages.h"
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"

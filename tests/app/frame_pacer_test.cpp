@@ -13,7 +13,7 @@
 #include "battle/battle_grid.h"
 #include "battle/fight.h"
 #include "battle/fight_group.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "core/texts.h"
 #include "fake_game.h"
 #include "fixtures/game_fixture.h"

@@ -10,7 +10,7 @@
 #include "core/data/records.h"
 #include "core/dialogs.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "game/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/shrink_menu.h"

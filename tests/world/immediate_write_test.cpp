@@ -10,7 +10,7 @@
 #include "battle/battle_texts.h"
 #include "battle/victory_or_death.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "game/game_save.h"
 #include "core/guide_controller.h"
 #include "core/texts.h"
 #include "heroes/recruit.h"
