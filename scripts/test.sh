@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit suites, the data
+# Installs what is missing, builds everything and runs every test: the include order, the unit suites, the data
 # check of the shipped tables and the browser end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release --with-browser
+
+echo "== include order"
+scripts/check-includes.py
 
 echo "== unit tests"
 ctest --test-dir build/release --output-on-failure -j "$(nproc)"
