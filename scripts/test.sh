@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the include order, the unit suites, the data
-# check of the shipped tables and the browser end-to-end tests.
+# Installs what is missing, builds everything and runs every test: the include order, the unit
+# suites, the data check of the shipped tables and the browser end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release --with-browser
