@@ -10,7 +10,6 @@
 #include "core/dialogs.h"
 #include "core/game_main.h"
 #include "core/game_player.h"
-#include "game/game_save.h"
 #include "core/game_set.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
@@ -31,6 +30,7 @@
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "game/game_save.h"
 
 namespace sky {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "core/game_player.h"
+#include "game/game.h"
 #include "game/game_save.h"
 #include "platform/save_store.h"
 
