@@ -129,48 +129,57 @@ void GameLoop::publish() {
   notify_watcher();
 }
 
+void GameLoop::step(double real_dt) {
+  std::deque<Pending> batch;
+  {
+    std::lock_guard lock(mu_);
+    batch.swap(queue_);
+  }
+  double dt = std::min(real_dt, kMaxFrameSeconds);
+  // This frame's input first, then the frame, which also commits what the input wrote.
+  std::vector<ApiResult> answers;
+  answers.reserve(batch.size());
+  for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
+  std::exception_ptr failed;
+  try {
+    game_.frame(dt);
+    ++frames_;
+    publish();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  // Answers go out only now, so nobody sees an answer before the picture that shows it.
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(answers[i]));
+  if (failed) std::rethrow_exception(failed);
+}
+
+void GameLoop::fail(const std::string& reason) {
+  failure_ = reason;
+  spdlog::critical("the game stopped: {}", failure_);
+  end();
+}
+
 void GameLoop::run() {
   auto last = Clock::now();
   auto next = last + frame_period(game_.frame_seconds());
   try {
     publish();
     while (!game_.quit_requested()) {
-      std::deque<Pending> batch;
       {
         std::unique_lock lock(mu_);
         work_cv_.wait_until(lock, next, [&] { return stop_requested_; });
         if (stop_requested_ || (interrupt_ && interrupt_->load())) break;
-        batch.swap(queue_);
       }
       auto now = Clock::now();
-      double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
+      step(std::chrono::duration<double>(now - last).count());
       last = now;
-
-      // This frame's input first, then the frame, which also commits what the input wrote.
-      std::vector<ApiResult> answers;
-      answers.reserve(batch.size());
-      for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
-      std::exception_ptr failed;
-      try {
-        game_.frame(dt);
-        ++frames_;
-        publish();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      // Answers go out only now, so nobody sees an answer before the picture that shows it.
-      for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(answers[i]));
-      if (failed) std::rethrow_exception(failed);
-
       // Fell behind (a long frame or request): carry on from now rather than racing to catch up.
       next = std::max(next + frame_period(game_.frame_seconds()), now);
     }
   } catch (const std::exception& e) {
-    failure_ = e.what();
-    spdlog::critical("the game stopped: {}", failure_);
+    return fail(e.what());
   } catch (...) {
-    failure_ = "an unknown error";
-    spdlog::critical("the game stopped: {}", failure_);
+    return fail("an unknown error");
   }
   end();
 }

@@ -62,6 +62,12 @@ class GameLoop {
   void publish();
   // Frames until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
+  // One turn of run() for a caller that keeps time itself (a loop with no thread to block): the
+  // queued commands, one frame with the step capped, the snapshot, then the answers. Throws when
+  // the frame fails; the caller then ends the loop with fail().
+  void step(double real_dt);
+  // Ends the loop for good because the game failed: waiting requests get 503, streams the quit.
+  void fail(const std::string& reason);
   // Set when run() ended because the game threw; holds the reason.
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }

@@ -1,6 +1,8 @@
 #include "platform/save_store.h"
 
+#ifndef SKYCITY_NO_SQLITE
 #include <sqlite3.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
@@ -24,6 +26,8 @@ void MemorySaveBackend::commit(const std::vector<std::pair<std::string, std::opt
 }
 
 // ---- sqlite ----
+// (the browser build keeps its save through the page's SQLite instead)
+#ifndef SKYCITY_NO_SQLITE
 
 namespace {
 struct Stmt {
@@ -148,6 +152,8 @@ void SqliteSaveBackend::delete_all() {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix, ec);
 }
+
+#endif  // SKYCITY_NO_SQLITE
 
 // ---- store ----
 

@@ -117,3 +117,87 @@ export class Game {
     if (code === 'timeout') { this.proc.kill('SIGKILL'); await this.exited; }
   }
 }
+
+// ---- playing through the page: what a player clicks, taps and reads ----
+// The first hour takes its time on a slow machine: these waits are longer than until()'s default.
+const untilLong = (fn, what, timeout = 8000) => until(fn, what, timeout);
+
+export async function click(page, p) {
+  await page.locator(at(p)).first().click({ timeout: 5000 });
+}
+export async function shown(page, p) {
+  return (await page.locator(at(p)).count()) > 0 && page.locator(at(p)).first().isVisible();
+}
+export async function waitShown(page, p, what) {
+  await untilLong(() => shown(page, p), what || p);
+}
+export async function waitGone(page, p, what) {
+  await untilLong(async () => !(await shown(page, p)), what || `${p} to go`);
+}
+export async function textAt(page, p) {
+  return page.locator(at(p)).first().textContent({ timeout: 3000 });
+}
+
+// A tap on a world object where the page drew it.
+export async function tapObject(page, id) {
+  const tile = page.locator(`.obj[data-id="${id}"]`);
+  await tile.waitFor({ timeout: 5000 });
+  const box = await tile.boundingBox();
+  assert(box, `no tile drawn for world object ${id}`);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// The menu's buttons lie in a panel that opens from the round menu button.
+export async function menu(page, button) {
+  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
+  if ((await page.locator(panel).count()) === 0) {
+    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
+    await page.locator(panel).waitFor({ timeout: 3000 });
+    await sleep(350);
+  }
+  await click(page, `ShrinkMenu_InfoWin/${button}`);
+}
+export async function closeMenu(page) {
+  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
+  for (let i = 0; i < 5 && (await page.locator(panel).count()); i++) {
+    await sleep(350);
+    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
+    await untilLong(async () => (await page.locator(panel).count()) === 0, 'the menu to close', 800).catch(() => {});
+  }
+}
+
+// The path of the first button under `prefix` whose texts (its label, an icon's name) hold
+// `needle`, from the snapshot the page draws. A path is the window, the lists and cells, and the
+// field's own name.
+export async function buttonWith(game, prefix, needle) {
+  return untilLong(async () => {
+    const snap = await game.snapshot();
+    const texts = (w) => [w.t || '', ...(w.c || []).flatMap(texts)];
+    const walk = (w, base, inList) => {
+      const p = base ? `${base}/${w.n}` : w.n;
+      if (w.k === 'button' && p.startsWith(prefix) && texts(w).some((t) => t.includes(needle))) return p;
+      const nextBase = !base || w.k === 'list' || inList ? p : base;
+      for (const c of w.c || []) {
+        const found = walk(c, nextBase, w.k === 'list');
+        if (found) return found;
+      }
+      return null;
+    };
+    for (const w of snap.windows) {
+      const found = walk(w, '', false);
+      if (found) return found;
+    }
+    return null;
+  }, `a button under ${prefix} with ${needle}`);
+}
+
+// A level-up the way the player confirms one, with the experience given for it.
+export async function levelUp(game, page) {
+  const level = Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));
+  await game.devSet('Current_Exp', 100000);
+  await click(page, 'GamePlayer_InfoWin/UpLevelBtn');
+  await waitShown(page, 'GamePlayer_InfoWin/EnterUpBtn', 'the level-up question');
+  await click(page, 'GamePlayer_InfoWin/EnterUpBtn');
+  await untilLong(async () => Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText')) === level + 1, `level ${level + 1}`);
+}
+

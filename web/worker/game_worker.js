@@ -1,0 +1,100 @@
+// The game itself, in a worker of the page: the core compiled to WebAssembly, its save in the
+// browser, and the loop the game process runs on a computer: each turn the requests that came
+// in, one frame, the snapshot, and only then the answers.
+import createSkyCore from '../core/skycity_core.mjs';
+import { openSave, SaveBusy, checkSaveFile } from './save.js';
+
+let core = null;
+let save = null;
+let timer = 0;
+let last = 0;
+let frameMs = 1000 / 30;
+let stopped = false;
+const early = []; // messages that came before the game was up
+const dev = new URL(import.meta.url).searchParams.has('dev') ? 1 : 0;
+
+globalThis.skyPost = (kind, id, status, contentType, body) => {
+  if (kind === 0) postMessage({ type: 'event', text: body });
+  else postMessage({ type: 'answer', id, status, contentType, body });
+};
+
+function turn() {
+  timer = 0;
+  if (stopped) return;
+  const now = performance.now();
+  const going = core._sky_tick((now - last) / 1000);
+  last = now;
+  if (going) timer = setTimeout(turn, Math.max(0, frameMs - (performance.now() - now)));
+}
+
+function handle(m) {
+  switch (m.type) {
+    case 'request': {
+      const url = new URL(m.path, 'http://game');
+      const query = JSON.stringify(Object.fromEntries(url.searchParams));
+      const body = m.body === undefined ? '' : JSON.stringify(m.body);
+      core.ccall('sky_request', null, ['number', 'string', 'string', 'string', 'string'],
+        [m.id, m.method, url.pathname, query, body]);
+      break;
+    }
+    case 'subscribe':
+      core._sky_subscribe();
+      break;
+    case 'export':
+      postMessage({ type: 'file', id: m.id, bytes: save.exportBytes() });
+      break;
+    case 'import': {
+      const bytes = new Uint8Array(m.bytes);
+      const reason = checkSaveFile(bytes);
+      if (reason) {
+        postMessage({ type: 'file', id: m.id, error: reason });
+        break;
+      }
+      // The game in memory must write nothing more over the new file; the page starts afresh.
+      stopped = true;
+      clearTimeout(timer);
+      try {
+        save.replace(bytes);
+        postMessage({ type: 'file', id: m.id, ok: true });
+      } catch (e) {
+        postMessage({ type: 'file', id: m.id, error: '无法写入存档：' + String(e && e.message || e) });
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+onmessage = (e) => {
+  if (!core) early.push(e.data);
+  else if (!stopped || e.data.type === 'export') handle(e.data);
+};
+
+async function start() {
+  try {
+    save = await openSave();
+  } catch (e) {
+    if (e instanceof SaveBusy) return postMessage({ type: 'status', state: 'busy' });
+    return postMessage({ type: 'status', state: 'failed', reason: String(e && e.message || e) });
+  }
+  globalThis.skySave = save.store;
+  try {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    const url = new URL('../core/skycity_core.wasm', import.meta.url);
+    const mod = await createSkyCore({ locateFile: () => url.href, print: () => {}, printErr: (t) => console.warn(t) });
+    const seed = crypto.getRandomValues(new Uint32Array(2));
+    const failed = mod.ccall('sky_start', 'string', ['number', 'number'], [seed[0] * 2 ** 21 + (seed[1] >>> 11), dev]);
+    if (failed) return postMessage({ type: 'status', state: 'failed', reason: failed });
+    core = mod;
+    frameMs = 1000 * core._sky_frame_seconds();
+  } catch (e) {
+    return postMessage({ type: 'status', state: 'failed', reason: String(e && e.message || e) });
+  }
+  postMessage({ type: 'status', state: 'ready', durable: save.durable });
+  early.splice(0).forEach(handle);
+  last = performance.now();
+  turn();
+}
+
+start();
