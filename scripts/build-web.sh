@@ -12,7 +12,7 @@ out=build/web
 export NODE_PATH=/usr/share/nodejs
 
 [ -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ] ||
-  (cd src/wasm && npm install --no-audit --no-fund --silent)
+  (cd src/wasm && npm ci --no-audit --no-fund --silent)
 
 emcmake cmake -S src/wasm -B build/wasm -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/wasm -j "${JOBS:-8}"

@@ -2,10 +2,9 @@
 // stream's frames go over messages, in the same shapes as over HTTP.
 
 export function workerTransport() {
+  const worker = new Worker(new URL('../worker/game_worker.js', import.meta.url), { type: 'module' });
   // "?dev" in the page's address opens the development requests (the browser tests use them).
-  const url = new URL('../worker/game_worker.js', import.meta.url);
-  if (new URL(location.href).searchParams.has('dev')) url.search = '?dev=1';
-  const worker = new Worker(url, { type: 'module' });
+  worker.postMessage({ type: 'start', dev: new URL(location.href).searchParams.has('dev') });
   let nextId = 1;
   const waiting = new Map();
   const streams = new Set();

@@ -11,7 +11,6 @@ let last = 0;
 let frameMs = 1000 / 30;
 let stopped = false;
 const early = []; // messages that came before the game was up
-const dev = new URL(import.meta.url).searchParams.has('dev') ? 1 : 0;
 
 globalThis.skyPost = (kind, id, status, contentType, body) => {
   if (kind === 0) postMessage({ type: 'event', text: body });
@@ -67,11 +66,12 @@ function handle(m) {
 }
 
 onmessage = (e) => {
-  if (!core) early.push(e.data);
+  if (e.data.type === 'start') start(e.data.dev ? 1 : 0);
+  else if (!core) early.push(e.data);
   else if (!stopped || e.data.type === 'export') handle(e.data);
 };
 
-async function start() {
+async function start(dev) {
   try {
     save = await openSave();
   } catch (e) {
@@ -97,4 +97,3 @@ async function start() {
   turn();
 }
 
-start();

@@ -44,6 +44,15 @@ export function checkSaveFile(bytes) {
 // Opens the save. Resolves to { store, durable } where store has read/commit/clear (what the
 // game calls, all synchronous) and exportBytes/replace for the settings window.
 export async function openSave() {
+  // One tab at a time: the first to open the game keeps it while it is open. The private file
+  // system's own lock would refuse a second tab too; this one says so plainly and touches nothing.
+  const held = await new Promise((resolve) => {
+    navigator.locks.request('skycity-save', { ifAvailable: true }, (lock) => {
+      resolve(!!lock);
+      return lock ? new Promise(() => {}) : undefined;
+    });
+  });
+  if (!held) throw new SaveBusy('the save is held by another tab');
   sqlite3 = await sqlite3InitModule({ print: () => {}, printErr: () => {} });
   const opfs = typeof navigator !== 'undefined' && navigator.storage && navigator.storage.getDirectory &&
     typeof FileSystemFileHandle !== 'undefined' && 'createSyncAccessHandle' in FileSystemFileHandle.prototype;
@@ -53,7 +62,8 @@ export async function openSave() {
       pool = await sqlite3.installOpfsSAHPoolVfs({ name: 'skycity', clearOnInit: false });
     } catch (e) {
       // The storage's own lock: another tab has the files open.
-      throw new SaveBusy(String(e && e.message || e));
+      if (e && e.name === 'NoModificationAllowedError') throw new SaveBusy(String(e.message));
+      throw e;
     }
     let db = new pool.OpfsSAHPoolDb(FILE);
     db.exec(SCHEMA);
@@ -110,14 +120,6 @@ function idb(mode, fn) {
 }
 
 async function openIndexedDbSave() {
-  // Web Locks stand in for the file lock the private file system would give.
-  const held = await new Promise((resolve) => {
-    navigator.locks.request('skycity-save', { ifAvailable: true }, (lock) => {
-      resolve(!!lock);
-      return lock ? new Promise(() => {}) : undefined;
-    });
-  });
-  if (!held) throw new SaveBusy('the save is held by another tab');
   let db = new sqlite3.oo1.DB(':memory:');
   const load = (bytes) => {
     db.close();
