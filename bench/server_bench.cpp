@@ -106,24 +106,31 @@ void BM_SnapshotBusyScreenWithNotices(benchmark::State& state) { snapshot_busy_s
 BENCHMARK(BM_SnapshotBusyScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotBusyScreenWithNotices)->Unit(benchmark::kMicrosecond);
 
-// Counts the snapshot events of one event stream, read raw on a thread of its own.
+// Counts the pictures of one event stream (the whole snapshot first, then each change), read raw
+// on a thread of its own. Each event is one chunk; changes sent together follow one another.
 class StreamCounter {
  public:
   StreamCounter(int port, const std::string& path) : conn_(port) {
     conn_.send(fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n\r\n", path, port));
     thread_ = std::thread([this] {
-      static const std::string mark = "event: snapshot\n";
+      static const std::string marks[] = {"event: snapshot\n", "\r\ndata: ", "\n\ndata: "};
+      constexpr std::size_t kTail = 15;  // one less than the longest mark
       std::string seen;
       char buf[65536];
       while (!stop_) {
         long n = conn_.read_some(buf, sizeof buf, std::chrono::milliseconds(100));
         if (n == 0) break;
         if (n < 0) continue;
+        std::size_t old = seen.size();
         seen.append(buf, static_cast<std::size_t>(n));
         int found = 0;
-        for (std::size_t at = 0; (at = seen.find(mark, at)) != std::string::npos; at += mark.size()) ++found;
+        // Only marks that end in the new bytes: the ones inside the kept tail were counted.
+        for (auto& mark : marks)
+          for (std::size_t at = old >= mark.size() ? old - mark.size() + 1 : 0;
+               (at = seen.find(mark, at)) != std::string::npos; at += mark.size())
+            ++found;
         // Keep a tail so that a mark cut between two reads is still found.
-        seen.erase(0, seen.size() > mark.size() ? seen.size() - mark.size() : 0);
+        seen.erase(0, seen.size() > kTail ? seen.size() - kTail : 0);
         if (found) {
           std::lock_guard lock(mu_);
           snapshots_ += found;

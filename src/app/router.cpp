@@ -218,21 +218,10 @@ void Router::input(std::string_view name, const json& parsed, GameLoop::Command 
 }
 
 Router::Step Router::next_event(std::uint64_t& seen, std::string& out) const {
-  Published p;
-  switch (loop_.wait_newer(seen, std::chrono::milliseconds(0), p)) {
-    case GameLoop::Wake::Snapshot:
-      seen = p.seq;
-      out.clear();
-      out.reserve(p.json->size() + 32);
-      out += "event: snapshot\ndata: ";
-      out += *p.json;
-      out += "\n\n";
-      return Step::Send;
-    case GameLoop::Wake::Ended:
-      out = "event: quit\ndata: {}\n\n";
-      return Step::End;
-    case GameLoop::Wake::Timeout:
-      break;
+  switch (loop_.wait_events(seen, std::chrono::milliseconds(0), out)) {
+    case GameLoop::Wake::Snapshot: return Step::Send;
+    case GameLoop::Wake::Ended: out = "event: quit\ndata: {}\n\n"; return Step::End;
+    case GameLoop::Wake::Timeout: break;
   }
   return Step::Wait;
 }

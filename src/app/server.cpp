@@ -120,7 +120,7 @@ class Session;
 
 class Server::Impl {
  public:
-  Impl(Server& owner) : owner(owner), opt(owner.options_) { gate->io = &io; }
+  explicit Impl(Server& owner) : owner(owner), opt(owner.options_) { gate->io = &io; }
 
   void accept();
   void push_streams();
@@ -151,7 +151,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void close();
 
  private:
-  using Self = std::shared_ptr<Session>;
   void read_request(bool first);
   void read_header();
   void on_header(beast::error_code ec);

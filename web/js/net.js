@@ -1,6 +1,7 @@
 // Talking to the game: the token, the posts (kept in order), refusals shown as toasts, and the
 // event stream with its reconnection. The game is either a process on this computer, reached over
 // HTTP with the token its address carries, or (without a token) a worker of this page.
+import { applyChange } from './patch.js';
 import { workerTransport } from './transport_worker.js';
 
 const TOKEN_KEY = 'skycity-token';
@@ -145,8 +146,10 @@ export function drag(dx) {
 
 // ---- the event stream ----
 
-// Calls onSnapshot with every newer snapshot, onQuit once when the game ends, and onState with
-// 'connecting' | 'live' | 'lost' | 'refused'. Reconnects by itself with a growing pause.
+// Calls onSnapshot with every new picture, onQuit once when the game ends, and onState with
+// 'connecting' | 'live' | 'lost' | 'refused'. The stream sends the whole snapshot first and then
+// only what changed; a change that does not fit asks for the whole snapshot again by
+// reconnecting. Reconnects by itself with a growing pause.
 export function connect({ onSnapshot, onQuit, onState }) {
   let es = null;
   let generation = 0;
@@ -165,29 +168,35 @@ export function connect({ onSnapshot, onQuit, onState }) {
 
   function open() {
     const gen = ++generation;
-    // Versions count up within one run of the game; a restarted game starts again from low.
-    let floor = -Infinity;
-    const accept = (snap) => {
-      if (gen !== generation || ended || !snap || typeof snap !== 'object') return;
-      if (typeof snap.version === 'number') {
-        if (snap.version < floor) return;
-        floor = snap.version;
-      }
+    let picture = null;
+    const show = (snap) => {
+      picture = snap;
       lastQuit = !!snap.quit;
       onSnapshot(snap);
       if (snap.quit) finish();
     };
     es = transport.events();
     es.addEventListener('snapshot', (e) => {
+      if (gen !== generation || ended) return;
       retries = 0;
       onState('live');
-      try { accept(JSON.parse(e.data)); } catch { /* a torn message: the next one will do */ }
+      let snap = null;
+      try { snap = JSON.parse(e.data); } catch { snap = null; }
+      if (snap && typeof snap === 'object') show(snap);
     });
+    es.onmessage = (e) => {
+      if (gen !== generation || ended || !picture) return;
+      let next = null;
+      try { next = applyChange(picture, JSON.parse(e.data)); } catch { next = null; }
+      if (next) return show(next);
+      // Out of step with the game: start again from the whole picture.
+      es.close();
+      open();
+    };
     es.addEventListener('quit', finish);
     es.onopen = () => {
       retries = 0;
       onState('live');
-      fetchSnapshot().then(accept, () => {});
     };
     es.onerror = (why) => {
       if (gen !== generation) return;
@@ -230,10 +239,4 @@ export function connect({ onSnapshot, onQuit, onState }) {
     clearTimeout(timer);
     if (es) es.close();
   };
-}
-
-async function fetchSnapshot() {
-  const res = await transport.request('GET', '/api/snapshot');
-  if (res.status !== 200) throw new Error(String(res.status));
-  return res.body;
 }

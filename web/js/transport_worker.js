@@ -48,6 +48,7 @@ export function workerTransport() {
       const listeners = new Map();
       const src = {
         onopen: null,
+        onmessage: null,
         onerror: null,
         addEventListener(name, fn) {
           if (!listeners.has(name)) listeners.set(name, new Set());
@@ -63,7 +64,9 @@ export function workerTransport() {
             if (line.startsWith('event: ')) event = line.slice(7);
             else if (line.startsWith('data: ')) data.push(line.slice(6));
           }
-          (listeners.get(event) || []).forEach((fn) => fn({ data: data.join('\n') }));
+          const e = { data: data.join('\n') };
+          if (event === 'message' && src.onmessage) src.onmessage(e);
+          (listeners.get(event) || []).forEach((fn) => fn(e));
         },
         state(m) {
           if (m.state === 'ready') {
