@@ -11,8 +11,9 @@ for a in "$@"; do [ "$a" = "--with-browser" ] && want_browser=1; done
 pkgs=(build-essential cmake pkg-config libsqlite3-dev libboost-dev nlohmann-json3-dev
       libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$want_browser" = 1 ]; then
-  # emscripten: the browser build (scripts/build-web.sh) that the browser tests also play.
-  pkgs+=(chromium fonts-noto-cjk emscripten)
+  # emscripten: the browser build (scripts/build-web.sh) that the browser tests also play; sqlite3
+  # reads and changes the save files those tests export.
+  pkgs+=(chromium fonts-noto-cjk emscripten sqlite3)
   # Node.js may come from elsewhere than Debian (with npm inside); only a missing command is installed.
   command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
   command -v npm >/dev/null 2>&1 || pkgs+=(npm)

@@ -2,8 +2,10 @@
 // The browser build on its own: build/web/ served by a plain static server, the game running in
 // the page. A new game to the first world-map fight, the save NPC, a second tab refused, the
 // browser closed, the network off, the page opened again from its offline cache and the game
-// continued with everything as it was. Usage:
+// continued with everything as it was; then the save file exported from the settings window, a
+// damaged file refused, and a file changed outside the browser imported and continued. Usage:
 //   node web_offline.mjs [path to build/web]      (CHROMIUM picks the browser)
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -209,6 +211,46 @@ async function main() {
       const after = await readState(page);
       for (const key of Object.keys(before))
         assert(JSON.stringify(after[key]) === JSON.stringify(before[key]), `${key}: ${JSON.stringify(before[key])} became ${JSON.stringify(after[key])}`);
+      assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+    });
+
+    const sql = (file, query) => execFileSync('sqlite3', [file, query], { encoding: 'utf8' }).trim();
+    let exported;
+    await step('the save file is exported from the settings window and reads as a SQLite file', async () => {
+      await menu(page, 'GameSetBtn');
+      await waitShown(page, 'GameSet_InfoWin/CloseBtn');
+      const download = page.waitForEvent('download');
+      await click(page, 'SaveFile/ExportBtn');
+      exported = path.join(profile, 'exported.db');
+      await (await download).saveAs(exported);
+      assert(sql(exported, 'PRAGMA integrity_check') === 'ok', 'the exported file is damaged');
+      assert(sql(exported, "SELECT value FROM save WHERE key = '金币'") === before.GlodText, 'the exported gold differs');
+    });
+
+    await step('a damaged file is refused and the save stays as it was', async () => {
+      const bytes = fs.readFileSync(exported);
+      const damaged = Buffer.from(bytes);
+      damaged.fill(0x5a, 1024, Math.min(damaged.length, 8192));
+      for (const [name, buffer] of [['notes.db', Buffer.alloc(4096, 0x41)], ['damaged.db', damaged]]) {
+        await page.locator('input[type="file"]').setInputFiles({ name, mimeType: 'application/octet-stream', buffer });
+        await click(page, 'SaveFile/ConfirmBtn');
+        await until(async () => (await page.locator('.toast').allTextContents()).some((t) => t.includes('存档文件')), `the refusal of ${name}`);
+        await waitGone(page, 'SaveFile/ConfirmBtn');
+      }
+      await game.advance(1);
+      assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === before.GlodText, 'the game changed');
+    });
+
+    await step('a file changed outside the browser is imported after a yes and continued', async () => {
+      sql(exported, "UPDATE save SET value = '12345' WHERE key = '金币'");
+      await page.locator('input[type="file"]').setInputFiles(exported);
+      await click(page, 'SaveFile/ConfirmBtn');
+      await page.waitForEvent('load', { timeout: 15000 });
+      await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+      await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
+      await game.advance(1.2);
+      await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+      assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '12345', 'the imported gold is not shown');
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     });
   } finally {

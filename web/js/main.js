@@ -4,6 +4,7 @@ import { render } from 'preact';
 import { html, memo } from './html.js';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { transport, connect, onToast } from './net.js';
+import { SaveFile } from './save_file.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
@@ -106,6 +107,7 @@ function App() {
     </${Geo.Provider}>
     <${Toasts} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
+    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.n === 'GameSet_InfoWin') ? html`<${SaveFile} />` : null}
     ${!durable && (snap.windows || []).some((w) => w.n === 'GameMain_InfoWin')
       ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;

@@ -2,7 +2,7 @@
 // browser, and the loop the game process runs on a computer: each turn the requests that came
 // in, one frame, the snapshot, and only then the answers.
 import createSkyCore from '../core/skycity_core.mjs';
-import { openSave, SaveBusy, checkSaveFile } from './save.js';
+import { openSave, SaveBusy, checkSaveFile, plainMode } from './save.js';
 
 let core = null;
 let save = null;
@@ -43,7 +43,7 @@ function handle(m) {
       postMessage({ type: 'file', id: m.id, bytes: save.exportBytes() });
       break;
     case 'import': {
-      const bytes = new Uint8Array(m.bytes);
+      const bytes = plainMode(m.bytes);
       const reason = checkSaveFile(bytes);
       if (reason) {
         postMessage({ type: 'file', id: m.id, error: reason });

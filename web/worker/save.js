@@ -19,7 +19,7 @@ let sqlite3 = null;
 // with every row of the right shape. Gives the reason it is refused, or ''.
 export function checkSaveFile(bytes) {
   const head = new TextDecoder().decode(bytes.subarray(0, 16));
-  if (bytes.length < 512 || head !== 'SQLite format 3\0') return '这不是天空之城的存档文件。';
+  if (bytes.length < 512 || bytes.length % 512 || head !== 'SQLite format 3\0') return '这不是天空之城的存档文件。';
   const db = new sqlite3.oo1.DB();
   try {
     const p = sqlite3.wasm.allocFromTypedArray(bytes);
@@ -41,16 +41,26 @@ export function checkSaveFile(bytes) {
   }
 }
 
+// A save file from the game process is in its write-ahead mode; here it is read and kept in the
+// plain mode, as one file (the two header bytes say which).
+export function plainMode(bytes) {
+  const copy = new Uint8Array(bytes);
+  copy[18] = 1;
+  copy[19] = 1;
+  return copy;
+}
+
 // Opens the save. Resolves to { store, durable } where store has read/commit/clear (what the
 // game calls, all synchronous) and exportBytes/replace for the settings window.
 export async function openSave() {
   // One tab at a time: the first to open the game keeps it while it is open. The private file
   // system's own lock would refuse a second tab too; this one says so plainly and touches nothing.
+  // A page being reloaded may still hold it for a moment: wait that long, not longer.
   const held = await new Promise((resolve) => {
-    navigator.locks.request('skycity-save', { ifAvailable: true }, (lock) => {
-      resolve(!!lock);
-      return lock ? new Promise(() => {}) : undefined;
-    });
+    navigator.locks.request('skycity-save', { signal: AbortSignal.timeout(2500) }, () => {
+      resolve(true);
+      return new Promise(() => {});
+    }).catch(() => resolve(false));
   });
   if (!held) throw new SaveBusy('the save is held by another tab');
   sqlite3 = await sqlite3InitModule({ print: () => {}, printErr: () => {} });
@@ -73,6 +83,7 @@ export async function openSave() {
       exportBytes: () => pool.exportFile(FILE),
       replace(bytes) {
         db.close();
+        pool.unlink(FILE);
         pool.importDb(FILE, bytes);
         db = new pool.OpfsSAHPoolDb(FILE);
         db.exec(SCHEMA);
