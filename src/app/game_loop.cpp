@@ -174,7 +174,7 @@ void GameLoop::publish() {
   notify_watcher();
 }
 
-void GameLoop::step(double real_dt) {
+bool GameLoop::step(double real_dt) {
   std::deque<Pending> batch;
   {
     std::lock_guard lock(mu_);
@@ -196,6 +196,7 @@ void GameLoop::step(double real_dt) {
   // Answers go out only now, so nobody sees an answer before the picture that shows it.
   for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(std::move(answers[i]));
   if (failed) std::rethrow_exception(failed);
+  return !game_.quit_requested();
 }
 
 void GameLoop::fail(const std::string& reason) {

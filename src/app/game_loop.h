@@ -74,10 +74,13 @@ class GameLoop {
   void run();
   // One turn of run() for a caller that keeps time itself (a loop with no thread to block): the
   // queued commands, one frame with the step capped, the snapshot, then the answers. Throws when
-  // the frame fails; the caller then ends the loop with fail().
-  void step(double real_dt);
+  // the frame fails; the caller then ends the loop with fail(). False once the game asks to quit;
+  // the caller then ends the loop with end().
+  bool step(double real_dt);
   // Ends the loop for good because the game failed: waiting requests get 503, streams the quit.
   void fail(const std::string& reason);
+  // Ends the loop for good: waiting requests get 503, the streams the quit.
+  void end();
   // Set when run() ended because the game threw; holds the reason.
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }
@@ -96,7 +99,6 @@ class GameLoop {
     Command command;
     std::function<void(ApiResult)> done;
   };
-  void end();
   void notify_watcher();
 
   GameApi& game_;

@@ -31,7 +31,7 @@ bool WebFront::tick(double real_dt) {
   if (!loop_.ended()) {
     in_tick_ = true;
     try {
-      loop_.step(real_dt);
+      if (!loop_.step(real_dt)) loop_.end();
     } catch (const std::exception& e) {
       loop_.fail(e.what());
     } catch (...) {

@@ -7,35 +7,16 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// Each returns text made with malloc (freed here): the answer, or "!" and the reason it failed.
-EM_JS(char*, sky_js_save_read, (const char* key), {
-  let out;
-  try {
-    out = globalThis.skySave.read(UTF8ToString(key));
-  } catch (e) {
-    out = "!" + String(e && e.message || e);
-  }
-  const n = lengthBytesUTF8(out) + 1;
-  const p = _malloc(n);
-  stringToUTF8(out, p, n);
-  return p;
-});
-EM_JS(char*, sky_js_save_commit, (const char* writes), {
+// One way into the worker's save: 0 reads the key in `arg`, 1 commits the writes in `arg`, 2
+// clears it all. Gives text made with malloc (freed by the caller): the answer, or "!" and the
+// reason it failed.
+EM_JS(char*, sky_js_save, (int op, const char* arg), {
   let out = "";
   try {
-    globalThis.skySave.commit(UTF8ToString(writes));
-  } catch (e) {
-    out = "!" + String(e && e.message || e);
-  }
-  const n = lengthBytesUTF8(out) + 1;
-  const p = _malloc(n);
-  stringToUTF8(out, p, n);
-  return p;
-});
-EM_JS(char*, sky_js_save_clear, (), {
-  let out = "";
-  try {
-    globalThis.skySave.clear();
+    const text = UTF8ToString(arg);
+    if (op === 0) out = globalThis.skySave.read(text);
+    else if (op === 1) globalThis.skySave.commit(text);
+    else globalThis.skySave.clear();
   } catch (e) {
     out = "!" + String(e && e.message || e);
   }
@@ -81,15 +62,15 @@ std::optional<StoredValue> row_from_json(const std::string& text) {
 
 #ifdef __EMSCRIPTEN__
 std::optional<StoredValue> WebSaveBackend::read(const std::string& key) {
-  return row_from_json(take(sky_js_save_read(key.c_str())));
+  return row_from_json(take(sky_js_save(0, key.c_str())));
 }
 
 void WebSaveBackend::commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) {
   if (writes.empty()) return;
-  take(sky_js_save_commit(writes_to_json(writes).c_str()));
+  take(sky_js_save(1, writes_to_json(writes).c_str()));
 }
 
-void WebSaveBackend::delete_all() { take(sky_js_save_clear()); }
+void WebSaveBackend::delete_all() { take(sky_js_save(2, "")); }
 #endif
 
 }  // namespace sky

@@ -143,6 +143,19 @@ TEST_F(WebFrontTest, ATurnSendsItsSnapshotBeforeItsAnswersAndTheQuitAtTheEnd) {
   EXPECT_EQ(json::parse(refused[0].body), json({{"error", "the game has ended"}}));
 }
 
+TEST_F(WebFrontTest, TheGameAskingToQuitEndsTheLoopAfterItsLastPicture) {
+  front.subscribe();
+  front.take();
+  front.request(1, "POST", "/api/press", "{}", R"({"path":"Menu/Exit_Btn"})");
+  EXPECT_FALSE(front.tick(1.0 / 60));
+  auto end = front.take();
+  ASSERT_EQ(end.size(), 3u);
+  EXPECT_EQ(end[0].kind, WebMessage::Kind::Event);
+  EXPECT_EQ(end[1].body, "event: quit\ndata: {}\n\n");
+  EXPECT_EQ(end[2].id, 1);
+  EXPECT_EQ(end[2].status, 200);
+}
+
 TEST_F(WebFrontTest, TheStepGivenToAFrameIsCappedAsInTheGameProcess) {
   front.tick(5.0);
   EXPECT_DOUBLE_EQ(web_game.last_dt.load(), GameLoop::kMaxFrameSeconds);

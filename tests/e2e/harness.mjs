@@ -201,3 +201,31 @@ export async function levelUp(game, page) {
   await untilLong(async () => Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText')) === level + 1, `level ${level + 1}`);
 }
 
+
+// Steps that each stand on the ones before: after a failure the rest are skipped. `onFail(name)`
+// may keep a picture. summary() prints the closing line and gives the exit code.
+export function steps(onFail = async () => {}) {
+  const results = [];
+  let broken = false;
+  async function step(name, fn) {
+    if (broken) { results.push('skipped'); console.log(`skip - ${name}`); return; }
+    const t0 = Date.now();
+    try {
+      await fn();
+      results.push('passed');
+      console.log(`ok - ${name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      results.push('failed');
+      broken = true;
+      console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
+      await onFail(name).catch(() => {});
+    }
+  }
+  function summary() {
+    const count = (s) => results.filter((r) => r === s).length;
+    const skipped = count('skipped');
+    console.log(`${count('passed')} passed, ${count('failed')} failed${skipped ? `, ${skipped} skipped` : ''}`);
+    return count('failed') === 0 && skipped === 0 ? 0 : 1;
+  }
+  return { step, summary };
+}

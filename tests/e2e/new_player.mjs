@@ -11,7 +11,7 @@ import { chromium } from 'playwright-core';
 
 import {
   Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, findChromium, findGame, here, levelUp, menu,
-  shown, sleep, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
+  shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
 } from './harness.mjs';
 
 const shots = path.join(here, 'test-results', 'new-player');
@@ -75,22 +75,7 @@ async function main() {
     await page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
   };
 
-  const results = [];
-  let broken = false;
-  async function step(name, fn) {
-    if (broken) { results.push('skipped'); console.log(`skip - ${name}`); return; }
-    const t0 = Date.now();
-    try {
-      await fn();
-      results.push('passed');
-      console.log(`ok - ${name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      results.push('failed');
-      broken = true; // each step stands on the ones before it
-      console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
-      await picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`).catch(() => {});
-    }
-  }
+  const { step, summary } = steps((name) => picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
 
   let before;
   try {
@@ -266,10 +251,7 @@ async function main() {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 
-  const count = (s) => results.filter((r) => r === s).length;
-  const skipped = count('skipped');
-  console.log(`${count('passed')} passed, ${count('failed')} failed${skipped ? `, ${skipped} skipped` : ''}`);
-  return count('failed') === 0 && skipped === 0 ? 0 : 1;
+  return summary();
 }
 
 main().then((code) => process.exit(code), (e) => {

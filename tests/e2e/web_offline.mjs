@@ -13,7 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  VIEWPORT, assert, at, click, closeMenu, findChromium, here, levelUp, menu, repo, shown, sleep, tapObject, textAt,
+  VIEWPORT, assert, at, click, closeMenu, findChromium, here, levelUp, menu, repo, sleep, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -98,22 +98,8 @@ async function main() {
   watch(page);
   let game = new PageGame(page);
 
-  const results = [];
-  let broken = false;
-  async function step(name, fn) {
-    if (broken) { results.push('skipped'); console.log(`skip - ${name}`); return; }
-    const t0 = Date.now();
-    try {
-      await fn();
-      results.push('passed');
-      console.log(`ok - ${name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      results.push('failed');
-      broken = true;
-      console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
-      await page.screenshot({ path: path.join(shots, `failed-${results.length}.png`) }).catch(() => {});
-    }
-  }
+  let failures = 0;
+  const { step, summary } = steps(() => page.screenshot({ path: path.join(shots, `failed-${++failures}.png`) }));
 
   let before;
   try {
@@ -258,11 +244,10 @@ async function main() {
     await host.close().catch(() => {});
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  const passed = results.filter((r) => r === 'passed').length;
-  const failed = results.filter((r) => r === 'failed').length;
-  const skipped = results.filter((r) => r === 'skipped').length;
-  console.log(`\n${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
-  process.exit(failed || skipped ? 1 : 0);
+  return summary();
 }
 
-main().catch((e) => { console.error(e); process.exit(1); });
+main().then((code) => process.exit(code), (e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
