@@ -105,6 +105,7 @@ const std::string& too_many_connections() {
 struct Gate {
   std::mutex mu;
   net::io_context* io = nullptr;
+  std::atomic<int> streams{0};  // open event streams: with none, a new picture wakes nobody
   template <class F>
   void post(F&& f) {
     std::lock_guard lock(mu);
@@ -129,7 +130,6 @@ class Server::Impl {
 
   Server& owner;
   const ServerOptions& opt;
-  std::atomic<int> streams{0};
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   std::thread thread;
   // The server's thread only.
@@ -352,11 +352,11 @@ void Session::close_after_write() {
 }
 
 void Session::start_stream() {
-  if (srv_.streams.load() >= srv_.opt.max_streams)
+  if (srv_.gate->streams.load() >= srv_.opt.max_streams)
     return answer(refusal(429, "too many event streams are open; close a tab"), true);
   spdlog::debug("{} {} -> stream", method_, path_);
   streaming_ = true;
-  ++srv_.streams;
+  ++srv_.gate->streams;
   srv_.stream_sessions.insert(this);
   chunked_ = version_ >= 11;
   out_ = fmt::format("HTTP/1.{} 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n{}\r\n",
@@ -420,7 +420,7 @@ void Session::close() {
   stream_.socket().close(ignored);
   if (streaming_) {
     streaming_ = false;
-    --srv_.streams;
+    --srv_.gate->streams;
     srv_.stream_sessions.erase(this);
   }
   auto keep_alive_until_return = shared_from_this();
@@ -531,7 +531,9 @@ bool Server::bind() {
 void Server::start() {
   if (impl_->thread.joinable() || !impl_->acceptor.is_open()) return;
   Impl* impl = impl_.get();
-  loop_.watch([gate = impl->gate, impl] { gate->post([impl] { impl->push_streams(); }); });
+  loop_.watch([gate = impl->gate, impl] {
+    if (gate->streams.load() > 0) gate->post([impl] { impl->push_streams(); });
+  });
   impl->accept();
   impl->thread = std::thread([impl] {
     for (;;) {
@@ -551,7 +553,7 @@ void Server::stop() {
   if (impl.thread.joinable()) {
     auto drain = [&](std::chrono::milliseconds limit) {
       auto until = Clock::now() + limit;
-      while (impl.streams.load() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (impl.gate->streams.load() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     // After the game ended the streams send the last picture and the quit on their own.
     if (loop_.ended()) drain(std::chrono::milliseconds(1000));
@@ -571,6 +573,6 @@ void Server::stop() {
 
 std::string Server::address() const { return fmt::format("http://127.0.0.1:{}/?token={}", port_, options_.token); }
 
-int Server::open_streams() const { return impl_->streams.load(); }
+int Server::open_streams() const { return impl_->gate->streams.load(); }
 
 }  // namespace sky

@@ -27,11 +27,13 @@ void WebFront::request(int id, const std::string& method, const std::string& pat
   });
 }
 
-bool WebFront::tick(double real_dt) {
+std::optional<double> WebFront::tick(double now) {
+  std::optional<double> next;
   if (!loop_.ended()) {
     in_tick_ = true;
     try {
-      if (!loop_.step(real_dt)) loop_.end();
+      next = loop_.turn(pacer_, now);
+      if (!next) loop_.end();
     } catch (const std::exception& e) {
       loop_.fail(e.what());
     } catch (...) {
@@ -42,7 +44,8 @@ bool WebFront::tick(double real_dt) {
   drain_events();
   for (auto& m : held_) out_.push_back(std::move(m));
   held_.clear();
-  return !loop_.ended();
+  if (loop_.ended()) return std::nullopt;
+  return next;
 }
 
 void WebFront::drain_events() {

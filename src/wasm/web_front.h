@@ -1,9 +1,10 @@
 #pragma once
 // The game as a Web Worker serves it: requests come in as messages with an id, and everything
 // that goes back (the event stream's frames, the answers) leaves in the order the HTTP server
-// would send it: each turn the queued input, one frame, the new snapshot, and only then the
-// answers. It uses the same router as the HTTP server, so shapes and error texts are the same.
+// would send it: each turn the frames that came due, the queued input with its frame, the new
+// snapshot, and only then the answers. It uses the same router as the HTTP server, so shapes and error texts are the same.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ class WebFront {
                std::string body);
   // The page (re)opens its stream: the next turn sends the latest snapshot again.
   void subscribe() { seen_ = 0; subscribed_ = true; }
-  // One turn of the game's loop; false once the game has ended.
-  bool tick(double real_dt);
+  // One turn of the game's loop at `now` (seconds on the caller's clock, which starts at 0): the
+  // moment to call again (infinity: only when input comes), or nothing once the game has ended.
+  std::optional<double> tick(double now);
   // What to post, in order, since the last take.
   std::vector<WebMessage> take();
 
@@ -39,6 +41,7 @@ class WebFront {
 
   GameLoop& loop_;
   const Router& router_;
+  FramePacer pacer_{0};
   std::uint64_t seen_ = 0;
   bool subscribed_ = false;
   bool stream_done_ = false;

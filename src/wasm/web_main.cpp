@@ -1,5 +1,5 @@
 // The game inside a Web Worker: the worker's script starts it, hands it requests and calls a turn
-// at the game's frame rate; what the game sends back goes out through `globalThis.skyPost`.
+// when one is due or input came; what the game sends back goes out through `globalThis.skyPost`.
 #include <emscripten.h>
 #include <spdlog/spdlog.h>
 
@@ -72,13 +72,12 @@ EMSCRIPTEN_KEEPALIVE void sky_subscribe() {
   post_all();
 }
 
-// One turn; 1 while the game goes on, 0 once it has ended.
-EMSCRIPTEN_KEEPALIVE int sky_tick(double real_dt) {
-  bool going = g_run->front->tick(real_dt);
+// One turn at `now` (seconds since the game started): when to turn next (infinity: at the next
+// input), or -1 once the game has ended.
+EMSCRIPTEN_KEEPALIVE double sky_tick(double now) {
+  auto next = g_run->front->tick(now);
   post_all();
-  return going ? 1 : 0;
+  return next ? *next : -1;
 }
-
-EMSCRIPTEN_KEEPALIVE double sky_frame_seconds() { return g_run->game->frame_seconds(); }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "app/server.h"
@@ -35,6 +36,8 @@ struct WebFrontTest : ::testing::Test {
   Router router{web_loop, "", true};
   WebFront front{web_loop, router};
   int next_id = 1;
+  double now = 0;  // the worker's clock, in seconds
+  std::optional<double> tick() { return front.tick(now += 1.0 / 60); }
 
   void SetUp() override {
     http_loop.publish();
@@ -64,7 +67,7 @@ struct WebFrontTest : ::testing::Test {
   Answer over_worker(const std::string& method, const std::string& path, const json& query, const std::string& body) {
     int id = next_id++;
     front.request(id, method, path, query.dump(), body);
-    front.tick(1.0 / 60);
+    tick();
     for (auto& m : front.take())
       if (m.kind == WebMessage::Kind::Answer && m.id == id) return {m.status, m.body};
     return {};
@@ -116,7 +119,7 @@ TEST_F(WebFrontTest, ATurnSendsItsSnapshotBeforeItsAnswersAndTheQuitAtTheEnd) {
 
   front.request(7, "POST", "/api/press", "{}", R"({"path":"Menu/Bag_Btn"})");
   EXPECT_TRUE(front.take().empty()) << "an input is answered only after its turn";
-  EXPECT_TRUE(front.tick(1.0 / 60));
+  EXPECT_TRUE(tick());
   auto turn = front.take();
   ASSERT_EQ(turn.size(), 2u);
   EXPECT_EQ(turn[0].kind, WebMessage::Kind::Event);
@@ -127,12 +130,12 @@ TEST_F(WebFrontTest, ATurnSendsItsSnapshotBeforeItsAnswersAndTheQuitAtTheEnd) {
   EXPECT_EQ(turn[1].status, 200);
 
   // A turn that shows nothing new sends nothing.
-  EXPECT_TRUE(front.tick(1.0 / 60));
+  EXPECT_TRUE(tick());
   EXPECT_TRUE(front.take().empty());
 
   // A failing frame ends the game: the stream's quit, and requests after it are refused.
   web_game.throw_in_frame = true;
-  EXPECT_FALSE(front.tick(1.0 / 60));
+  EXPECT_FALSE(tick());
   auto end = front.take();
   ASSERT_FALSE(end.empty());
   EXPECT_EQ(end.back().body, "event: quit\ndata: {}\n\n");
@@ -147,7 +150,7 @@ TEST_F(WebFrontTest, TheGameAskingToQuitEndsTheLoopAfterItsLastPicture) {
   front.subscribe();
   front.take();
   front.request(1, "POST", "/api/press", "{}", R"({"path":"Menu/Exit_Btn"})");
-  EXPECT_FALSE(front.tick(1.0 / 60));
+  EXPECT_FALSE(tick());
   auto end = front.take();
   ASSERT_EQ(end.size(), 3u);
   EXPECT_EQ(end[0].kind, WebMessage::Kind::Event);
@@ -156,9 +159,19 @@ TEST_F(WebFrontTest, TheGameAskingToQuitEndsTheLoopAfterItsLastPicture) {
   EXPECT_EQ(end[2].status, 200);
 }
 
-TEST_F(WebFrontTest, TheStepGivenToAFrameIsCappedAsInTheGameProcess) {
-  front.tick(5.0);
-  EXPECT_DOUBLE_EQ(web_game.last_dt.load(), GameLoop::kMaxFrameSeconds);
+TEST_F(WebFrontTest, TurnsPlanTheNextWakeAndCapAStallAsTheGameProcessDoes) {
+  // A game with nothing due until input sleeps; one that frames asks for its next grid frame.
+  web_game.idle = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(front.tick(0.0), std::numeric_limits<double>::infinity());
+  web_game.idle = 0;
+  auto next = front.tick(0.5);
+  ASSERT_TRUE(next);
+  EXPECT_GT(*next, 0.5);
+  EXPECT_LE(*next, 0.5 + web_game.period + 1e-9);
+  // Woken long after: the frame is given no more than a stall's worth.
+  front.tick(30.0);
+  EXPECT_GT(web_game.last_dt.load(), 0);
+  EXPECT_LE(web_game.last_dt.load(), FramePacer::kMaxStallSeconds + 1e-9);
 }
 
 TEST(WebSaveRows, WritesAndRowsCrossToTheWorkerAndBack) {

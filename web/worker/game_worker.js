@@ -1,14 +1,15 @@
 // The game itself, in a worker of the page: the core compiled to WebAssembly, its save in the
-// browser, and the loop the game process runs on a computer: each turn the requests that came
-// in, one frame, the snapshot, and only then the answers.
+// browser, and the loop the game process runs on a computer: each turn the frames that came due,
+// the requests that came in with their frame, the snapshot, and only then the answers; between
+// turns it sleeps until the game next has something to do or a request comes.
 import createSkyCore from '../core/skycity_core.mjs';
 import { openSave, SaveBusy, checkSaveFile, plainMode } from './save.js';
 
 let core = null;
 let save = null;
 let timer = 0;
-let last = 0;
-let frameMs = 1000 / 30;
+let due = Infinity; // when the timer fires, in ms on performance.now()
+let origin = 0;
 let stopped = false;
 const early = []; // messages that came before the game was up
 
@@ -19,11 +20,17 @@ globalThis.skyPost = (kind, id, status, contentType, body) => {
 
 function turn() {
   timer = 0;
+  due = Infinity;
   if (stopped) return;
-  const now = performance.now();
-  const going = core._sky_tick((now - last) / 1000);
-  last = now;
-  if (going) timer = setTimeout(turn, Math.max(0, frameMs - (performance.now() - now)));
+  const next = core._sky_tick((performance.now() - origin) / 1000);
+  if (next >= 0 && next < Infinity) wakeAt(origin + next * 1000);
+}
+
+function wakeAt(ms) {
+  if (stopped || ms >= due) return;
+  clearTimeout(timer);
+  due = ms;
+  timer = setTimeout(turn, Math.max(0, ms - performance.now()));
 }
 
 function handle(m) {
@@ -34,6 +41,7 @@ function handle(m) {
       const body = m.body === undefined ? '' : JSON.stringify(m.body);
       core.ccall('sky_request', null, ['number', 'string', 'string', 'string', 'string'],
         [m.id, m.method, url.pathname, query, body]);
+      wakeAt(0); // input wakes the game at once
       break;
     }
     case 'subscribe':
@@ -87,13 +95,12 @@ async function start(dev) {
     const failed = mod.ccall('sky_start', 'string', ['number', 'number'], [seed[0] * 2 ** 21 + (seed[1] >>> 11), dev]);
     if (failed) return postMessage({ type: 'status', state: 'failed', reason: failed });
     core = mod;
-    frameMs = 1000 * core._sky_frame_seconds();
   } catch (e) {
     return postMessage({ type: 'status', state: 'failed', reason: String(e && e.message || e) });
   }
   postMessage({ type: 'status', state: 'ready', durable: save.durable });
+  origin = performance.now();
   early.splice(0).forEach(handle);
-  last = performance.now();
   turn();
 }
 
