@@ -19,10 +19,15 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
+#include "inventory/knapsack_win.h"
 #include "kingdom/get_fish.h"
+#include "kingdom/land_control.h"
 #include "tasks/task_manager.h"
+#include "world/transfer.h"
+#include "world/world_map.h"
 #include "world/world_module.h"
 
 namespace sky {
@@ -33,6 +38,7 @@ struct Game::Parts {
   std::unique_ptr<GetFish_InfoWin> getFish;
   std::unique_ptr<PublicFontColor> publicFontColor;
   std::unique_ptr<Tip> tip;
+  std::unique_ptr<SaveWarning_InfoWin> saveWarning;
   std::unique_ptr<PromptMessage_InFoWin> promptMessage;
   std::unique_ptr<Dialog_InfoWin> dialog;
   std::unique_ptr<GuideController> guide;
@@ -100,6 +106,7 @@ Game::Game(GameOptions options)
   im.publicFontColor = p.publicFontColor.get();
   p.tip = std::make_unique<Tip>(im);
   im.tip = p.tip.get();
+  p.saveWarning = std::make_unique<SaveWarning_InfoWin>(im);
   p.promptMessage = std::make_unique<PromptMessage_InFoWin>(im);
   im.promptMessage_InFoWin = p.promptMessage.get();
   p.dialog = std::make_unique<Dialog_InfoWin>(im);
@@ -145,6 +152,29 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.world = std::make_unique<WorldModule>(im);
 
+  // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
+  // the parts built above.
+  auto& help = *p.help;
+  help.OnClosed(90001, [&im] { im.knapsack->AddKnapsackList(2062, 1); });
+  help.OnClosed(90002, [&im] {
+    auto& roster = im.card_InfoWin->StaffClassDict;
+    if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
+    else spdlog::error("dialog 90002: the roster has no hero 210");
+  });
+  help.OnClosed(90003, [&im] { im.knapsack->AddKnapsackList(2428, 10); });
+  help.OnClosed(90005, [&im] {
+    for (int id : {2019, 2029, 2045}) im.knapsack->AddKnapsackList(id, 100);
+  });
+  auto& guide = *p.guide;
+  guide.OnStep(5, [&im] { im.knapsackWin->Hide(); });
+  guide.OnStep(12, [&im] { im.card_InfoWin->Hide(); });
+  guide.OnStep(16, [&im] { im.knapsackWin->Hide(); });
+  guide.OnStep(23, [&im] { im.transfer_InfoWin->Show(); });
+  guide.OnStep(25, [&im] { im.worldMapConfirm_InfoWin->GuideShow(); });
+  im.sceneHooks.open_land_click = [&im] { im.land_ConctrlCenter->OpenLandClick(); };
+  im.sceneHooks.monitor_task = [&im](const std::string& type, int id) { im.taskManager->MonitorTask(type, id); };
+  im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
+
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
 
@@ -159,6 +189,7 @@ Game::Game(GameOptions options)
   // 4. Once all objects exist, the title comes up.
   p.gameMain->InitGameScence();
   platform_.save.flush();
+  p.saveWarning->Refresh(platform_.save.writing_ok());
 }
 
 Game::~Game() = default;
@@ -166,7 +197,8 @@ Game::~Game() = default;
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);
   im_->game_Save->WriteChanged();
-  platform_.save.flush();
+  platform_.save.flush_due(platform_.scheduler.real_time());
+  parts_->saveWarning->Refresh(platform_.save.writing_ok());
 }
 
 void Game::run_game_seconds(double game_seconds) {
@@ -200,6 +232,8 @@ ApiResult Game::press(const std::string& path) {
   if (!w) return ApiResult::fail(404, "找不到控件 " + path);
   if (auto* why = need_shown(*w)) return ApiResult::fail(409, why);
   if (w->kind() != WidgetKind::Button) return ApiResult::fail(400, "只有按钮可以按下");
+  // A tap lands on the window on top; so does a press from outside.
+  if (auto* cover = platform_.ui.covering_window(*w)) return ApiResult::fail(409, "covered by " + cover->name());
   w->press();
   return ApiResult::ok();
 }
@@ -299,6 +333,7 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
+  else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }
@@ -306,7 +341,8 @@ ApiResult Game::dev_set(const std::string& field, int value) {
 // ---- snapshot ----
 
 std::uint64_t Game::revision() const {
-  return platform_.ui.revision() + platform_.world.revision() + (platform_.quit_requested ? 1 : 0);
+  return platform_.ui.revision() + platform_.world.revision() + platform_.audio.revision() +
+         (platform_.quit_requested ? 1 : 0);
 }
 
 nlohmann::json Game::snapshot() const {

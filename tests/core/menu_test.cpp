@@ -78,6 +78,7 @@ TEST_F(MenuTest, SlidersSetTheVolumes) {
   EXPECT_EQ(game->set("GameSet_InfoWin/GameSoundEffectsSlider", "loud").status, 400);
   press("GameSet_InfoWin/WarningBtn");
   EXPECT_EQ(text("Tip/Content"), "60帧率可以使游戏更丝滑流畅，但可能会导致设备过热卡顿!");
+  press("Tip/CloseBtn");
   press("GameSet_InfoWin/ExitGameBtn");
   EXPECT_TRUE(game->quit_requested());
 }

@@ -148,23 +148,11 @@ export async function tapObject(page, id) {
 }
 
 // The menu's buttons lie in a panel that opens from the round menu button.
-export async function menu(page, button) {
-  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-  if ((await page.locator(panel).count()) === 0) {
-    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-    await page.locator(panel).waitFor({ timeout: 3000 });
-    await sleep(350);
-  }
+export async function menu(game, page, button) {
+  await setMenu(page, game, true);
   await click(page, `ShrinkMenu_InfoWin/${button}`);
 }
-export async function closeMenu(page) {
-  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-  for (let i = 0; i < 5 && (await page.locator(panel).count()); i++) {
-    await sleep(350);
-    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-    await untilLong(async () => (await page.locator(panel).count()) === 0, 'the menu to close', 800).catch(() => {});
-  }
-}
+export const closeMenu = (game, page) => setMenu(page, game, false);
 
 // The path of the first button under `prefix` whose texts (its label, an icon's name) hold
 // `needle`, from the snapshot the page draws. A path is the window, the lists and cells, and the
@@ -228,4 +216,26 @@ export function steps(onFail = async () => {}) {
     return count('failed') === 0 && skipped === 0 ? 0 : 1;
   }
   return { step, summary };
+}
+
+// Whether the main menu's panel is open, closing (it goes 0.3 s after the press) or closed, as the
+// game has it.
+async function menuState(game) {
+  const menu = (await game.snapshot()).windows.find((w) => w.n === 'ShrinkMenu_InfoWin');
+  const panel = menu && (menu.c || []).find((c) => c.n === 'AllMenuBtnTrans');
+  return !panel ? 'closed' : panel.s === 'closing' ? 'closing' : 'open';
+}
+
+// Opens or closes the main menu's panel with one tap on the menu button. The menu ignores a press
+// within 0.3 s of the last one, so the game is run past that guard before the tap and after it:
+// every tap counts once, whatever the machine's speed.
+export async function setMenu(page, game, open) {
+  await game.advance(0.35);
+  if (((await menuState(game)) === 'open') !== open) {
+    await page.locator(at('ShrinkMenu_InfoWin/ShrinkBtn')).first().click({ timeout: 5000 });
+    await until(async () => ((await menuState(game)) === 'open') === open, `the menu to ${open ? 'open' : 'close'}`);
+    await game.advance(0.35);
+  }
+  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
+  await until(async () => ((await page.locator(panel).count()) > 0) === open, `the page to ${open ? 'show' : 'hide'} the menu`);
 }

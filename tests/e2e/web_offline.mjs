@@ -60,18 +60,18 @@ class PageGame {
 }
 
 // What the player has, as the top bar and the hero and formation windows show it.
-async function readState(page) {
+async function readState(game, page) {
   const state = {};
   for (const f of ['GlodText', 'Prop_LevelText', 'StaminaText']) state[f] = await textAt(page, `GamePlayer_InfoWin/${f}`);
-  await menu(page, 'ViewCardBtn');
+  await menu(game, page, 'ViewCardBtn');
   await waitShown(page, 'Card_InfoWin/CloseBtn');
   state.heroes = (await page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`).allTextContents()).sort();
   await click(page, 'Card_InfoWin/CloseBtn');
-  await menu(page, 'FightGroupBtn');
+  await menu(game, page, 'FightGroupBtn');
   await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
   state.formation = await page.locator(`${at('FightGroup_InfoWin/GroupTrans')} > .cell`).allTextContents();
   await click(page, 'FightGroup_InfoWin/CloseBtn');
-  await closeMenu(page);
+  await closeMenu(game, page);
   return state;
 }
 
@@ -117,17 +117,17 @@ async function main() {
     await step('a hero is recruited and stands in the formation', async () => {
       await levelUp(game, page);
       await game.devSet('Diamond', 500);
-      await menu(page, 'Recruit_Btn');
+      await menu(game, page, 'Recruit_Btn');
       await click(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
       await waitShown(page, 'RecruitConfirm_InfoWin/MaskCloseBtn', 'the recruit result');
       await click(page, 'RecruitConfirm_InfoWin/MaskCloseBtn');
       await click(page, 'RecruitConfirm_InfoWin/CloseBtn');
-      await menu(page, 'FightGroupBtn');
+      await menu(game, page, 'FightGroupBtn');
       await click(page, 'FightGroup_InfoWin/GroupTrans/0/AddBtn');
       await click(page, 'Card_InfoWin/StaffContent/0/Current_ClikBtn');
       await waitGone(page, 'Card_InfoWin/CloseBtn');
       await click(page, 'FightGroup_InfoWin/CloseBtn');
-      await closeMenu(page);
+      await closeMenu(game, page);
     });
 
     await step('the first world-map stage is fought', async () => {
@@ -160,8 +160,8 @@ async function main() {
       await click(page, 'CameraPos/ReturnBtn');
       await until(async () => (await game.snapshot()).scene === '天空之城', 'the king city');
       await game.advance(3);
-      await closeMenu(page);
-      before = await readState(page);
+      await closeMenu(game, page);
+      before = await readState(game, page);
       assert(before.heroes.length >= 1, 'no hero is owned');
       await tapObject(page, 'save_npc');
       await until(async () => (await textAt(page, 'Tip/Content')) === '保存成功', 'the save message');
@@ -194,7 +194,7 @@ async function main() {
       await game.advance(1.2);
       await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
       await game.advance(3);
-      const after = await readState(page);
+      const after = await readState(game, page);
       for (const key of Object.keys(before))
         assert(JSON.stringify(after[key]) === JSON.stringify(before[key]), `${key}: ${JSON.stringify(before[key])} became ${JSON.stringify(after[key])}`);
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
@@ -203,7 +203,7 @@ async function main() {
     const sql = (file, query) => execFileSync('sqlite3', [file, query], { encoding: 'utf8' }).trim();
     let exported;
     await step('the save file is exported from the settings window and reads as a SQLite file', async () => {
-      await menu(page, 'GameSetBtn');
+      await menu(game, page, 'GameSetBtn');
       await waitShown(page, 'GameSet_InfoWin/CloseBtn');
       const download = page.waitForEvent('download');
       await click(page, 'SaveFile/ExportBtn');
