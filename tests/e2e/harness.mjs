@@ -179,6 +179,16 @@ export async function buttonWith(game, prefix, needle) {
   }, `a button under ${prefix} with ${needle}`);
 }
 
+// The cells of a list in a window the menu opens, as the page shows them; the window is closed again.
+export async function menuList(game, page, button, list) {
+  const win = list.split('/')[0];
+  await menu(game, page, button);
+  await waitShown(page, `${win}/CloseBtn`);
+  const cells = await page.locator(`${at(list)} > .cell`).allTextContents();
+  await click(page, `${win}/CloseBtn`);
+  return cells;
+}
+
 // A level-up the way the player confirms one, with the experience given for it.
 export async function levelUp(game, page) {
   const level = Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));

@@ -11,7 +11,7 @@ import { chromium } from 'playwright-core';
 
 import {
   Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, findChromium, findGame, here, levelUp, menu,
-  shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
+  menuList, shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
 } from './harness.mjs';
 
 const shots = path.join(here, 'test-results', 'new-player');
@@ -28,18 +28,9 @@ class Game extends GameProcess {
 async function readState(game, page) {
   const state = {};
   state.gold = await textAt(page, 'GamePlayer_InfoWin/GlodText');
-  await menu(game, page, 'ViewCardBtn');
-  await waitShown(page, 'Card_InfoWin/CloseBtn');
-  state.heroes = (await page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`).allTextContents()).sort();
-  await click(page, 'Card_InfoWin/CloseBtn');
-  await menu(game, page, 'FightGroupBtn');
-  await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
-  state.formation = await page.locator(`${at('FightGroup_InfoWin/GroupTrans')} > .cell`).allTextContents();
-  await click(page, 'FightGroup_InfoWin/CloseBtn');
-  await menu(game, page, 'TaskBtn');
-  await waitShown(page, 'TaskManager/CloseBtn');
-  state.tasks = await page.locator(`${at('TaskManager/TaskGridTrans')} > .cell`).allTextContents();
-  await click(page, 'TaskManager/CloseBtn');
+  state.heroes = (await menuList(game, page, 'ViewCardBtn', 'Card_InfoWin/StaffContent')).sort();
+  state.formation = await menuList(game, page, 'FightGroupBtn', 'FightGroup_InfoWin/GroupTrans');
+  state.tasks = await menuList(game, page, 'TaskBtn', 'TaskManager/TaskGridTrans');
   await closeMenu(game, page);
   // The land's plots carry their state in their labels.
   await tapObject(page, 'space_ship');

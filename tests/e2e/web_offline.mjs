@@ -13,7 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  VIEWPORT, assert, at, click, closeMenu, findChromium, here, levelUp, menu, repo, sleep, steps, tapObject, textAt,
+  VIEWPORT, assert, at, click, closeMenu, findChromium, here, levelUp, menu, menuList, repo, sleep, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -63,14 +63,8 @@ class PageGame {
 async function readState(game, page) {
   const state = {};
   for (const f of ['GlodText', 'Prop_LevelText', 'StaminaText']) state[f] = await textAt(page, `GamePlayer_InfoWin/${f}`);
-  await menu(game, page, 'ViewCardBtn');
-  await waitShown(page, 'Card_InfoWin/CloseBtn');
-  state.heroes = (await page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`).allTextContents()).sort();
-  await click(page, 'Card_InfoWin/CloseBtn');
-  await menu(game, page, 'FightGroupBtn');
-  await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
-  state.formation = await page.locator(`${at('FightGroup_InfoWin/GroupTrans')} > .cell`).allTextContents();
-  await click(page, 'FightGroup_InfoWin/CloseBtn');
+  state.heroes = (await menuList(game, page, 'ViewCardBtn', 'Card_InfoWin/StaffContent')).sort();
+  state.formation = await menuList(game, page, 'FightGroupBtn', 'FightGroup_InfoWin/GroupTrans');
   await closeMenu(game, page);
   return state;
 }
