@@ -94,7 +94,9 @@ function App() {
 
   if (quit) return html`<${Screen} kind="quit" title="游戏已退出" text="可以关闭这个页面了。" />`;
   if (conn === 'busy') return html`<${Screen} kind="busy" title="天空之城" text="游戏已在另一个标签页中打开。请回到那个标签页继续玩，或者关掉它以后刷新这一页。" />`;
-  if (conn === 'failed') return html`<${Screen} kind="failed" title="游戏无法启动" text=${why} />`;
+  // A page of the game process opened without its address's token lands here too.
+  if (conn === 'failed') return html`<${Screen} kind="failed" title="游戏无法启动"
+    text=${`${why ? why + '。' : ''}如果游戏在这台电脑上运行，请用游戏启动时显示的地址打开这个页面。`} />`;
   if (!snap) {
     const text = conn === 'refused' ? '游戏不认这个地址了，请用游戏新显示的地址打开。' : '正在连接游戏…';
     return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;

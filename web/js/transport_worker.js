@@ -20,11 +20,20 @@ export function workerTransport() {
       waiting.delete(m.id);
       if (done) done(m);
     } else if (m.type === 'status') {
-      status = m;
-      statusWaiters.splice(0).forEach((fn) => fn(m));
-      streams.forEach((s) => s.state(m));
+      setStatus(m);
     }
   };
+  // A worker whose files could not be loaded (a page of the game process, a broken copy) says
+  // nothing: its error stands for it.
+  worker.onerror = (e) => {
+    e.preventDefault();
+    if (!status) setStatus({ type: 'status', state: 'failed', reason: '游戏的文件没有载入' });
+  };
+  function setStatus(m) {
+    status = m;
+    statusWaiters.splice(0).forEach((fn) => fn(m));
+    streams.forEach((s) => s.state(m));
+  }
   const ask = (msg) => new Promise((resolve) => {
     const id = nextId++;
     waiting.set(id, resolve);
