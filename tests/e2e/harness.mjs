@@ -189,6 +189,19 @@ export async function menuList(game, page, button, list) {
   return cells;
 }
 
+// Drags the world map's view to its left end, where the first stage lies, until `id` is drawn.
+export async function dragToLeftEnd(page, id) {
+  const box = await page.locator('.world').boundingBox();
+  const y = box.y + box.height * 0.6;
+  for (let i = 0; i < 4 && (await page.locator(`.obj[data-id="${id}"]`).count()) === 0; i++) {
+    await page.mouse.move(box.x + 40, y);
+    await page.mouse.down();
+    for (let x = 40; x <= 340; x += 20) await page.mouse.move(box.x + x, y);
+    await page.mouse.up();
+    await sleep(300);
+  }
+}
+
 // A level-up the way the player confirms one, with the experience given for it.
 export async function levelUp(game, page) {
   const level = Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));

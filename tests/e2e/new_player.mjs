@@ -10,7 +10,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, findChromium, findGame, here, levelUp, menu,
+  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, findChromium, findGame, here, levelUp, menu,
   menuList, shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -137,15 +137,7 @@ async function main() {
       await game.advance(3);
       await picture('world-map');
       // The first stage lies at the left end of the map: drag the view there.
-      const box = await page.locator('.world').boundingBox();
-      const y = box.y + box.height * 0.6;
-      for (let i = 0; i < 4 && (await page.locator('.obj[data-id="world_monster_65001"]').count()) === 0; i++) {
-        await page.mouse.move(box.x + 40, y);
-        await page.mouse.down();
-        for (let x = 40; x <= 340; x += 20) await page.mouse.move(box.x + x, y);
-        await page.mouse.up();
-        await sleep(300);
-      }
+      await dragToLeftEnd(page, 'world_monster_65001');
       await page.locator('.obj[data-id="world_monster_65001"]').waitFor({ timeout: 5000 });
       await picture('world-map-dragged');
       await game.devSet('Stamina', 100);

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  VIEWPORT, assert, at, click, closeMenu, findChromium, here, levelUp, menu, menuList, repo, sleep, steps, tapObject, textAt,
+  VIEWPORT, assert, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -129,15 +129,7 @@ async function main() {
       await click(page, 'Transfer_InfoWin/WorldMapScenceBtn');
       await until(async () => (await game.snapshot()).scene === '世界地图', 'the world map');
       await game.advance(3);
-      const box = await page.locator('.world').boundingBox();
-      const y = box.y + box.height * 0.6;
-      for (let i = 0; i < 4 && (await page.locator('.obj[data-id="world_monster_65001"]').count()) === 0; i++) {
-        await page.mouse.move(box.x + 40, y);
-        await page.mouse.down();
-        for (let x = 40; x <= 340; x += 20) await page.mouse.move(box.x + x, y);
-        await page.mouse.up();
-        await sleep(300);
-      }
+      await dragToLeftEnd(page, 'world_monster_65001');
       await game.devSet('Stamina', 100);
       await tapObject(page, 'world_monster_65001');
       await click(page, 'WorldMapConfirm_InfoWin/FightBtn');
