@@ -11,7 +11,7 @@ import re
 import sys
 
 RANKS = [["platform"], ["core"], ["equipment"], ["inventory"], ["heroes"], ["battle"],
-         ["world", "kingdom"], ["tasks"], ["game"], ["app"]]
+         ["world", "kingdom"], ["tasks"], ["game"], ["app"], ["wasm"]]
 RANK = {folder: i for i, rank in enumerate(RANKS) for folder in rank}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -20,7 +20,7 @@ def main() -> int:
     src = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src"
     bad = 0
     for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".hpp", ".cpp", ".cc") or not path.is_file():
+        if path.suffix not in (".h", ".hpp", ".cpp", ".cc") or not path.is_file() or "node_modules" in path.parts:
             continue
         rel = path.relative_to(src)
         own = rel.parts[0]

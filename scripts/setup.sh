@@ -11,7 +11,9 @@ for a in "$@"; do [ "$a" = "--with-browser" ] && want_browser=1; done
 pkgs=(build-essential cmake pkg-config libsqlite3-dev libboost-dev nlohmann-json3-dev
       libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$want_browser" = 1 ]; then
-  pkgs+=(chromium fonts-noto-cjk)
+  # emscripten: the browser build (scripts/build-web.sh) that the browser tests also play; sqlite3
+  # reads and changes the save files those tests export.
+  pkgs+=(chromium fonts-noto-cjk emscripten sqlite3)
   # Node.js may come from elsewhere than Debian (with npm inside); only a missing command is installed.
   command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
   command -v npm >/dev/null 2>&1 || pkgs+=(npm)
@@ -31,6 +33,9 @@ fi
 
 if [ "$want_browser" = 1 ] && [ ! -d tests/e2e/node_modules/playwright-core ]; then
   (cd tests/e2e && npm install --no-audit --no-fund --silent)
+fi
+if [ "$want_browser" = 1 ] && [ ! -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ]; then
+  (cd src/wasm && npm ci --no-audit --no-fund --silent)
 fi
 
 cmake --preset "$preset" >/dev/null

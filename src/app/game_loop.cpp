@@ -222,6 +222,46 @@ void GameLoop::publish() {
   notify_watcher();
 }
 
+void GameLoop::wake(FramePacer& pacer, double now, double period, std::deque<Pending>& batch) {
+  ++wakes_;
+  // The grid frames that came due, then this wake's input and the frame that commits what it
+  // wrote, then one picture.
+  std::vector<ApiResult> answers;
+  answers.reserve(batch.size());
+  std::exception_ptr failed;
+  try {
+    int ran = pacer.wake(game_, now, period, !batch.empty(), [&] {
+      for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
+    });
+    frames_ += static_cast<std::uint64_t>(ran);
+    if (ran) publish();
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  // Answers go out only now, so nobody sees an answer before the picture that shows it.
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    batch[i].done(i < answers.size() ? std::move(answers[i]) : ApiResult::fail(503, "the game has ended"));
+  if (failed) std::rethrow_exception(failed);
+}
+
+std::optional<double> GameLoop::turn(FramePacer& pacer, double now) {
+  double period = frame_period(game_.frame_seconds());
+  std::deque<Pending> batch;
+  {
+    std::lock_guard lock(mu_);
+    batch.swap(queue_);
+  }
+  wake(pacer, now, period, batch);
+  if (game_.quit_requested()) return std::nullopt;
+  return pacer.plan(frame_period(game_.frame_seconds()), game_.idle_seconds());
+}
+
+void GameLoop::fail(const std::string& reason) {
+  failure_ = reason;
+  spdlog::critical("the game stopped: {}", failure_);
+  end();
+}
+
 void GameLoop::run() {
   const auto origin = Clock::now();
   auto seconds_now = [&] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
@@ -244,26 +284,7 @@ void GameLoop::run() {
         if (stop_requested_ || (interrupt_ && interrupt_->load())) break;
         batch.swap(queue_);
       }
-      ++wakes_;
-
-      // The grid frames that came due, then this wake's input and the frame that commits what it
-      // wrote, then one picture.
-      std::vector<ApiResult> answers;
-      answers.reserve(batch.size());
-      std::exception_ptr failed;
-      try {
-        int ran = pacer.wake(game_, seconds_now(), period, !batch.empty(), [&] {
-          for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
-        });
-        frames_ += static_cast<std::uint64_t>(ran);
-        if (ran) publish();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      // Answers go out only now, so nobody sees an answer before the picture that shows it.
-      for (std::size_t i = 0; i < batch.size(); ++i)
-        batch[i].done(i < answers.size() ? std::move(answers[i]) : ApiResult::fail(503, "the game has ended"));
-      if (failed) std::rethrow_exception(failed);
+      wake(pacer, seconds_now(), period, batch);
     }
   } catch (const std::exception& e) {
     failure_ = e.what();

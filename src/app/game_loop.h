@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/game_api.h"
@@ -120,6 +121,17 @@ class GameLoop {
   void publish();
   // Runs until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
+  // One wake of run() for a caller that keeps time itself and has no thread to block (the
+  // browser's worker): at `now`, on the pacer's clock, the grid frames that came due, the queued
+  // commands with the frame that follows them, the picture, then the answers. Gives the moment to
+  // wake next on that clock (infinity: only input can change anything), or nothing once the game
+  // asks to quit; the caller then ends the loop with end(). Throws when a frame fails; the caller
+  // then ends the loop with fail().
+  std::optional<double> turn(FramePacer& pacer, double now);
+  // Ends the loop for good because the game failed: waiting requests get 503, streams the quit.
+  void fail(const std::string& reason);
+  // Ends the loop for good: waiting requests get 503, the streams the quit.
+  void end();
   // Set when run() ended because the game threw; holds the reason.
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }
@@ -136,8 +148,8 @@ class GameLoop {
     Command command;
     std::function<void(ApiResult)> done;
   };
-  void end();
   void notify_watcher();
+  void wake(FramePacer& pacer, double now, double period, std::deque<Pending>& batch);
 
   GameApi& game_;
   const std::atomic<bool>* interrupt_;

@@ -1,6 +1,8 @@
 #include "platform/save_store.h"
 
+#ifndef SKYCITY_NO_SQLITE
 #include <sqlite3.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <fcntl.h>
@@ -32,6 +34,8 @@ void MemorySaveBackend::commit(const std::vector<std::pair<std::string, std::opt
 }
 
 // ---- sqlite ----
+// (the browser build keeps its save through the page's SQLite instead)
+#ifndef SKYCITY_NO_SQLITE
 
 namespace {
 struct Stmt {
@@ -217,6 +221,8 @@ void SqliteSaveBackend::delete_all() {
       throw SaveStoreError("cannot delete save file " + p + ": " + std::strerror(errno));
   }
 }
+
+#endif  // SKYCITY_NO_SQLITE
 
 // ---- store ----
 

@@ -118,6 +118,129 @@ export class Game {
   }
 }
 
+// ---- playing through the page: what a player clicks, taps and reads ----
+// The first hour takes its time on a slow machine: these waits are longer than until()'s default.
+const untilLong = (fn, what, timeout = 8000) => until(fn, what, timeout);
+
+export async function click(page, p) {
+  await page.locator(at(p)).first().click({ timeout: 5000 });
+}
+export async function shown(page, p) {
+  return (await page.locator(at(p)).count()) > 0 && page.locator(at(p)).first().isVisible();
+}
+export async function waitShown(page, p, what) {
+  await untilLong(() => shown(page, p), what || p);
+}
+export async function waitGone(page, p, what) {
+  await untilLong(async () => !(await shown(page, p)), what || `${p} to go`);
+}
+export async function textAt(page, p) {
+  return page.locator(at(p)).first().textContent({ timeout: 3000 });
+}
+
+// A tap on a world object where the page drew it.
+export async function tapObject(page, id) {
+  const tile = page.locator(`.obj[data-id="${id}"]`);
+  await tile.waitFor({ timeout: 5000 });
+  const box = await tile.boundingBox();
+  assert(box, `no tile drawn for world object ${id}`);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// The menu's buttons lie in a panel that opens from the round menu button.
+export async function menu(game, page, button) {
+  await setMenu(page, game, true);
+  await click(page, `ShrinkMenu_InfoWin/${button}`);
+}
+export const closeMenu = (game, page) => setMenu(page, game, false);
+
+// The path of the first button under `prefix` whose texts (its label, an icon's name) hold
+// `needle`, from the snapshot the page draws. A path is the window, the lists and cells, and the
+// field's own name.
+export async function buttonWith(game, prefix, needle) {
+  return untilLong(async () => {
+    const snap = await game.snapshot();
+    const texts = (w) => [w.t || '', ...(w.c || []).flatMap(texts)];
+    const walk = (w, base, inList) => {
+      const p = base ? `${base}/${w.n}` : w.n;
+      if (w.k === 'button' && p.startsWith(prefix) && texts(w).some((t) => t.includes(needle))) return p;
+      const nextBase = !base || w.k === 'list' || inList ? p : base;
+      for (const c of w.c || []) {
+        const found = walk(c, nextBase, w.k === 'list');
+        if (found) return found;
+      }
+      return null;
+    };
+    for (const w of snap.windows) {
+      const found = walk(w, '', false);
+      if (found) return found;
+    }
+    return null;
+  }, `a button under ${prefix} with ${needle}`);
+}
+
+// The cells of a list in a window the menu opens, as the page shows them; the window is closed again.
+export async function menuList(game, page, button, list) {
+  const win = list.split('/')[0];
+  await menu(game, page, button);
+  await waitShown(page, `${win}/CloseBtn`);
+  const cells = await page.locator(`${at(list)} > .cell`).allTextContents();
+  await click(page, `${win}/CloseBtn`);
+  return cells;
+}
+
+// Drags the world map's view to its left end, where the first stage lies, until `id` is drawn.
+export async function dragToLeftEnd(page, id) {
+  const box = await page.locator('.world').boundingBox();
+  const y = box.y + box.height * 0.6;
+  for (let i = 0; i < 4 && (await page.locator(`.obj[data-id="${id}"]`).count()) === 0; i++) {
+    await page.mouse.move(box.x + 40, y);
+    await page.mouse.down();
+    for (let x = 40; x <= 340; x += 20) await page.mouse.move(box.x + x, y);
+    await page.mouse.up();
+    await sleep(300);
+  }
+}
+
+// A level-up the way the player confirms one, with the experience given for it.
+export async function levelUp(game, page) {
+  const level = Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));
+  await game.devSet('Current_Exp', 100000);
+  await click(page, 'GamePlayer_InfoWin/UpLevelBtn');
+  await waitShown(page, 'GamePlayer_InfoWin/EnterUpBtn', 'the level-up question');
+  await click(page, 'GamePlayer_InfoWin/EnterUpBtn');
+  await untilLong(async () => Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText')) === level + 1, `level ${level + 1}`);
+}
+
+
+// Steps that each stand on the ones before: after a failure the rest are skipped. `onFail(name)`
+// may keep a picture. summary() prints the closing line and gives the exit code.
+export function steps(onFail = async () => {}) {
+  const results = [];
+  let broken = false;
+  async function step(name, fn) {
+    if (broken) { results.push('skipped'); console.log(`skip - ${name}`); return; }
+    const t0 = Date.now();
+    try {
+      await fn();
+      results.push('passed');
+      console.log(`ok - ${name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      results.push('failed');
+      broken = true;
+      console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
+      await onFail(name).catch(() => {});
+    }
+  }
+  function summary() {
+    const count = (s) => results.filter((r) => r === s).length;
+    const skipped = count('skipped');
+    console.log(`${count('passed')} passed, ${count('failed')} failed${skipped ? `, ${skipped} skipped` : ''}`);
+    return count('failed') === 0 && skipped === 0 ? 0 : 1;
+  }
+  return { step, summary };
+}
+
 // Whether the main menu's panel is open, closing (it goes 0.3 s after the press) or closed, as the
 // game has it.
 async function menuState(game) {

@@ -9,7 +9,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game as GameProcess, VIEWPORT, assert, at, findChromium, findGame, here, setMenu, sleep, until as untilWithin, win } from './harness.mjs';
+import {
+  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, findChromium, findGame, here, levelUp, menu,
+  menuList, shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
+} from './harness.mjs';
 
 const shots = path.join(here, 'test-results', 'new-player');
 // The first hour takes its time on a slow machine: waits here are longer than the harness's.
@@ -21,89 +24,13 @@ class Game extends GameProcess {
   }
 }
 
-async function click(page, p) {
-  await page.locator(at(p)).first().click({ timeout: 5000 });
-}
-async function shown(page, p) {
-  return (await page.locator(at(p)).count()) > 0 && page.locator(at(p)).first().isVisible();
-}
-async function waitShown(page, p, what) {
-  await until(() => shown(page, p), what || p);
-}
-async function waitGone(page, p, what) {
-  await until(async () => !(await shown(page, p)), what || `${p} to go`);
-}
-async function textAt(page, p) {
-  return page.locator(at(p)).first().textContent({ timeout: 3000 });
-}
-
-// A tap on a world object where the page drew it.
-async function tapObject(page, id) {
-  const tile = page.locator(`.obj[data-id="${id}"]`);
-  await tile.waitFor({ timeout: 5000 });
-  const box = await tile.boundingBox();
-  assert(box, `no tile drawn for world object ${id}`);
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-}
-
-// The menu's buttons lie in a panel that opens from the round menu button.
-async function menu(game, page, button) {
-  await setMenu(page, game, true);
-  await click(page, `ShrinkMenu_InfoWin/${button}`);
-}
-const closeMenu = (game, page) => setMenu(page, game, false);
-
-// The path of the first button under `prefix` whose texts (its label, an icon's name) hold
-// `needle`, from the snapshot the page draws. A path is the window, the lists and cells, and the
-// field's own name.
-async function buttonWith(game, prefix, needle) {
-  return until(async () => {
-    const snap = await game.snapshot();
-    const texts = (w) => [w.t || '', ...(w.c || []).flatMap(texts)];
-    const walk = (w, base, inList) => {
-      const p = base ? `${base}/${w.n}` : w.n;
-      if (w.k === 'button' && p.startsWith(prefix) && texts(w).some((t) => t.includes(needle))) return p;
-      const nextBase = !base || w.k === 'list' || inList ? p : base;
-      for (const c of w.c || []) {
-        const found = walk(c, nextBase, w.k === 'list');
-        if (found) return found;
-      }
-      return null;
-    };
-    for (const w of snap.windows) {
-      const found = walk(w, '', false);
-      if (found) return found;
-    }
-    return null;
-  }, `a button under ${prefix} with ${needle}`);
-}
-
-// A level-up the way the player confirms one, with the experience given for it.
-async function levelUp(game, page) {
-  const level = Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));
-  await game.devSet('Current_Exp', 100000);
-  await click(page, 'GamePlayer_InfoWin/UpLevelBtn');
-  await waitShown(page, 'GamePlayer_InfoWin/EnterUpBtn', 'the level-up question');
-  await click(page, 'GamePlayer_InfoWin/EnterUpBtn');
-  await until(async () => Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText')) === level + 1, `level ${level + 1}`);
-}
-
 // What the player owns, read from the windows the player would look in.
 async function readState(game, page) {
   const state = {};
   state.gold = await textAt(page, 'GamePlayer_InfoWin/GlodText');
-  await menu(game, page, 'ViewCardBtn');
-  await waitShown(page, 'Card_InfoWin/CloseBtn');
-  state.heroes = (await page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`).allTextContents()).sort();
-  await click(page, 'Card_InfoWin/CloseBtn');
-  await menu(game, page, 'FightGroupBtn');
-  await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
-  state.formation = await page.locator(`${at('FightGroup_InfoWin/GroupTrans')} > .cell`).allTextContents();
-  await click(page, 'FightGroup_InfoWin/CloseBtn');
-  await menu(game, page, 'TaskBtn');
-  await waitShown(page, 'TaskManager/CloseBtn');
-  state.tasks = await page.locator(`${at('TaskManager/TaskGridTrans')} > .cell`).allTextContents();
-  await click(page, 'TaskManager/CloseBtn');
+  state.heroes = (await menuList(game, page, 'ViewCardBtn', 'Card_InfoWin/StaffContent')).sort();
+  state.formation = await menuList(game, page, 'FightGroupBtn', 'FightGroup_InfoWin/GroupTrans');
+  state.tasks = await menuList(game, page, 'TaskBtn', 'TaskManager/TaskGridTrans');
   await closeMenu(game, page);
   // The land's plots carry their state in their labels.
   await tapObject(page, 'space_ship');
@@ -139,22 +66,7 @@ async function main() {
     await page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
   };
 
-  const results = [];
-  let broken = false;
-  async function step(name, fn) {
-    if (broken) { results.push('skipped'); console.log(`skip - ${name}`); return; }
-    const t0 = Date.now();
-    try {
-      await fn();
-      results.push('passed');
-      console.log(`ok - ${name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      results.push('failed');
-      broken = true; // each step stands on the ones before it
-      console.log(`not ok - ${name}\n  ${String(e.stack || e).split('\n').join('\n  ')}`);
-      await picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`).catch(() => {});
-    }
-  }
+  const { step, summary } = steps((name) => picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
 
   let before;
   try {
@@ -225,15 +137,7 @@ async function main() {
       await game.advance(3);
       await picture('world-map');
       // The first stage lies at the left end of the map: drag the view there.
-      const box = await page.locator('.world').boundingBox();
-      const y = box.y + box.height * 0.6;
-      for (let i = 0; i < 4 && (await page.locator('.obj[data-id="world_monster_65001"]').count()) === 0; i++) {
-        await page.mouse.move(box.x + 40, y);
-        await page.mouse.down();
-        for (let x = 40; x <= 340; x += 20) await page.mouse.move(box.x + x, y);
-        await page.mouse.up();
-        await sleep(300);
-      }
+      await dragToLeftEnd(page, 'world_monster_65001');
       await page.locator('.obj[data-id="world_monster_65001"]').waitFor({ timeout: 5000 });
       await picture('world-map-dragged');
       await game.devSet('Stamina', 100);
@@ -330,10 +234,7 @@ async function main() {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
 
-  const count = (s) => results.filter((r) => r === s).length;
-  const skipped = count('skipped');
-  console.log(`${count('passed')} passed, ${count('failed')} failed${skipped ? `, ${skipped} skipped` : ''}`);
-  return count('failed') === 0 && skipped === 0 ? 0 : 1;
+  return summary();
 }
 
 main().then((code) => process.exit(code), (e) => {

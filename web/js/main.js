@@ -3,7 +3,8 @@
 import { render } from 'preact';
 import { html, memo } from './html.js';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { token, connect, onToast } from './net.js';
+import { transport, connect, onToast } from './net.js';
+import { SaveFile } from './save_file.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
@@ -83,13 +84,19 @@ function App() {
   const geo = useMemo(() => snap && makeGeo(snap, size), [snap && snap.view, snap && snap.objects, size]);
   useEffect(afterDraw);
 
+  const [why, setWhy] = useState('');
+  const [durable, setDurable] = useState(true);
+
   useEffect(() => {
-    if (!token) return undefined;
-    return connect({ onSnapshot: setSnap, onQuit: () => setQuit(true), onState: setConn });
+    transport.ready().then((s) => setDurable(s.durable !== false));
+    return connect({ onSnapshot: setSnap, onQuit: () => setQuit(true), onState: (s, reason) => { setConn(s); setWhy(reason || ''); } });
   }, []);
 
-  if (!token) return html`<${Screen} kind="no-token" title="天空之城" text="请用游戏启动时显示的地址打开这个页面。" />`;
   if (quit) return html`<${Screen} kind="quit" title="游戏已退出" text="可以关闭这个页面了。" />`;
+  if (conn === 'busy') return html`<${Screen} kind="busy" title="天空之城" text="游戏已在另一个标签页中打开。请回到那个标签页继续玩，或者关掉它以后刷新这一页。" />`;
+  // A page of the game process opened without its address's token lands here too.
+  if (conn === 'failed') return html`<${Screen} kind="failed" title="游戏无法启动"
+    text=${`${why ? why + '。' : ''}如果游戏在这台电脑上运行，请用游戏启动时显示的地址打开这个页面。`} />`;
   if (!snap) {
     const text = conn === 'refused' ? '游戏不认这个地址了，请用游戏新显示的地址打开。' : '正在连接游戏…';
     return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;
@@ -102,8 +109,14 @@ function App() {
     </${Geo.Provider}>
     <${Toasts} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
+    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.n === 'GameSet_InfoWin') ? html`<${SaveFile} />` : null}
+    ${!durable && (snap.windows || []).some((w) => w.n === 'GameMain_InfoWin')
+      ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;
 }
 
 startMotion();
 render(html`<${App} />`, document.getElementById('app'));
+
+// The page on its own (no game process behind it) keeps its files for playing offline.
+if (transport.kind === 'worker' && 'serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});

@@ -1,6 +1,8 @@
 // Talking to the game: the token, the posts (kept in order), refusals shown as toasts, and the
-// event stream with its reconnection.
+// event stream with its reconnection. The game is either a process on this computer, reached over
+// HTTP with the token its address carries, or (without a token) a worker of this page.
 import { applyChange } from './patch.js';
+import { workerTransport } from './transport_worker.js';
 
 const TOKEN_KEY = 'skycity-token';
 
@@ -26,6 +28,28 @@ function readToken() {
 
 export const token = readToken();
 
+// Both transports give request(method, path, body) -> {status, body} (a rejection when the game
+// cannot be reached) and an event source with the game's events; subscribe() is connect() below.
+const httpTransport = {
+  kind: 'http',
+  ready: () => Promise.resolve({ state: 'ready', durable: true }),
+  async request(method, path, body) {
+    const init = { method, headers: { 'X-Skycity-Token': token }, cache: 'no-store' };
+    if (body !== undefined) {
+      init.headers['Content-Type'] = 'application/json';
+      init.body = JSON.stringify(body);
+    }
+    const res = await fetch(path, init);
+    let data = null;
+    try { data = await res.json(); } catch { data = null; }
+    return { status: res.status, body: data };
+  },
+  events: () => new EventSource('/api/events?token=' + encodeURIComponent(token)),
+};
+
+export const transport = token ? httpTransport : workerTransport();
+transport.subscribe = (handlers) => connect({ onState: () => {}, ...handlers });
+
 // ---- toasts for refused requests ----
 
 const toastListeners = new Set();
@@ -47,19 +71,13 @@ let chain = Promise.resolve();
 async function send(path, body) {
   let res;
   try {
-    res = await fetch(path, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Skycity-Token': token },
-      body: JSON.stringify(body),
-      cache: 'no-store',
-    });
+    res = await transport.request('POST', path, body);
   } catch {
     toast('无法连接到游戏');
     return null;
   }
-  let data = null;
-  try { data = await res.json(); } catch { data = null; }
-  if (!res.ok) {
+  const data = res.body;
+  if (res.status < 200 || res.status > 299) {
     const reason = data && typeof data.error === 'string' ? data.error : `请求被拒绝 (${res.status})`;
     toast(reason);
   }
@@ -157,7 +175,7 @@ export function connect({ onSnapshot, onQuit, onState }) {
       onSnapshot(snap);
       if (snap.quit) finish();
     };
-    es = new EventSource('/api/events?token=' + encodeURIComponent(token));
+    es = transport.events();
     es.addEventListener('snapshot', (e) => {
       if (gen !== generation || ended) return;
       retries = 0;
@@ -180,8 +198,10 @@ export function connect({ onSnapshot, onQuit, onState }) {
       retries = 0;
       onState('live');
     };
-    es.onerror = () => {
+    es.onerror = (why) => {
       if (gen !== generation) return;
+      // The worker's game did not start: another tab holds the save, or it failed.
+      if (why && why.state) return onState(why.state, why.reason);
       es.close();
       if (ended) return;
       // The game may have gone just after saying it quits.
@@ -200,12 +220,12 @@ export function connect({ onSnapshot, onQuit, onState }) {
   async function probe() {
     if (ended) return;
     try {
-      const res = await fetch('/api/snapshot', { headers: { 'X-Skycity-Token': token }, cache: 'no-store' });
+      const res = await transport.request('GET', '/api/snapshot');
       if (res.status === 401 || res.status === 403) {
         onState('refused');
         return retry();
       }
-      if (!res.ok) return retry();
+      if (res.status !== 200) return retry();
       open();
     } catch {
       retry();
