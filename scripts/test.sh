@@ -10,6 +10,7 @@ ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
 echo "== data check"
 build/release/skycity --check-data
+node data/tools/extract_pictures.mjs --check
 
 echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity

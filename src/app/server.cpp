@@ -409,7 +409,11 @@ void Server::serve_file(const httplib::Request& req, httplib::Response& res) con
   std::ifstream in(real, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return fail(res, 404, "there is nothing at this path");
-  res.set_header("Cache-Control", "no-cache");
+  // Pictures are many and never change while the game runs: the page keeps them for a while,
+  // so a window opened again does not ask for its pictures again. The rest is checked each time.
+  const std::string& p = req.path;
+  bool picture = p.rfind("/res/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".svg") == 0;
+  res.set_header("Cache-Control", picture ? "private, max-age=3600" : "no-cache");
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_content(std::move(data), content_type_for(real.string()));
 }

@@ -54,11 +54,11 @@ async function main() {
   page.on('console', (m) => {
     if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
   });
-  // Pictures that do not exist yet are expected to 404; anything else the page asks for must be there.
+  // Every file the page asks for must be there, pictures included.
   const badRequests = [];
   page.on('response', (r) => {
     const u = new URL(r.url());
-    if (r.status() >= 400 && !u.pathname.startsWith('/res/') && !u.pathname.startsWith('/api/')) badRequests.push(`${r.status()} ${u.pathname}`);
+    if (r.status() >= 400 && !u.pathname.startsWith('/api/')) badRequests.push(`${r.status()} ${u.pathname}`);
   });
   // Each page load tries a picture once and remembers a missing one.
   const pictureAsks = new Map();
@@ -68,9 +68,13 @@ async function main() {
     repeatedAsks.push(...[...pictureAsks].filter(([, n]) => n > 1).map(([p, n]) => `${p} x${n}`));
     pictureAsks.clear();
   });
-  page.on('request', (r) => {
-    const u = new URL(r.url());
-    if (u.pathname.startsWith('/res/')) pictureAsks.set(u.pathname, (pictureAsks.get(u.pathname) || 0) + 1);
+  // Only answers that came over the wire count: a picture drawn again comes from the browser's cache.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  cdp.on('Network.responseReceived', (e) => {
+    const u = new URL(e.response.url);
+    if (!u.pathname.startsWith('/res/') || e.response.fromDiskCache || e.response.fromMemoryCache) return;
+    pictureAsks.set(u.pathname, (pictureAsks.get(u.pathname) || 0) + 1);
   });
 
   const results = [];
