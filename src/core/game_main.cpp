@@ -24,6 +24,7 @@ GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
       Main_Music(im.platform.audio.player("Main_Music", "Music/Main")) {
   root.add_text("TitleText", "天空之城").set_style("title");
   Age_Icon.set_text("8+");
+  ExitGame_Btn.set_ask("确定退出游戏？");
   NewGameTipTrans.add_text("NewGameTipText", "开始新游戏会清除已保存的进度，确定开始吗？");
   NewGameTipTrans.set_active(false);
   ExitGame_Btn.set_on_click([this] {

@@ -15,6 +15,7 @@ GameSet_InfoWin::GameSet_InfoWin(InstanceManager& im)
       ExitGameBtn(root.add_button("ExitGameBtn", "退出游戏", [this] { pf.quit_requested = true; })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "设置").set_style("title");
+  ExitGameBtn.set_ask("确定退出游戏？");
   root.add_text("SoundLabel", "音效");
   root.add_text("MusicLabel", "音乐");
   root.add_text("FpsLabel", "帧率");

@@ -525,8 +525,15 @@ async function main() {
       assert(await page.locator(win('GameSet_InfoWin')).isVisible(), 'the settings went away after a refusal');
     });
 
-    await test('quitting shows the quit screen and the game ends', async () => {
+    await test('quitting asks once, then shows the quit screen and the game ends', async () => {
+      // 取消 keeps the game; 确定 quits.
       await clickPath(page, 'GameSet_InfoWin/ExitGameBtn');
+      await pageText(page, '.ask .ask-text', '确定退出游戏？', 'the quit question');
+      await page.locator('.ask .ask-no').click();
+      await until(async () => (await page.locator('.ask').count()) === 0, 'the question to close');
+      assert(await page.locator(win('GameSet_InfoWin')).isVisible(), 'cancelling the question closed the settings');
+      await clickPath(page, 'GameSet_InfoWin/ExitGameBtn');
+      await page.locator('.ask .ask-yes').click();
       await page.locator('[data-screen="quit"]').waitFor({ timeout: 5000 });
       assert((await textOf(page, '[data-screen="quit"] .screen-title')) === '游戏已退出', 'the quit screen does not say 游戏已退出');
       const code = await Promise.race([game.exited, sleep(8000).then(() => 'still running')]);

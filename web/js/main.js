@@ -7,6 +7,7 @@ import { token, connect, onToast } from './net.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
+import { Asker } from './ask.js';
 import { Geo, makeGeo } from './geo.js';
 
 // Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
@@ -89,6 +90,7 @@ function App() {
       <${Windows} windows=${snap.windows || []} />
     </${Geo.Provider}>
     <${Toasts} />
+    <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
   </div>`;
 }

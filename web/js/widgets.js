@@ -7,7 +7,8 @@ import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
 import { Picture } from './res.js';
-import { press, setValue, setText } from './net.js';
+import { press, setValue, setText, toast } from './net.js';
+import { ask } from './ask.js';
 
 function common(w, path, extra) {
   return {
@@ -113,14 +114,18 @@ function Button({ w, path, base }) {
       el.classList.remove('nope');
       void el.offsetWidth; // restart the little shake
       el.classList.add('nope');
+      if (w.hint) toast(w.hint); // why it cannot be pressed ("10级开启")
       return;
     }
-    press(w.p || path);
+    // A control with a question asks it once before the press goes through.
+    if (w.ask) ask(w.ask, () => press(w.p || path));
+    else press(w.p || path);
   };
   const frame = w.s && w.s.startsWith('Wupink') ? w.s : undefined;
   const content = html`
     ${w.img ? html`<${Picture} path=${w.img} name=${w.t || w.n} frame=${frame} />` : null}
     ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
+    ${off && w.hint ? html`<span class="hint">${w.hint}</span>` : null}
     ${kids(w, base)}`;
   const tab = w.s === 'tab';
   const attrs = common(w, path, {
