@@ -15,3 +15,4 @@ node data/tools/extract_pictures.mjs --check
 echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
 node tests/e2e/new_player.mjs build/release/skycity
+node tests/e2e/layout.mjs build/release/skycity

@@ -171,7 +171,7 @@ function fraction(w) {
 
 function Bar({ w, path }) {
   const width = (fraction(w) * 100).toFixed(2) + '%';
-  return html`<div role="progressbar" aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
+  return html`<div role="progressbar" aria-label=${plainText(w.t || '') || w.n} aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
       ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
 }
 
