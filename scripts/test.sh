@@ -16,3 +16,4 @@ echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
 node tests/e2e/new_player.mjs build/release/skycity
 node tests/e2e/layout.mjs build/release/skycity
+node tests/e2e/sound.mjs build/release/skycity

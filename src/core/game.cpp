@@ -319,6 +319,8 @@ nlohmann::json Game::snapshot() const {
           {"windows", platform_.ui.to_json()},
           {"objects", std::move(objects)},
           {"music", std::move(music)},
+          // The sound slider's volume, so the page plays its effects as loud as the settings say.
+          {"sound", {{"volume", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->GameSoundEffectsVolume : 1.0}}},
           {"quit", platform_.quit_requested}};
 }
 

@@ -8,6 +8,7 @@ import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
 import { Asker } from './ask.js';
+import { soundFollows } from './sound.js';
 import { Geo, makeGeo } from './geo.js';
 
 // Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
@@ -74,7 +75,7 @@ function App() {
 
   useEffect(() => {
     if (!token) return undefined;
-    return connect({ onSnapshot: setSnap, onQuit: () => setQuit(true), onState: setConn });
+    return connect({ onSnapshot: (s) => { setSnap(s); soundFollows(s); }, onQuit: () => setQuit(true), onState: setConn });
   }, []);
 
   if (!token) return html`<${Screen} kind="no-token" title="天空之城" text="请用游戏启动时显示的地址打开这个页面。" />`;
