@@ -43,6 +43,17 @@ void GameMain_InfoWin::InitGameScence() {
     // A damaged save is reported when the player tries to continue; the title still comes up.
     spdlog::warn("{}", e.what());
   }
+  try {
+    if (pf.save.has("文字大小")) {
+      int size = pf.save.get_int("文字大小");
+      if (size >= 0 && size <= 2) {
+        set.TextSize = size;
+        set.TextSizeDropdown.set_value(size);
+      }
+    }
+  } catch (const sky::SaveStoreError& e) {
+    spdlog::warn("{}", e.what());
+  }
   if (rate == 60) set.FpsToggle60.set_on(true);
   else if (rate == 30) set.FpsToggle30.set_on(true);
   im.gamePlayer_InfoWin->Hide();

@@ -83,6 +83,20 @@ TEST_F(MenuTest, SettingsOpenFromTheMenuAndStoreTheChosenFrameRate) {
   EXPECT_EQ(pf().scheduler.target_frame_rate(), 30);
 }
 
+// 文字大小 is stored with the frame rate, comes back at the next start and reaches the page as a factor.
+TEST_F(MenuTest, TheTextSizeIsStoredAndScalesThePagesTexts) {
+  im().gameSet_InfoWin->Show();
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.0);
+  ASSERT_EQ(game->set("GameSet_InfoWin/TextSizeDropdown", 2).status, 200);
+  commit();
+  EXPECT_EQ(rows->rows().at("文字大小").json, "2");
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.3);
+  EXPECT_EQ(game->set("GameSet_InfoWin/TextSizeDropdown", 5).status, 400);
+  restart();
+  EXPECT_EQ(pf().ui.find("GameSet_InfoWin/TextSizeDropdown")->selected(), 2);
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.3);
+}
+
 TEST_F(MenuTest, SlidersSetTheVolumes) {
   im().gameSet_InfoWin->Show();
   ASSERT_EQ(game->set("GameSet_InfoWin/BackGroudMusicSlider", 4).status, 200);

@@ -57,6 +57,15 @@ function measure() {
     }
   }
 
+  // A window's own close button: the same one, in its top right corner.
+  for (const s of document.querySelectorAll('.host[data-layer="10"] > section[data-win]')) {
+    const c = s.querySelector(':scope > :is([data-w="CloseBtn"], [data-w="Close_Btn"])');
+    if (!c || !visible(c) || !visible(s)) continue;
+    const r = c.getBoundingClientRect(), w = s.getBoundingClientRect();
+    if (w.right - r.right > 24 || r.top - w.top > 24 || c.textContent.trim() !== '关闭' || getComputedStyle(c, '::before').content !== '"×"')
+      out.push(`${s.dataset.win}: its close button is not the round × in the top right corner`);
+  }
+
   // Controls: big enough, and no two overlapping within one window.
   const controls = [...document.querySelectorAll('.host button, .host [role="button"], .host input, .host select, .ask button')]
     .filter((el) => visible(el) && !el.closest('.guide'));
@@ -354,7 +363,13 @@ async function main() {
               broken = true; // the states after it start from where this one should have left the game
               throw e;
             }
-            await sleep(450); // opening animations settle
+            // Opening animations (a sheet sliding up, the scene's banner) settle first; endless ones go on.
+            await page.evaluate(() => Promise.race([
+              Promise.all(document.getAnimations().filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity)
+                .map((a) => a.finished.catch(() => {}))),
+              new Promise((r) => setTimeout(r, 3500)),
+            ]));
+            await sleep(100);
             const problems = [...await page.evaluate(measure), ...await axeProblems(page), ...errors.splice(0)];
             await page.screenshot({ path: path.join(outDir, `${size.width}-${what.replace(/\W+/g, '_')}.png`) });
             assert(problems.length === 0, problems.join('\n    '));

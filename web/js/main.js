@@ -85,7 +85,9 @@ function App() {
     return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;
   }
   const lost = conn === 'refused' ? '游戏已重新启动，请用新显示的地址打开' : '连接中断，正在重新连接…';
-  return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''}>
+  // 文字大小 of the settings: every text of the page scales by it.
+  const ts = Number(snap.ui && snap.ui.text_scale) || 1;
+  return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''} style=${{ '--ts': ts }}>
     <${Geo.Provider} value=${makeGeo(snap, size)}>
       <${World} snap=${snap} size=${size} />
       <${Windows} windows=${snap.windows || []} />
