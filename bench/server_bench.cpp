@@ -99,7 +99,7 @@ void BM_SnapshotBusyScreenWithNotices(benchmark::State& state) { snapshot_busy_s
 BENCHMARK(BM_SnapshotBusyScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotBusyScreenWithNotices)->Unit(benchmark::kMicrosecond);
 
-// Counts the snapshot events of one event stream.
+// Counts the pictures of one event stream: the whole snapshot first, then each change.
 class StreamCounter {
  public:
   StreamCounter(int port, const std::string& token) : cli_("127.0.0.1", port) {
@@ -109,7 +109,7 @@ class StreamCounter {
         std::lock_guard lock(mu_);
         buffer_.append(data, n);
         for (std::size_t end; (end = buffer_.find("\n\n")) != std::string::npos; buffer_.erase(0, end + 2))
-          if (buffer_.rfind("event: snapshot", 0) == 0) ++snapshots_;
+          if (buffer_.rfind("event: snapshot", 0) == 0 || buffer_.rfind("data: ", 0) == 0) ++snapshots_;
         cv_.notify_all();
         return true;
       });

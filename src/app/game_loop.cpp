@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/snapshot_delta.h"
+
 namespace sky {
 
 namespace {
@@ -41,6 +43,15 @@ extern "C" void on_stop_signal(int) { g_signalled.store(true); }
 
 }  // namespace
 
+std::string snapshot_event(const std::string& snapshot_json) {
+  std::string out;
+  out.reserve(snapshot_json.size() + 24);
+  out += "event: snapshot\ndata: ";
+  out += snapshot_json;
+  out += "\n\n";
+  return out;
+}
+
 GameLoop::GameLoop(GameApi& game, const std::atomic<bool>* interrupt) : game_(game), interrupt_(interrupt) {}
 
 ApiResult GameLoop::call(Command command) {
@@ -70,6 +81,31 @@ GameLoop::Wake GameLoop::wait_newer(std::uint64_t seen, std::chrono::millisecond
   return Wake::Ended;
 }
 
+GameLoop::Wake GameLoop::wait_events(std::uint64_t& seen, std::chrono::milliseconds timeout,
+                                     std::string& events) const {
+  auto until = Clock::now() + timeout;
+  std::unique_lock lock(mu_);
+  events.clear();
+  while (true) {
+    bool woke = snap_cv_.wait_until(lock, until, [&] { return latest_.seq > seen || ended_ || hung_up_; });
+    if (!woke) return Wake::Timeout;
+    if (latest_.seq <= seen || hung_up_) return Wake::Ended;
+    bool caught_up = seen > 0 && !changes_.empty() && changes_.front().first <= seen + 1;
+    if (!caught_up) {
+      auto text = latest_.json;
+      seen = latest_.seq;
+      lock.unlock();
+      events = snapshot_event(*text);
+      return Wake::Snapshot;
+    }
+    for (auto& [seq, text] : changes_)
+      if (seq > seen) events += *text;
+    seen = latest_.seq;
+    // Snapshots that changed nothing a reader sees are not worth waking a stream for.
+    if (!events.empty()) return Wake::Snapshot;
+  }
+}
+
 void GameLoop::stop() {
   {
     std::lock_guard lock(mu_);
@@ -94,13 +130,22 @@ bool GameLoop::ended() const {
 void GameLoop::publish() {
   std::uint64_t revision = game_.revision();
   if (have_published_ && revision == published_revision_) return;
-  auto text = std::make_shared<const std::string>(to_text(game_.snapshot()));
+  auto snapshot = game_.snapshot();
+  auto text = std::make_shared<const std::string>(to_text(snapshot));
+  std::shared_ptr<const std::string> change;
+  if (have_published_) {
+    auto delta = snapshot_delta(last_snapshot_, snapshot);
+    change = std::make_shared<const std::string>(delta.empty() ? "" : "data: " + to_text(delta) + "\n\n");
+  }
+  last_snapshot_ = std::move(snapshot);
   ++built_;
   have_published_ = true;
   published_revision_ = revision;
   {
     std::lock_guard lock(mu_);
     latest_ = Published{latest_.seq + 1, revision, std::move(text)};
+    if (change) changes_.emplace_back(latest_.seq, std::move(change));
+    if (changes_.size() > kKeptChanges) changes_.pop_front();
   }
   snap_cv_.notify_all();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The game thread. Server threads hand it commands and wait for the answers. At the game's frame
 // rate it runs the commands that came in since the last frame, then the frame (which commits their
-// writes), then publishes the snapshot, serialised once, if anything visible changed. This hand-off
+// writes), then publishes the snapshot, serialised once, if anything visible changed, together with
+// the change from the snapshot before it for the event streams. This hand-off
 // is the only lock in the program: the game itself never sees another thread.
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,9 @@ struct Published {
   std::shared_ptr<const std::string> json;
 };
 
+// Event-stream texts, ready to send as they are.
+std::string snapshot_event(const std::string& snapshot_json);
+
 class GameLoop {
  public:
   using Command = std::function<ApiResult(GameApi&)>;
@@ -44,6 +48,11 @@ class GameLoop {
   // Waits until there is a snapshot newer than `seen` (Snapshot, `out` filled), the game has ended
   // or the streams were hung up (Ended, once every newer snapshot was taken), or the timeout.
   Wake wait_newer(std::uint64_t seen, std::chrono::milliseconds timeout, Published& out) const;
+  // The same wait for an event stream that has shown the snapshot numbered `seen`: `events` gets
+  // what it sends next and `seen` moves on. A new stream (seen 0), or one too far behind, gets the
+  // whole snapshot; the others only the changes since, one event for each snapshot that changed
+  // something a reader sees (see app/snapshot_delta.h).
+  Wake wait_events(std::uint64_t& seen, std::chrono::milliseconds timeout, std::string& events) const;
   // Asks run() to return after the frame in progress.
   void stop();
   // Releases everyone waiting in wait_newer for good (the server is closing).
@@ -51,7 +60,8 @@ class GameLoop {
   bool ended() const;
 
   // --- the game thread (the one that built the game) ---
-  // Publishes the snapshot when the revision changed since the last publication (or none was made).
+  // Publishes the snapshot and its change when the revision changed since the last publication
+  // (or none was made).
   void publish();
   // Frames until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
@@ -60,6 +70,9 @@ class GameLoop {
   const std::string& failure() const { return failure_; }
   std::uint64_t frames() const { return frames_; }
   std::uint64_t snapshots_built() const { return built_; }
+
+  // How many changes a lagging stream can catch up on before it is sent the whole snapshot.
+  static constexpr std::size_t kKeptChanges = 64;
 
   // The longest real step one frame is given: after a stall (a long development request, the
   // machine asleep) the game carries on instead of jumping ahead.
@@ -83,10 +96,13 @@ class GameLoop {
   bool ended_ = false;
   bool hung_up_ = false;
   Published latest_;
+  // The change events of the last published snapshots: (seq, text, empty when nothing shown changed).
+  std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> changes_;
 
   // Game thread only.
   bool have_published_ = false;
   std::uint64_t published_revision_ = 0;
+  nlohmann::json last_snapshot_;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::uint64_t> built_{0};
   std::string failure_;

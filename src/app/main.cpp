@@ -11,6 +11,7 @@
 #include "app/game_api.h"
 #include "app/game_loop.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/server.h"
 #include "core/data_check_dir.h"
 #include "core/game.h"
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::info);
 
   if (options.check_data) return sky::check_data_dir(options.data_dir);
+  if (!options.replay_paths.empty()) return sky::replay_files(options.replay_paths, options.data_dir, options.update);
 
   std::unique_ptr<sky::Game> game;
+  std::uint64_t seed = 0;
   try {
     std::string save_path = options.save_path.empty() ? sky::default_save_path() : options.save_path;
     // The folder must be there before the first write; the file itself appears with it.
@@ -34,7 +37,16 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(folder))
       throw std::runtime_error(fmt::format("{}: the folder for the save file does not exist", folder.string()));
 
-    std::uint64_t seed = options.seed ? *options.seed : (std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+    std::optional<std::uint64_t> recorded;
+    if (!options.record_path.empty()) {
+      recorded = sky::RecordingApi::recorded_seed(options.record_path);
+      // A replay starts from nothing, so a new recording must too.
+      if (!recorded && std::filesystem::exists(save_path))
+        throw std::runtime_error(fmt::format("{}: a new recording needs a save file that does not exist yet", save_path));
+    }
+    seed = options.seed ? *options.seed
+           : recorded   ? *recorded
+                        : (std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     spdlog::info("data {}, save {}, seed {}", options.data_dir, save_path, seed);
     sky::GameOptions game_options;
     game_options.data_dir = options.data_dir;
@@ -47,7 +59,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sky::GameAdapter api(*game);
+  sky::GameAdapter adapter(*game);
+  std::unique_ptr<sky::RecordingApi> recorder;
+  try {
+    if (!options.record_path.empty())
+      recorder = std::make_unique<sky::RecordingApi>(adapter, options.record_path, seed);
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "{}\n", e.what());
+    return 1;
+  }
+  sky::GameApi& api = recorder ? static_cast<sky::GameApi&>(*recorder) : adapter;
   sky::GameLoop loop(api, &sky::stop_on_signals());
   try {
     loop.publish();  // the first picture exists before anyone can ask for it

@@ -27,6 +27,13 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
                        ->check(CLI::NonNegativeNumber);
   app.add_flag("--check-data", out.check_data, "read and cross-check every table and scene file, report, exit");
   app.add_flag("--dev", out.dev, "serve the development requests");
+  app.add_option("--record", out.record_path,
+                 "write every input to this recording (a new one needs a new save file; an existing one goes on "
+                 "after a restart)");
+  auto* replay = app.add_option("--replay", out.replay_paths, "replay these recordings, compare with their results, exit")
+                     ->check(CLI::ExistingFile);
+  app.add_flag("--update", out.update, "with --replay: write the recordings' results instead of comparing")
+      ->needs(replay);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

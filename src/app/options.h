@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sky {
 
@@ -14,6 +15,9 @@ struct Options {
   std::optional<std::uint64_t> seed;  // none: a fresh seed every run
   bool check_data = false;
   bool dev = false;
+  std::string record_path;                // --record: write every input to this recording
+  std::vector<std::string> replay_paths;  // --replay: check these recordings and exit
+  bool update = false;                    // with --replay: write their results instead
 };
 
 // Fills `out` from the command line. Returns an exit code when the program should end at once

@@ -432,17 +432,10 @@ void Server::events(const httplib::Request&, httplib::Response& res) {
   res.set_chunked_content_provider(
       "text/event-stream",
       [this, state](std::size_t, httplib::DataSink& sink) {
-        Published p;
-        switch (loop_.wait_newer(state->seen, options_.heartbeat, p)) {
-          case GameLoop::Wake::Snapshot: {
-            state->seen = p.seq;
-            std::string out;
-            out.reserve(p.json->size() + 32);
-            out += "event: snapshot\ndata: ";
-            out += *p.json;
-            out += "\n\n";
+        std::string out;
+        switch (loop_.wait_events(state->seen, options_.heartbeat, out)) {
+          case GameLoop::Wake::Snapshot:
             return sink.write(out.data(), out.size());
-          }
           case GameLoop::Wake::Timeout: {
             static const std::string ping = ": ping\n\n";
             return sink.write(ping.data(), ping.size());

@@ -10,6 +10,8 @@
 #include "battle/fight.h"
 #include "battle/fight_knapsack.h"
 #include "battle/staff_prop.h"
+#include "core/messages.h"
+#include "core/texts.h"
 #include "inventory/knapsack.h"
 #include "platform/platform.h"
 
@@ -199,6 +201,15 @@ std::shared_ptr<BattleAnimClass> Fight::make_action(StaffProp* actor, StaffProp*
 void Fight::ChooseTarget(StaffProp& unit) {
   auto* hero = first_waiting();
   if (!TakesInput() || FifhtState != 1 || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
+  if (BC_Attacktype == bt::UseItem && CurrentKnapsack) {
+    // The item chosen may have been used up since its window opened.
+    auto& items = im.knapsack->KnapsackPropDict;
+    auto it = items.find(CurrentKnapsack->Id);
+    if (it == items.end() || it->second->Count_Int <= 0) {
+      im.tip->ShowContent(sky::text::ItemShort);
+      return;
+    }
+  }
   CurrentActUnit = hero;
   auto a = make_action(hero, &unit);
   if (a->AttackType == bt::UseItem && CurrentKnapsack) im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);

@@ -76,7 +76,7 @@ void VictoryOrDeath_InfoWin::Show(const std::string& result, const std::string& 
     RewardTrans.clear_cells();
     FightReward_InfoGrid(im, RewardTrans.add_cell()).UpdateGrid(2902, kNetFightDiamonds);
     auto& gp = *im.gamePlayer_ControlCenter;
-    gp.Diamond(gp.Diamond() + kNetFightDiamonds);
+    gp.AddDiamond(kNetFightDiamonds);
   } else if (stage) {
     ShowReward(stage, scene);
   }
@@ -137,9 +137,9 @@ void VictoryOrDeath_InfoWin::give(int id, int n) {
     kn.AddKnapsackList(id, n);
   }
   const int L = gp.Player_Level();
-  if (id == 2901) gp.Glod(gp.Glod() + n * L);
-  else if (id == 2903) gp.AddExp(n * L);
-  else if (id == 2902) gp.Diamond(gp.Diamond() + n);
+  if (id == 2901) gp.AddGlod(std::int64_t{n} * L);
+  else if (id == 2903) gp.AddExp(std::int64_t{n} * L);
+  else if (id == 2902) gp.AddDiamond(n);
 }
 
 void VictoryOrDeath_InfoWin::ClikContinue() {

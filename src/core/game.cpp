@@ -165,6 +165,7 @@ Game::~Game() = default;
 
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);
+  im_->game_Save->WriteChanged();
   platform_.save.flush();
 }
 
@@ -228,6 +229,13 @@ ApiResult Game::set(const std::string& path, const nlohmann::json& value) {
       w->set_value_notify(static_cast<double>(i));
       return ApiResult::ok();
     }
+    case WidgetKind::List: {
+      if (!value.is_number_integer() || value.get<std::int64_t>() < 0) return ApiResult::fail(400, "列表的值必须是页码");
+      auto page = value.get<std::int64_t>();
+      if (page >= static_cast<std::int64_t>(w->page_count())) return ApiResult::fail(400, "没有这一页");
+      w->set_page(static_cast<std::size_t>(page));
+      return ApiResult::ok();
+    }
     default:
       return ApiResult::fail(400, "这个控件不能设置数值");
   }
@@ -283,6 +291,7 @@ ApiResult Game::dev_give(int id, int count) {
 }
 
 ApiResult Game::dev_set(const std::string& field, int value) {
+  if (value < 0) return ApiResult::fail(400, field + " 不能小于 0");
   auto& gp = *im_->gamePlayer_ControlCenter;
   if (field == "Glod") gp.Glod(value);
   else if (field == "Diamond") gp.Diamond(value);

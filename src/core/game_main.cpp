@@ -77,6 +77,7 @@ void GameMain_InfoWin::ClikStartGame() {
   if (started_) return;
   started_ = true;
   pf.save.delete_all();
+  im.game_Save->WatchChanges();
   Main_Music.stop();
   im.cameraPos->SetKingCityPos();
   im.timeAndWeather->AddPerminute([this] { UpdateAddStamina(); });
@@ -122,6 +123,7 @@ void GameMain_InfoWin::ContinueGame() {
   // The sequence belongs to the game, not to this window, which hides itself below.
   scheduler().after(im.game_Load, 1.0, [this] {
     im.game_Load->LoadGame();
+    im.game_Save->WatchChanges();
     im.timeAndWeather->AddPerminute([this] { UpdateAddStamina(); });
     im.gamePlayer_ControlCenter->LoadGameUnLockMenu();
     im.timeAndWeather->UpdateGameTime();

@@ -9,6 +9,7 @@
 #include "core/camera_pos.h"
 #include "core/data/game_dictionary.h"
 #include "core/dialogs.h"
+#include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/shrink_menu.h"
@@ -107,20 +108,23 @@ GamePlayer_ControlCenter::GamePlayer_ControlCenter(InstanceManager& im) : im(im)
 }
 
 void GamePlayer_ControlCenter::Glod(int v) {
+  // Written at once on every change (an unchanged value would only make an empty commit).
+  if (v != glod) im.platform.save.set_int("金币", v);
   glod = v;
-  im.platform.save.set_int("金币", glod);
   im.gamePlayer_InfoWin->UpdateGlodUI();
 }
 
 void GamePlayer_ControlCenter::Diamond(int v) {
+  // Written at once on every change (an unchanged value would only make an empty commit).
+  if (v != diamond) im.platform.save.set_int("钻石", v);
   diamond = v;
-  im.platform.save.set_int("钻石", diamond);
   im.gamePlayer_InfoWin->UpdateDiamondUI();
 }
 
 void GamePlayer_ControlCenter::Stamina(int v) {
+  // Written at once on every change (an unchanged value would only make an empty commit).
+  if (v != stamina) im.platform.save.set_int("体力", v);
   stamina = v;
-  im.platform.save.set_int("体力", stamina);
   im.gamePlayer_InfoWin->UpdateStaminaUI();
 }
 
@@ -133,8 +137,8 @@ void GamePlayer_ControlCenter::AddStamina(int num) {
   if (added > 0 && im.cameraPos->CurrentScene() != sky::text::FightScene) im.promptMessage_InFoWin->ShowMessages(2904, added);
 }
 
-void GamePlayer_ControlCenter::AddExp(int value) {
-  if (player_Level <= 60) Current_Exp += value;
+void GamePlayer_ControlCenter::AddExp(std::int64_t value) {
+  if (player_Level <= 60) Current_Exp = sky::add_capped(Current_Exp, value);
   RefreshLevelLine();
 }
 
@@ -163,10 +167,7 @@ void GamePlayer_ControlCenter::UpPlayerLevel() {
   Max_exp = row->second->Max_Exp;
   UnLockMenu(player_Level);
   RefreshLevelLine();
-  auto& save = im.platform.save;
-  save.set_int("玩家等级", player_Level);
-  save.set_int("玩家当前经验值", Current_Exp);
-  save.set_int("玩家最大经验值", Max_exp);
+  if (im.game_Save) im.game_Save->SaveGamePlayerInfo();
   if (player_Level == 2) {
     im.taskManager->AddTask(20001);
     im.help_ConctrlCenter->ShowDialog(90005);

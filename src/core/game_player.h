@@ -1,8 +1,18 @@
 #pragma once
 // The lord's purse, stamina, experience and level, the status window, and the menu unlocking.
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "core/window_base.h"
+
+namespace sky {
+// a + b worked out in 64 bits and held to the 32-bit range, so a purse or a count never wraps.
+inline int add_capped(int a, std::int64_t b) {
+  std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  return static_cast<int>(sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : sum);
+}
+}  // namespace sky
 
 class GamePlayer_InfoWin : public sky::WindowBase {
  public:
@@ -52,8 +62,11 @@ class GamePlayer_ControlCenter {
   int Player_Level() const { return player_Level; }
   void Player_Level(int v) { player_Level = v; }
 
+  // Earnings and costs go through these: the sum stops at the largest 32-bit value.
+  void AddGlod(std::int64_t num) { Glod(sky::add_capped(glod, num)); }
+  void AddDiamond(std::int64_t num) { Diamond(sky::add_capped(diamond, num)); }
   void AddStamina(int num);
-  void AddExp(int value);
+  void AddExp(std::int64_t value);
   void UpPlayerLevel();
   void UnLockMenu(int level);
   void LoadGameUnLockMenu();

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <utility>
+
 #include "battle/fight_group.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records_json.h"
@@ -43,6 +45,9 @@ std::string map_to_text(const std::map<int, std::shared_ptr<T>>& m) {
   out += '}';
   return out;
 }
+
+// The same text the store's typed writes produce.
+std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 template <class T>
 std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) {
@@ -117,6 +122,15 @@ void Game_Save::SaveGame() {
 void Game_Save::ExitGameSaveGame() {
   // The steps only queue their writes; the store commits them all at the end of this frame in
   // one transaction, so a save is never half-written.
+  full_ = true;
+  write_sections();
+  full_ = false;
+  JudgeSaveGame();
+}
+
+// Every stored part, in the order of the full save. A new stored part is added here and is then
+// both in the full save and in the writes that follow an immediate one.
+void Game_Save::write_sections() {
   SaveCardStaffClass();
   SaveStaffChipClass();
   SaveEquipClass();
@@ -133,7 +147,30 @@ void Game_Save::ExitGameSaveGame() {
   SavePracticeClass();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
-  JudgeSaveGame();
+}
+
+void Game_Save::WatchChanges() {
+  watching_ = true;
+  written_.clear();  // a new game has just emptied the store; a continue rewrites what it loaded
+}
+
+void Game_Save::WriteChanged() {
+  // Only frames that commit something or were asked to: the clock and the land's minutes run
+  // on without writing, and go with the next frame that does (or the next full save).
+  bool asked = std::exchange(changed_, false);
+  if (!watching_ || !(asked || im.platform.save.dirty())) return;
+  write_sections();
+}
+
+void Game_Save::put(const char* key, const char* type, std::string json) {
+  auto it = written_.find(key);
+  if (it == written_.end()) {
+    it = written_.emplace(key, std::string()).first;
+  } else if (!full_ && it->second == json) {
+    return;
+  }
+  it->second = json;
+  im.platform.save.set_raw(key, type, std::move(json));
 }
 
 void Game_Save::JudgeSaveGame() {
@@ -146,7 +183,7 @@ void Game_Save::JudgeSaveGame() {
 // The formation: cell number → the hero standing there (occupied cells only).
 void Game_Save::SaveFightGroup() {
   if (!im.fightGroup_InfoWin) return;
-  im.platform.save.set_raw("战斗队列", kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
+  put("战斗队列", kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
 }
 void Game_Save::SaveMarket() {}
 void Game_Save::SaveArrestList() {}
@@ -154,50 +191,47 @@ void Game_Save::SavePracticeClass() {}
 
 void Game_Save::SaveCardStaffClass() {
   if (!im.card_InfoWin) return;
-  im.platform.save.set_raw("英雄", kStaffMap, map_to_text(im.card_InfoWin->StaffClassDict));
+  put("英雄", kStaffMap, map_to_text(im.card_InfoWin->StaffClassDict));
 }
 
 void Game_Save::SaveStaffChipClass() {
   if (!im.card_InfoWin) return;
-  im.platform.save.set_raw("英雄碎片", kStaffChipMap, map_to_text(im.card_InfoWin->StaffChip_Save));
+  put("英雄碎片", kStaffChipMap, map_to_text(im.card_InfoWin->StaffChip_Save));
 }
 
-void Game_Save::SaveGrounds() { sky::write_land(im); }
+void Game_Save::SaveGrounds() {
+  sky::write_land(im, [this](const char* key, const char* type, std::string json) { put(key, type, std::move(json)); });
+}
 
 void Game_Save::SaveEquipClass() {
-  auto& s = im.platform.save;
-  s.set_raw("装备", kEquipList, list_to_text(im.knapsack->EquipList));
-  s.set_long("装备Key", im.knapsack->EquipsKey());
+  put("装备", kEquipList, list_to_text(im.knapsack->EquipList));
+  put("装备Key", "long", std::to_string(im.knapsack->EquipsKey()));
 }
 
-void Game_Save::SaveGemClass() { im.platform.save.set_raw("宝石", kGemsMap, map_to_text(im.knapsack->KnapsackGemsDict)); }
+void Game_Save::SaveGemClass() { put("宝石", kGemsMap, map_to_text(im.knapsack->KnapsackGemsDict)); }
 
-void Game_Save::SaveKnapsackClass() {
-  im.platform.save.set_raw("物品", kItemMap, map_to_text(im.knapsack->KnapsackPropDict));
-}
+void Game_Save::SaveKnapsackClass() { put("物品", kItemMap, map_to_text(im.knapsack->KnapsackPropDict)); }
 
-void Game_Save::SaveTreasureMap() {
-  im.platform.save.set_raw("藏宝图", kTreasureList, list_to_text(im.knapsack->TreasureMapList));
-}
+void Game_Save::SaveTreasureMap() { put("藏宝图", kTreasureList, list_to_text(im.knapsack->TreasureMapList)); }
 
 void Game_Save::SaveGameTime() {
   auto& t = *im.timeAndWeather;
-  im.platform.save.set_json("游戏时间", kClock,
-                            {{"Second", t.Second}, {"Minute", t.Minute}, {"Hour", t.Hour}, {"Day", t.Day},
-                             {"Is_OpenTime", t.Is_OpenTime}});
+  put("游戏时间", kClock,
+      json_text({{"Second", t.Second}, {"Minute", t.Minute}, {"Hour", t.Hour}, {"Day", t.Day}, {"Is_OpenTime", t.Is_OpenTime}}));
 }
 
-void Game_Save::SaveTaskList() { im.platform.save.set_raw("任务列表", kTaskList, list_to_text(im.taskManager->SaveTaskList)); }
+void Game_Save::SaveTaskList() { put("任务列表", kTaskList, list_to_text(im.taskManager->SaveTaskList)); }
 
 void Game_Save::SaveGamePlayerInfo() {
-  auto& s = im.platform.save;
   auto& gp = *im.gamePlayer_ControlCenter;
-  s.set_int("玩家等级", gp.player_Level);
-  s.set_int("玩家当前经验值", gp.Current_Exp);
-  s.set_int("玩家最大经验值", gp.Max_exp);
-  s.set_text("玩家名字", im.gamePlayer_InfoWin->NameText.text());
+  put("玩家等级", "int", std::to_string(gp.player_Level));
+  put("玩家当前经验值", "int", std::to_string(gp.Current_Exp));
+  put("玩家最大经验值", "int", std::to_string(gp.Max_exp));
+  put("玩家名字", "text", json_text(im.gamePlayer_InfoWin->NameText.text()));
 }
 
+// The purse keys are written by the purse itself on every change; here only the full save
+// (and a frame that commits anyway) writes them again.
 void Game_Save::SaveGlodAndDiamond() {
   auto& s = im.platform.save;
   auto& gp = *im.gamePlayer_ControlCenter;
@@ -206,7 +240,7 @@ void Game_Save::SaveGlodAndDiamond() {
   s.set_int("体力", gp.stamina);
 }
 
-void Game_Save::SaveHelpConctrlCenter() { im.platform.save.set_bool("新手指引", im.guideController->OpenGuide); }
+void Game_Save::SaveHelpConctrlCenter() { put("新手指引", "bool", im.guideController->OpenGuide ? "true" : "false"); }
 
 // ---- load ----
 

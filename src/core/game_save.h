@@ -1,5 +1,7 @@
 #pragma once
 // The full save under the fixed keys, and the load in its fixed order.
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,10 +33,28 @@ class Game_Save {
   void SaveGlodAndDiamond();
   void SaveHelpConctrlCenter();
 
+  // From the start or the continue of a game on: at the end of every frame in which something
+  // was written at once, every other stored part that changed is written with it, so what the
+  // store holds is always the game as it stood at the end of one frame.
+  void WatchChanges();
+  // Asks this frame to write all that changed although it may write no key itself (the bag's
+  // gains and losses do so).
+  void MarkChanged() { changed_ = true; }
+  // Run by the frame just before its commit.
+  void WriteChanged();
+
   bool Is_Save = false;
 
  private:
+  // Queues one key's value unless it is what these steps last queued for it (or a full save
+  // is running, which writes every key).
+  void put(const char* key, const char* type, std::string json);
+  void write_sections();
   InstanceManager& im;
+  bool watching_ = false;
+  bool full_ = false;
+  bool changed_ = false;
+  std::map<std::string, std::string, std::less<>> written_;
 };
 
 class Game_Load {

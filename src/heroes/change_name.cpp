@@ -1,6 +1,9 @@
 #include "heroes/change_name.h"
 
+#include <string_view>
+
 #include "core/data/records.h"
+#include "core/messages.h"
 #include "heroes/card_info_win.h"
 
 ChangeName_InfoWin::ChangeName_InfoWin(InstanceManager& im)
@@ -18,7 +21,23 @@ void ChangeName_InfoWin::Show(std::shared_ptr<StaffClass> sc) {
   show_window();
 }
 
+namespace {
+// Nothing but spaces (also the full-width one) is no name.
+bool blank(std::string_view s) {
+  while (!s.empty()) {
+    if (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r') s.remove_prefix(1);
+    else if (s.starts_with("\u3000")) s.remove_prefix(3);
+    else return false;
+  }
+  return true;
+}
+}  // namespace
+
 void ChangeName_InfoWin::EnterName() {
+  if (blank(NameInput.text())) {
+    im.tip->ShowContent("名字不能为空！");  // the window stays open for another try
+    return;
+  }
   if (CurrentSc) CurrentSc->Name = NameInput.text();
   Hide();
   // The roster shows names; redraw it if it is open.

@@ -77,7 +77,7 @@ void Recruit_InfoGrid::UpdateGrid(int id) {
   Icon.set_text(chip.Name);
   Icon.set_style("half");  // a shard is drawn at half size
   Name.set_text(colors.SetPropColor(chip.StaffColor, chip.Name));
-  ChipCountText.set_text(fmt::format("x{}", ChipCount));
+  ChipCountText.set_text(std::to_string(ChipCount));
   ChipCountText.set_active(true);
 }
 

@@ -1,13 +1,21 @@
 #include "inventory/knapsack.h"
 
+#include <algorithm>
 #include <limits>
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/game_player.h"
+#include "core/game_save.h"
 #include "core/messages.h"
 #include "equipment/equip_hooks.h"
 
 Knapsack_ConctrlCenter::Knapsack_ConctrlCenter(InstanceManager& im) : im(im) {}
+
+// What the bag gains or loses is written at the end of the frame with all else that changed.
+void Knapsack_ConctrlCenter::bag_changed() {
+  if (im.game_Save) im.game_Save->MarkChanged();
+}
 
 void Knapsack_ConctrlCenter::CreateNewDictionary() {
   KnapsackPropDict.clear();
@@ -31,7 +39,9 @@ void Knapsack_ConctrlCenter::AddKnapsackList(int id, int count) {
       spdlog::error("knapsack: no item {}", id);
       return;
     }
-    it->second->Count_Int += count;
+    // Never below nothing held, never past the largest count.
+    it->second->Count_Int = std::max(0, sky::add_capped(it->second->Count_Int, count));
+    bag_changed();
   }
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
@@ -42,7 +52,8 @@ void Knapsack_ConctrlCenter::AddGems(int id, int count) {
     spdlog::error("knapsack: no gem {}", id);
     return;
   }
-  it->second->Count += count;
+  it->second->Count = std::max(0, sky::add_capped(it->second->Count, count));
+  bag_changed();
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
 
@@ -69,6 +80,7 @@ std::shared_ptr<EquipClass> Knapsack_ConctrlCenter::AddEquips(int equipId) {
   piece->EquipsKey = equipsKey;
   sky::hooks::roll_new_equipment(im, *piece);
   EquipList.push_back(piece);
+  bag_changed();
   im.promptMessage_InFoWin->ShowMessages(piece->Id, 1);
   return piece;
 }
@@ -93,6 +105,7 @@ std::shared_ptr<TreasureMapClass> Knapsack_ConctrlCenter::AddTreasureMap() {
   int y = rnd.range(-260, 260);
   map->Treasure_Vector2 = {x, y};
   TreasureMapList.push_back(map);
+  bag_changed();
   im.promptMessage_InFoWin->ShowMessages(map->Treasure_ID, 1);
   return map;
 }

@@ -37,5 +37,6 @@ class Knapsack_ConctrlCenter {
   int Capacity = 0;
 
  private:
+  void bag_changed();
   InstanceManager& im;
 };

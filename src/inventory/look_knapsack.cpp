@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "core/data/records.h"
 #include "core/game_player.h"
 #include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/texts.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 
@@ -64,6 +67,7 @@ void LookKnapsack_InfoWin::Use_Props() {
   if (guide->GuideIndex == 15) guide->SetGuideStep(nullptr, 16);
   else if (guide->GuideIndex == 4) guide->SetGuideStep(nullptr, 5);
   auto kc = CurrentKc;
+  if (held(kc->Id) <= 0) return refuse_not_held();
   apply_effect(kc->Id);
   im.knapsack->AddKnapsackList(kc->Id, -1);
   im.game_Save->SaveKnapsackClass();
@@ -75,8 +79,8 @@ void LookKnapsack_InfoWin::apply_effect(int id) {
   auto& gp = *im.gamePlayer_ControlCenter;
   if (id == StarterGift) {
     gp.AddExp(60);
-    gp.Glod(gp.Glod() + 10000);
-    gp.Diamond(gp.Diamond() + 1000);
+    gp.AddGlod(10000);
+    gp.AddDiamond(1000);
     // Each piece is rolled on its own; a full bag refuses the rest with its message.
     for (int equip : {3001, 3201, 3301, 3401, 3501, 3601}) im.knapsack->AddEquips(equip);
     return;
@@ -114,12 +118,29 @@ void LookKnapsack_InfoWin::SetNumValueChanged() {
 void LookKnapsack_InfoWin::ResolveEquip() {
   if (!CurrentKc) return;
   auto kc = CurrentKc;
-  ChooseNum = static_cast<int>(ChooseSlider.value());
-  GlodNum = ChooseNum * sky::sale_price(kc->Color);
+  // The chooser's maximum is from when it opened; farms may have eaten some since.
+  int have = held(kc->Id);
+  if (have <= 0) return refuse_not_held();
+  ChooseNum = std::clamp(static_cast<int>(ChooseSlider.value()), 1, have);
+  auto pay = std::int64_t{ChooseNum} * sky::sale_price(kc->Color);
+  GlodNum = sky::add_capped(0, pay);
   auto& gp = *im.gamePlayer_ControlCenter;
-  gp.Glod(gp.glod + GlodNum);
+  gp.AddGlod(pay);
   im.promptMessage_InFoWin->ShowMessages(2901, GlodNum);
   im.knapsack->AddKnapsackList(kc->Id, -ChooseNum);
+  im.knapsackWin->UpdateShow();
+  Hide();
+}
+
+// What the bag holds now (the record shown may be from before a load replaced the bag).
+int LookKnapsack_InfoWin::held(int id) const {
+  auto& items = im.knapsack->KnapsackPropDict;
+  auto it = items.find(id);
+  return it == items.end() ? 0 : it->second->Count_Int;
+}
+
+void LookKnapsack_InfoWin::refuse_not_held() {
+  im.tip->ShowContent(sky::text::ItemShort);
   im.knapsackWin->UpdateShow();
   Hide();
 }

@@ -38,6 +38,8 @@ class LookKnapsack_InfoWin : public sky::WindowBase {
 
  private:
   void apply_effect(int id);
+  int held(int id) const;
+  void refuse_not_held();
 };
 
 namespace sky {

@@ -92,7 +92,7 @@ void BuildPrefab_InfoGrid::TurnMinute() {
   if (b.BuildPrefab_Type == 2) {
     ++b.CurrentProductTime;
     auto& gp = *im.gamePlayer_ControlCenter;
-    gp.Diamond(gp.Diamond() - b.DefendPrice);  // repairs may run the diamonds below zero
+    gp.AddDiamond(-std::int64_t{b.DefendPrice});  // repairs may run the diamonds below zero
     if (b.CurrentProductTime >= b.ProduceTime) {
       RemoveTurnDayListener();
       b.Is_Product = true;
@@ -101,7 +101,7 @@ void BuildPrefab_InfoGrid::TurnMinute() {
   } else if (b.BuildPrefab_Type == 1) {
     b.Is_FoodEnough = sky::food_enough(im, b);
     if (b.Is_FoodEnough) {
-      for (auto& [id, need] : b.BuildPrefabFoodDic) im.knapsack->KnapsackPropDict.at(id)->Count_Int -= b.DefendPrice;
+      for (auto& [id, need] : b.BuildPrefabFoodDic) im.knapsack->AddKnapsackList(id, -b.DefendPrice);
       ++b.CurrentProductTime;
       if (b.CurrentProductTime >= b.ProduceTime) {
         RemoveTurnDayListener();

@@ -151,7 +151,7 @@ void House_InfoWin::DeductMaterial() {
 void House_InfoWin::GetProduct() {
   if (!Bpc || !CurrentGp) return;
   auto& gp = *im.gamePlayer_ControlCenter;
-  gp.Glod(gp.Glod() + RentNum);
+  gp.AddGlod(RentNum);
   Bpc->CurrentProductTime = 0;
   Bpc->Is_Product = false;
   GetProductBtn.set_active(false);

@@ -35,18 +35,18 @@ std::shared_ptr<T> maybe_record(const nlohmann::json& j, const char* field) {
 }
 }  // namespace
 
-void write_land(InstanceManager& im) {
+void write_land(InstanceManager& im, const SaveWrite& put) {
   if (!im.land_ConctrlCenter) return;
-  auto& store = im.platform.save;
   nlohmann::json plots = nlohmann::json::array();
   nlohmann::json builds = nlohmann::json::object();
   for (auto& gp : im.land_ConctrlCenter->Grounds) {
     plots.push_back(gp->ToJson());
     if (gp->Ground_State() == 2 && gp->CurrentBpc()) builds[std::to_string(gp->GroundPropersID)] = *gp->CurrentBpc();
   }
-  store.set_int("土地数量", im.gamePlayer_ControlCenter->GroundCount);
-  store.set_json("土地", kGroundList, plots);
-  store.set_json("建筑属性", kBuildMap, builds);
+  auto text = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+  put("土地数量", "int", std::to_string(im.gamePlayer_ControlCenter->GroundCount));
+  put("土地", kGroundList, text(plots));
+  put("建筑属性", kBuildMap, text(builds));
 }
 
 LandRead read_land(SaveStore& store) {

@@ -2,7 +2,9 @@
 // The land under its three save keys: "土地数量" (plots bought), "土地" (every plot in scene
 // order) and "建筑属性" (plot id → production record of every built plot). Reading checks the
 // whole stored land before anything is put in place.
+#include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -29,8 +31,9 @@ struct LandRead {
   std::map<int, std::shared_ptr<BuildPrefabClass>> Builds;
 };
 
-// Queues the three keys.
-void write_land(InstanceManager& im);
+// Hands the three keys' values (key, layout name, JSON text) to `put`.
+using SaveWrite = std::function<void(const char* key, const char* type, std::string json)>;
+void write_land(InstanceManager& im, const SaveWrite& put);
 // Reads and checks the three keys; throws SaveFormatError or SaveStoreError naming the problem.
 LandRead read_land(SaveStore& store);
 // Puts a read land into the plots of the world, matched by plot id, and rebuilds the buildings.

@@ -25,7 +25,21 @@ const char* widget_kind_name(WidgetKind k) {
 Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
     : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
 
-void Widget::touch() { ui_->touch(); }
+Widget* Widget::window_root() {
+  Widget* w = this;
+  while (w->parent_) w = w->parent_;
+  return w;
+}
+
+void Widget::touch() {
+  if (shown()) ui_->window_changed(window_root());
+}
+
+void Widget::set_on_silent(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  touch();
+}
 
 std::string Widget::path() const {
   if (!parent_) return name_;
@@ -122,14 +136,38 @@ Widget& Widget::field(const std::string& name) {
 void Widget::set_active(bool on) {
   if (active_ == on) return;
   active_ = on;
-  if (on && !parent_) ui_->window_shown(this);
-  touch();
+  if (!parent_) {
+    // A window coming or going changes the list of windows, and a window shown again is drawn
+    // afresh: what changed in it while it was hidden did not count.
+    if (on) ui_->window_shown(this);
+    ui_->window_changed(this);
+  } else {
+    // Showing or hiding a widget changes what its parent draws.
+    parent_->touch();
+  }
 }
 
 bool Widget::shown() const {
-  for (const Widget* w = this; w; w = w->parent_)
+  for (const Widget* w = this; w; w = w->parent_) {
     if (!w->active_) return false;
+    if (w->is_cell() && !w->parent_->on_page(*w)) return false;
+  }
   return true;
+}
+
+std::size_t Widget::page_count() const {
+  return std::max<std::size_t>(1, (children_.size() + kCellsPerPage - 1) / kCellsPerPage);
+}
+
+std::size_t Widget::page() const { return std::min(page_, page_count() - 1); }
+
+bool Widget::on_page(const Widget& cell) const { return cell.cell_index_ / kCellsPerPage == page(); }
+
+void Widget::set_page(std::size_t page) {
+  page = std::min(page, page_count() - 1);
+  if (page == this->page()) return;
+  page_ = page;
+  touch();
 }
 
 void Widget::set_interactable(bool on) {
@@ -242,6 +280,7 @@ void Widget::press() {
 
 Widget& Widget::add_cell() {
   auto& c = add(std::to_string(children_.size()), WidgetKind::Panel);
+  c.cell_index_ = children_.size() - 1;
   return c;
 }
 
@@ -249,7 +288,10 @@ void Widget::remove_cell(Widget* cell) {
   auto it = std::find_if(children_.begin(), children_.end(), [cell](auto& c) { return c.get() == cell; });
   if (it == children_.end()) return;
   children_.erase(it);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->name_ = std::to_string(i);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    children_[i]->name_ = std::to_string(i);
+    children_[i]->cell_index_ = i;
+  }
   touch();
 }
 
@@ -295,8 +337,14 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   }
   if (!children_.empty()) {
     auto& c = j["c"] = nlohmann::json::array();
-    for (auto& ch : children_)
-      if (ch->active_) c.push_back(ch->to_json(in_cell));
+    std::size_t from = 0, to = children_.size();
+    if (kind_ == WidgetKind::List && page_count() > 1) {
+      from = page() * kCellsPerPage;
+      to = std::min(to, from + kCellsPerPage);
+      j["pg"] = {page(), page_count()};
+    }
+    for (std::size_t i = from; i < to; ++i)
+      if (children_[i]->active_) c.push_back(children_[i]->to_json(in_cell));
   }
   return j;
 }
@@ -316,9 +364,26 @@ nlohmann::json Widget::describe() const {
 }
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {
-  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0});
+  windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0, 1, {}, 0});
   touch();
   return *windows_.back().root;
+}
+
+const Ui::Entry* Ui::entry(const Widget* root) const {
+  for (auto& e : windows_)
+    if (e.root.get() == root) return &e;
+  return nullptr;
+}
+
+void Ui::window_changed(const Widget* root) {
+  if (auto* e = const_cast<Entry*>(entry(root))) ++e->revision;
+  touch();
+}
+
+std::uint64_t Ui::window_revision(const std::string& name) const {
+  for (auto& e : windows_)
+    if (e.root->name() == name) return e.revision;
+  return 0;
 }
 
 Widget* Ui::window(const std::string& name) {
@@ -372,10 +437,14 @@ bool Ui::covers_world() const {
 nlohmann::json Ui::to_json() const {
   auto arr = nlohmann::json::array();
   for (auto* w : shown_windows()) {
-    auto j = w->to_json();
-    for (auto& e : windows_)
-      if (e.root.get() == w) j["layer"] = static_cast<int>(e.layer);
-    arr.push_back(std::move(j));
+    const Entry& e = *entry(w);
+    if (e.built_revision != e.revision) {
+      e.built = w->to_json();
+      e.built["layer"] = static_cast<int>(e.layer);
+      e.built["r"] = e.revision;
+      e.built_revision = e.revision;
+    }
+    arr.push_back(e.built);
   }
   return arr;
 }

@@ -84,10 +84,7 @@ class Widget {
   // silent, and the one toggle on in a group cannot be switched off by itself.
   void set_on(bool on);
   // The authored state a toggle starts in; tells no one.
-  void set_on_silent(bool on) {
-    on_ = on;
-    touch();
-  }
+  void set_on_silent(bool on);
   void set_toggle_group(const std::string& group) { group_ = group; }
   const std::string& toggle_group() const { return group_; }
   const std::vector<std::string>& options() const { return options_; }
@@ -98,17 +95,23 @@ class Widget {
   void press();
   void set_on_click(std::function<void()> fn) { on_click_ = std::move(fn); }
 
-  // Lists: cells are panels named by their index, re-numbered when one is removed.
+  // Lists: cells are panels named by their index, re-numbered when one is removed. A long list
+  // shows one page of cells at a time; the cells of other pages are not shown.
+  static constexpr std::size_t kCellsPerPage = 50;
   Widget& add_cell();
   void remove_cell(Widget* cell);
   void clear_cells();
   std::size_t cell_count() const { return children_.size(); }
   Widget& cell(std::size_t i) { return *children_.at(i); }
   bool is_cell() const { return parent_ && parent_->kind_ == WidgetKind::List; }
+  std::size_t page() const;  // the page shown, from 0
+  std::size_t page_count() const;
+  // Turning the page as a player would; a page past the last shows the last.
+  void set_page(std::size_t page);
 
   // Snapshot of this widget and its active children. Plain panels leave out their kind, and
   // widgets inside list cells their path, which the client rebuilds by the same rule: that keeps
-  // a screen full of cells small.
+  // a screen full of cells small. A list of more than one page gives only the page shown.
   nlohmann::json to_json(bool in_cell = false) const;
   // The fields a reader of one widget gets.
   nlohmann::json describe() const;
@@ -116,7 +119,10 @@ class Widget {
  private:
   friend class Ui;
   Widget* find_in(const std::string& name);
+  // What this widget draws changed: counts only while it is shown.
   void touch();
+  Widget* window_root();
+  bool on_page(const Widget& cell) const;
 
   Ui* ui_;
   Widget* parent_;
@@ -128,6 +134,8 @@ class Widget {
   std::string text_, image_, style_, group_, hint_, ask_;
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
+  std::size_t cell_index_ = 0;  // a cell's place in its list
+  std::size_t page_ = 0;        // a list's page
   std::vector<std::string> options_;
   std::function<void()> on_click_;
   std::function<void(bool)> on_toggle_;
@@ -147,8 +155,11 @@ class Ui {
   // Resolves a widget path; nullptr when nothing answers to it.
   Widget* find(const std::string& path);
 
+  // Rises with every change a player could see; changes inside hidden widgets do not count.
   std::uint64_t revision() const { return revision_; }
   void touch() { ++revision_; }
+  // Rises whenever something shown in that window changes (0 for an unknown window).
+  std::uint64_t window_revision(const std::string& name) const;
   // Order number of the last time a window was shown.
   std::uint64_t next_show_order() { return ++show_counter_; }
 
@@ -157,6 +168,8 @@ class Ui {
   bool covers_world() const;
   // Every shown window, bottom to top.
   std::vector<const Widget*> shown_windows() const;
+  // The shown windows bottom to top, each with its `layer` and revision `r`. A window is built
+  // again only when its revision moved since it was last built.
   nlohmann::json to_json() const;
 
  private:
@@ -164,9 +177,15 @@ class Ui {
     std::unique_ptr<Widget> root;
     Layer layer;
     std::uint64_t shown_order = 0;
+    std::uint64_t revision = 1;
+    // The last snapshot of this window and the revision it was built at.
+    mutable nlohmann::json built;
+    mutable std::uint64_t built_revision = 0;
   };
   friend class Widget;
   void window_shown(const Widget* w);
+  void window_changed(const Widget* root);
+  const Entry* entry(const Widget* root) const;
   std::vector<Entry> windows_;
   std::uint64_t revision_ = 1;
   std::uint64_t show_counter_ = 0;

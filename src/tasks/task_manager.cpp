@@ -216,14 +216,14 @@ void TaskManager::AddTaskReward() {
   auto& tc = *ClickTc;
   auto& gp = *im.gamePlayer_ControlCenter;
   for (auto& [id, count] : tc.Task_Prop) {
-    int amount = scales_with_level(tc) ? count * tc.GetTaskLevel : count;
+    std::int64_t amount = scales_with_level(tc) ? std::int64_t{count} * tc.GetTaskLevel : count;
     if (id == 2903) gp.AddExp(amount);
-    else if (id == 2901) gp.Glod(gp.Glod() + amount);
+    else if (id == 2901) gp.AddGlod(amount);
     else im.knapsack->AddKnapsackList(id, count);
   }
   if (tc.TaskTag == TaskChain && TaskChainNum >= ChainBonusEvery) {
-    gp.Glod(gp.Glod() + tc.GetTaskLevel * 200);
-    gp.Diamond(gp.Diamond() + tc.GetTaskLevel * 10);
+    gp.AddGlod(std::int64_t{tc.GetTaskLevel} * 200);
+    gp.AddDiamond(std::int64_t{tc.GetTaskLevel} * 10);
     auto& rnd = im.platform.random;
     for (int item : kChainBonusItems) im.knapsack->AddKnapsackList(item, rnd.range(0, 11));
     TaskChainNum = 1;

@@ -1,5 +1,6 @@
 // The whole program's path with the real game behind it: a press over loopback comes back as a
-// new snapshot on the event stream, and quitting from the title ends the stream.
+// change on the event stream, the changes rebuild the game's own picture, and quitting from the
+// title ends the stream.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,6 +9,7 @@
 #include "app/game_api.h"
 #include "app/game_loop.h"
 #include "app/server.h"
+#include "app/snapshot_delta.h"
 #include "fixtures/game_fixture.h"
 
 namespace sky {
@@ -15,7 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-// The event stream as a list of (event, data) read until the stream closes.
+// The event stream as a list of (event, data) read until the stream closes; an event without a
+// name is a "message".
 std::vector<std::pair<std::string, std::string>> parse_events(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> out;
   std::size_t at = 0;
@@ -24,8 +27,15 @@ std::vector<std::pair<std::string, std::string>> parse_events(const std::string&
     auto nl = block.find('\n');
     if (block.rfind("event: ", 0) == 0 && nl != std::string::npos)
       out.emplace_back(block.substr(7, nl - 7), block.substr(nl + 1 + 6));
+    else if (block.rfind("data: ", 0) == 0)
+      out.emplace_back("message", block.substr(6));
   }
   return out;
+}
+
+json without_version(json j) {
+  j.erase("version");
+  return j;
 }
 
 bool shows(const json& snapshot, const std::string& window, const std::string& widget) {
@@ -89,12 +99,21 @@ TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
   auto events = parse_events(stream);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.back(), std::make_pair(std::string("quit"), std::string("{}")));
-  // Somewhere between the first picture and the quit, the new-game question showed up.
+  // The whole picture first, then only changes; somewhere between the first picture and the quit
+  // the new-game question showed up, and the changes end at the game's own last picture.
+  ASSERT_EQ(events.front().first, "snapshot");
+  json picture = json::parse(events.front().second);
   bool asked = false;
-  for (auto& [name, data] : events)
-    if (name == "snapshot" && shows(json::parse(data), "GameMain_InfoWin", "NewGameTipTrans")) asked = true;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    ASSERT_EQ(events[i].first, "message") << i;
+    auto change = json::parse(events[i].second);
+    EXPECT_FALSE(change.contains("version"));
+    apply_delta(picture, change);
+    asked = asked || shows(picture, "GameMain_InfoWin", "NewGameTipTrans");
+  }
   EXPECT_TRUE(asked);
-  EXPECT_EQ(json::parse(events[events.size() - 2].second)["quit"], true);
+  EXPECT_EQ(picture["quit"], true);
+  EXPECT_EQ(without_version(picture), without_version(json::parse(*loop.latest().json)));
   EXPECT_TRUE(game.quit_requested());
 }
 

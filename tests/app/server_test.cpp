@@ -86,7 +86,8 @@ class EventReader {
     cli_.stop();
     if (thread_.joinable()) thread_.join();
   }
-  // The data of the next event named `name` after the ones already taken; empty when none came.
+  // The data of the next event named `name` ("message": one without a name) after the ones
+  // already taken; empty when none came.
   std::string next(const std::string& name, std::chrono::milliseconds limit = 5s) {
     std::unique_lock lock(mu_);
     std::string found;
@@ -94,7 +95,7 @@ class EventReader {
       while (taken_ < blocks_.size()) {
         const std::string& b = blocks_[taken_++];
         if (name == "ping" && b == ": ping") return found = "ping", true;
-        std::string head = "event: " + name + "\ndata: ";
+        std::string head = name == "message" ? "data: " : "event: " + name + "\ndata: ";
         if (b.rfind(head, 0) == 0) return found = b.substr(head.size()), true;
       }
       return done_;
@@ -160,6 +161,8 @@ struct ServerTest : ::testing::Test {
 
   void start(ServerOptions options = {}) {
     options.web_dir = (root / "web").string();
+    // As the program does: the first picture exists before anyone can ask for it.
+    loop.publish();
     game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<Server>(loop, options);
     ASSERT_TRUE(server->bind());
@@ -484,16 +487,13 @@ TEST_F(ServerTest, APressComesBackAsANewSnapshotOnTheStream) {
   EXPECT_EQ(json::parse(res->body), json({{"ok", true}}));
   // The answer comes after the picture: a read right after it already shows the press.
   EXPECT_EQ(json::parse(client().Get("/api/snapshot", auth())->body)["bag"], true);
-  auto second = events.next("snapshot");
-  ASSERT_FALSE(second.empty());
-  EXPECT_EQ(json::parse(second)["version"].get<std::uint64_t>(), v0 + 1);
-  EXPECT_EQ(json::parse(second)["bag"], true);
+  EXPECT_GT(json::parse(client().Get("/api/snapshot", auth())->body)["version"].get<std::uint64_t>(), v0);
+  // The stream sends only what changed.
+  EXPECT_EQ(json::parse(events.next("message")), json({{"bag", true}}));
 
-  // Quitting from the game: the last picture, then the quit, then the stream closes.
+  // Quitting from the game: the last change, then the quit, then the stream closes.
   ASSERT_EQ(post("/api/press", R"({"path":"Menu/Exit_Btn"})")->status, 200);
-  auto last = events.next("snapshot");
-  ASSERT_FALSE(last.empty());
-  EXPECT_EQ(json::parse(last)["quit"], true);
+  EXPECT_EQ(json::parse(events.next("message")), json({{"quit", true}}));
   EXPECT_EQ(events.next("quit"), "{}");
   game_thread.join();
   EXPECT_TRUE(events.ended());

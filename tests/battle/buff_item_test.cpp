@@ -167,6 +167,16 @@ TEST_F(ItemTest, TheWindowListsUsableItemsHeldAndTheItemIsTakenAtTargetChoice) {
   EXPECT_EQ(count(2001), 2);
 }
 
+TEST_F(ItemTest, AnItemGoneBeforeTheTargetIsChosenIsRefused) {
+  press("Fight_InfoWin/PropBtn");
+  press("FightKnapsack_InfoWin/ContentTrans/0/UseBtn");  // 药草泥, held twice
+  im().knapsack->AddKnapsackList(2001, -2);             // used up meanwhile
+  tap(hero(0, 0));
+  EXPECT_EQ(text("Tip/Content"), "道具不足！");
+  EXPECT_EQ(count(2001), 0);
+  EXPECT_TRUE(fight().AnimClassList.empty());  // no action was queued
+}
+
 TEST_F(ItemTest, PotionsHealAShareOfMaxHpRaisedByThePopeSuit) {
   quiet();
   hero(0, 0).MaxHp = 1000;

@@ -31,14 +31,22 @@ TEST_F(KnapsackTest, PseudoItemsAnnounceButAreNeverCounted) {
   EXPECT_EQ(pf().ui.find("PromptMessage_InFoWin/MessageTrans")->cell_count(), 1u);
 }
 
-TEST_F(KnapsackTest, TakingMoreThanHeldGoesNegativeWithoutANotice) {
+TEST_F(KnapsackTest, CountsStopAtNothingHeldAndAtTheLargestCount) {
   kn().AddKnapsackList(2001, 2);
   kn().AddKnapsackList(2001, -5);
-  EXPECT_EQ(kn().KnapsackPropDict.at(2001)->Count_Int, -3);
-  EXPECT_EQ(pf().ui.find("PromptMessage_InFoWin/MessageTrans")->cell_count(), 1u);
+  EXPECT_EQ(kn().KnapsackPropDict.at(2001)->Count_Int, 0);
+  EXPECT_EQ(pf().ui.find("PromptMessage_InFoWin/MessageTrans")->cell_count(), 1u);  // taking announces nothing
+  constexpr int kMax = std::numeric_limits<int>::max();
+  kn().AddKnapsackList(2001, kMax - 1);
+  kn().AddKnapsackList(2001, 5);
+  EXPECT_EQ(kn().KnapsackPropDict.at(2001)->Count_Int, kMax);
   int gem = kn().KnapsackGemsDict.begin()->first;
   kn().AddGems(gem, 4);
-  EXPECT_EQ(kn().KnapsackGemsDict.at(gem)->Count, 4);
+  kn().AddGems(gem, -9);
+  EXPECT_EQ(kn().KnapsackGemsDict.at(gem)->Count, 0);
+  kn().AddGems(gem, kMax);
+  kn().AddGems(gem, kMax);
+  EXPECT_EQ(kn().KnapsackGemsDict.at(gem)->Count, kMax);
 }
 
 TEST_F(KnapsackTest, TheEquipmentBagHoldsTwoHundredUnwornPieces) {

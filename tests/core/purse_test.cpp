@@ -1,6 +1,7 @@
 // Gold, diamonds, stamina, experience, level-ups and the menu unlocking.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "core/data/game_dictionary.h"
@@ -167,6 +168,28 @@ TEST_F(PurseTest, LandPriceAndRenaming) {
   EXPECT_EQ(text("GamePlayer_InfoWin/NameField"), "");
   press("GamePlayer_InfoWin/NameEnterBtn");  // an empty name is a name too
   EXPECT_EQ(text("GamePlayer_InfoWin/NameText"), "");
+}
+
+TEST_F(PurseTest, GainsStopAtTheLargestValueAndTheDevRouteRefusesNegatives) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  gp().Glod(kMax - 1);
+  gp().AddGlod(1000);
+  EXPECT_EQ(gp().Glod(), kMax);
+  gp().Diamond(kMax);
+  gp().AddDiamond(kMax);
+  EXPECT_EQ(gp().Diamond(), kMax);
+  gp().AddGlod(-1);
+  EXPECT_EQ(gp().Glod(), kMax - 1);
+  gp().Current_Exp = kMax - 3;
+  gp().AddExp(100);
+  EXPECT_EQ(gp().Current_Exp, kMax);
+
+  EXPECT_EQ(game->dev_set("Glod", -1).status, 400);
+  EXPECT_EQ(game->dev_set("Current_Exp", -5).status, 400);
+  EXPECT_EQ(gp().Glod(), kMax - 1);
+  EXPECT_EQ(gp().Current_Exp, kMax);
+  EXPECT_EQ(game->dev_set("Stamina", 0).status, 200);
+  EXPECT_EQ(gp().Stamina(), 0);
 }
 
 }  // namespace

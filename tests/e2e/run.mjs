@@ -159,6 +159,18 @@ async function main() {
       assert(/^\d+ 天 {4}\d+ : \d+ : \d+$/.test(after), `the clock reads "${after}"`);
     });
 
+    await test('the drifting clouds rest while the player does nothing and drift on at the next touch', async () => {
+      const endless = (state) => page.evaluate((want) => {
+        const list = document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity);
+        return list.length > 0 && list.every((a) => a.playState === want);
+      }, state);
+      // The clock goes on ticking meanwhile: the page still counts that as nothing happening.
+      await until(() => endless('paused'), 'the endless animations to rest', 10000);
+      await page.mouse.move(5, 5);
+      await page.mouse.move(20, 20);
+      await until(() => endless('running'), 'the endless animations to go on', 3000);
+    });
+
     await test('a colour-tagged text becomes a coloured span, never markup', async () => {
       const name = '<color=#FF5109>勇者</color><img src=x onerror="window.__hit=1"><b>!</b>';
       await game.press('GamePlayer_InfoWin/NameBtn');
@@ -297,6 +309,36 @@ async function main() {
         return c && page.locator(at(`KnapsackWin/ContentTrans/${c.i}/Current_ClikBtn`)).locator('[data-w="Count"]').textContent();
       }, 'the potions left');
       assert(left === '2', `${left} potions are left after selling 3 of 5`);
+      await clickPath(page, 'KnapsackWin/CloseBtn');
+    });
+
+    await test('a long bag turns its pages, and the page that followed the changes draws what a fresh page draws', async () => {
+      for (let id = 2001; id <= 2200; id++) await game.api('POST', '/api/dev/give', { id, count: 1 }).catch(() => {});
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      const bag = win('KnapsackWin');
+      const pager = `${bag} .pager-at`;
+      const first = await until(async () => (await page.locator(pager).count()) && textOf(page, pager), 'the page turner');
+      const pages = Number(first.match(/^1 \/ (\d+)$/)?.[1]);
+      assert(pages > 1, `the page turner reads "${first}"`);
+      await page.locator(`${bag} .pager button`, { hasText: '下一页' }).click();
+      await pageText(page, pager, `2 / ${pages}`, 'the second page');
+      const cells = page.locator(`${bag} [data-w="ContentTrans"] > .cell`);
+      assert((await cells.count()) <= 50, `the page shows ${await cells.count()} cells`);
+      assert(await page.locator(at('KnapsackWin/ContentTrans/50/Current_ClikBtn')).count() === 1, 'the second page does not start at cell 50');
+      // A second tab starts from the whole snapshot; the first has been patched all along.
+      const fresh = await context.newPage();
+      try {
+        await fresh.goto(game.url);
+        for (const w of ['KnapsackWin', 'GamePlayer_InfoWin', 'ShrinkMenu_InfoWin']) {
+          const sel = win(w);
+          await fresh.locator(sel).waitFor({ state: 'attached', timeout: 5000 });
+          await until(async () => (await page.locator(sel).evaluate((e) => e.outerHTML)) === (await fresh.locator(sel).evaluate((e) => e.outerHTML)),
+            `${w} drawn the same in both tabs`);
+        }
+      } finally {
+        await fresh.close();
+      }
       await clickPath(page, 'KnapsackWin/CloseBtn');
     });
 

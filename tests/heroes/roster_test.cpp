@@ -131,6 +131,17 @@ TEST_F(RosterTest, TheRenameButtonSitsOnEachHeroInTheRosterAndChangesTheName) {
   EXPECT_FALSE(shown("ChangeName_InfoWin"));
   EXPECT_EQ(staff(205).Name, "神箭手阿木");
   EXPECT_EQ(text("Card_InfoWin/StaffContent/0/Icon"), "神箭手阿木");
+  // An empty or blank name is refused and the window stays for another try.
+  for (const char* blank : {"", "   ", "\u3000\u3000", " \t"}) {
+    press("Card_InfoWin/StaffContent/0/ChangeNameBtn");
+    ASSERT_EQ(game->set("ChangeName_InfoWin/NameInput", blank).status, 200);
+    press("ChangeName_InfoWin/Yes");
+    EXPECT_EQ(text("Tip/Content"), "名字不能为空！") << '"' << blank << '"';
+    press("Tip/CloseBtn");
+    EXPECT_TRUE(shown("ChangeName_InfoWin"));
+    EXPECT_EQ(staff(205).Name, "神箭手阿木");
+    press("ChangeName_InfoWin/CloseBtn");
+  }
   // Picking a hero for a job offers no renaming.
   roster().Show("单机布阵", 1);
   EXPECT_FALSE(shown("Card_InfoWin/StaffContent/0/ChangeNameBtn"));
@@ -196,7 +207,7 @@ TEST_F(RosterTest, ADuplicateTurnsIntoShardsByQuality) {
   EXPECT_EQ(chip(8032).Chips_Count, 8);
   EXPECT_EQ(recruit().Recruit_LS, std::vector<int>{8032});
   EXPECT_TRUE(shown("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"));
-  EXPECT_EQ(text("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"), "x8");
+  EXPECT_EQ(text("RecruitConfirm_InfoWin/OneRecruitGrid/0/ChipCount"), "8");
   EXPECT_EQ(pf().ui.find("RecruitConfirm_InfoWin/OneRecruitGrid/0/Icon")->style(), "half");
   EXPECT_EQ(pf().ui.find("RecruitConfirm_InfoWin/OneRecruitGrid/0/Bg")->image(), "Icon/Other_Icon/Wupink_Lv");
   auto& notices = *pf().ui.find("PromptMessage_InFoWin/MessageTrans");

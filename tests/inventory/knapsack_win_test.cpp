@@ -1,6 +1,8 @@
 // The knapsack window, the item detail with use and sale, the quantity chooser and reward cells.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/data/records_json.h"
 
 #include "core/data/game_dictionary.h"
@@ -87,7 +89,6 @@ TEST_F(KnapsackWinTest, SellingFourGradeFourItemsPaysFourHundredGold) {
   kn().AddKnapsackList(2053, 6);
   gp().Glod(50);
   commit();
-  auto items_before = rows->rows().count("物品") ? rows->rows().at("物品") : StoredValue{};
   open_bag();
   open_item(2053);
   press("LookKnapsack_InfoWin/ResBtn");
@@ -106,9 +107,70 @@ TEST_F(KnapsackWinTest, SellingFourGradeFourItemsPaysFourHundredGold) {
   EXPECT_EQ(text("KnapsackWin/ContentTrans/1/Count"), "2");  // redrawn (the gift is grade 5)
   commit();
   EXPECT_EQ(rows->rows().at("金币").json, "450");
-  // The sale leaves the item key for the next use or full save.
-  auto items_after = rows->rows().count("物品") ? rows->rows().at("物品") : StoredValue{};
-  EXPECT_EQ(items_after, items_before);
+  // The items sold are written with the gold they paid.
+  ASSERT_TRUE(rows->rows().count("物品"));
+  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("物品").json)["2053"]["Count_Int"], 2);
+}
+
+// The chooser keeps the maximum it opened with; what is sold is what the bag holds at the sale.
+TEST_F(KnapsackWinTest, TheSaleAndTheUseTestTheCountHeldAgain) {
+  kn().AddKnapsackList(2053, 6);  // grade 4: 100 gold each
+  kn().AddKnapsackList(2428, 1);
+  open_bag();
+  open_item(2053);
+  press("LookKnapsack_InfoWin/ResBtn");
+  ASSERT_EQ(game->set("LookKnapsack_InfoWin/ChooseSlider", 6.0).status, 200);
+  kn().AddKnapsackList(2053, -4);  // a farm eats some meanwhile
+  int gold = gp().Glod();
+  press("LookKnapsack_InfoWin/EnterBtn");
+  EXPECT_EQ(count(2053), 0);
+  EXPECT_EQ(gp().Glod(), gold + 200);
+  EXPECT_EQ(last_notice(), "金币 x 200");
+
+  struct Case {
+    const char* what;
+    const char* button;
+  };
+  for (auto c : {Case{"sale", "LookKnapsack_InfoWin/EnterBtn"}, Case{"use", "LookKnapsack_InfoWin/Use_Btn"}}) {
+    kn().AddKnapsackList(2428, 1 - count(2428));
+    im().knapsackWin->UpdateShow();
+    open_item(2428);
+    if (std::string(c.what) == "sale") press("LookKnapsack_InfoWin/ResBtn");
+    kn().AddKnapsackList(2428, -1);  // gone before the press
+    gold = gp().Glod();
+    int stamina = gp().Stamina();
+    press(c.button);
+    EXPECT_EQ(text("Tip/Content"), "道具不足！") << c.what;
+    press("Tip/CloseBtn");
+    EXPECT_EQ(count(2428), 0) << c.what;
+    EXPECT_EQ(gp().Glod(), gold) << c.what;
+    EXPECT_EQ(gp().Stamina(), stamina) << c.what;
+    EXPECT_FALSE(shown("LookKnapsack_InfoWin")) << c.what;
+  }
+}
+
+TEST_F(KnapsackWinTest, SalesAndTheGiftStopThePurseAtTheLargestValue) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  kn().AddKnapsackList(2053, 3);
+  gp().Glod(kMax - 100);
+  open_bag();
+  open_item(2053);
+  press("LookKnapsack_InfoWin/ResBtn");
+  ASSERT_EQ(game->set("LookKnapsack_InfoWin/ChooseSlider", 3.0).status, 200);
+  press("LookKnapsack_InfoWin/EnterBtn");
+  EXPECT_EQ(gp().Glod(), kMax);
+  EXPECT_EQ(count(2053), 0);
+
+  gp().Diamond(kMax - 5);
+  gp().Current_Exp = kMax - 10;
+  open_bag();
+  open_item(2062);
+  press("LookKnapsack_InfoWin/Use_Btn");
+  EXPECT_EQ(gp().Glod(), kMax);
+  EXPECT_EQ(gp().Diamond(), kMax);
+  EXPECT_EQ(gp().Current_Exp, kMax);
+  commit();
+  EXPECT_EQ(rows->rows().at("金币").json, std::to_string(kMax));
 }
 
 TEST_F(KnapsackWinTest, SalePricesFollowTheGrade) {

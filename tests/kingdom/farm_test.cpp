@@ -22,12 +22,6 @@ class FarmTest : public LandTest {
     FAIL() << hero->Name << " is not in the picker";
   }
   int cell_count(const std::string& list) { return static_cast<int>(pf().ui.find(list)->cell_count()); }
-  // Runs the farm on plot 1 to the end of a cycle.
-  void finish_cycle(int plotId) {
-    auto& b = *plot(plotId).CurrentBpc();
-    for (int i = 0; i < 20 && !b.Is_Product; ++i) minutes(1);
-    ASSERT_TRUE(b.Is_Product);
-  }
 };
 
 TEST_F(FarmTest, TheFoodStateReadsTheStockAndTheTwoWindowsUseTheirOwnWords) {

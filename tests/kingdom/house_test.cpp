@@ -73,7 +73,8 @@ TEST_F(HouseTest, TheRentCycleChargesDiamondsUntilTheRentIsReady) {
   minutes(1);
   EXPECT_EQ(gp().Diamond(), -4);
   commit();
-  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("建筑属性").json)["1"]["CurrentProductTime"], 0);  // as stored at the collection
+  // The minute's repair wrote the diamonds, and the land with them.
+  EXPECT_EQ(nlohmann::json::parse(rows->rows().at("建筑属性").json)["1"]["CurrentProductTime"], 1);
 }
 
 TEST_F(HouseTest, UpgradingTakesTheMaterialsAndStopsAtLevelTen) {

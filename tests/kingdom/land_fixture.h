@@ -44,6 +44,12 @@ class LandTest : public GameTest {
   // Whole game minutes from a minute boundary of the clock.
   void minutes(int n) { advance(60.0 * n); }
   void to_minute_start() { advance(60.0 - im().timeAndWeather->Second - 0.5); }
+  // Runs the building on plot `plotId` to the end of its cycle.
+  void finish_cycle(int plotId) {
+    auto& b = *plot(plotId).CurrentBpc();
+    for (int i = 0; i < 20 && !b.Is_Product; ++i) minutes(1);
+    ASSERT_TRUE(b.Is_Product);
+  }
 
   // Buys plot `id` and builds `buildingId` on it with gold given for it.
   void buy_and_build(int id, int buildingId) {

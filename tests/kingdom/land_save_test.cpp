@@ -105,14 +105,16 @@ TEST_F(LandSaveTest, WorkersAreSettledWhenTheLandAndTheRosterWereStoredApart) {
   tap("ground_1");
   im().farmInfoWin->UpdateChangeStaff(a);
   save();
-  // After the save: the worker moves to the other farm and the roster alone is written (as a
-  // recruit does).
+  auto land = rows->rows().at("土地"), builds = rows->rows().at("建筑属性");
+  // After the save the worker moves to the other farm and the game is saved again; the land of
+  // the first save is put back, as an older build that wrote the roster alone left it.
   tap("ground_1");
   press("FarmInfoWin/RemoveBtn");
   tap("ground_2");
   im().farmInfoWin->UpdateChangeStaff(b);
-  im().game_Save->SaveCardStaffClass();
-  commit();
+  save();
+  rows->rows()["土地"] = land;
+  rows->rows()["建筑属性"] = builds;
 
   continue_game();
   // The land of the save decides: a works on farm 1, b works nowhere.

@@ -106,6 +106,88 @@ TEST(Ui, SnapshotHoldsShownWindowsInLayerOrderWithOnlyActiveWidgets) {
   EXPECT_FALSE(ui.covers_world());
 }
 
+// Each window counts its own changes, and only the ones a player could see; what changed while
+// hidden is drawn once it shows.
+TEST(Ui, OnlyShownChangesMoveTheirWindowsRevision) {
+  Ui ui;
+  auto& a = ui.add_window("A", Layer::Hud);
+  auto& b = ui.add_window("B");
+  auto& drawer = a.add_panel("Drawer");
+  auto& inside = drawer.add_text("Inside", "1");
+  auto& clock = a.add_text("Clock", "0");
+  auto& note = b.add_text("Note", "n");
+  drawer.set_active(false);
+  b.set_active(false);
+
+  struct Revs {
+    std::uint64_t all, a, b;
+  };
+  auto revs = [&] { return Revs{ui.revision(), ui.window_revision("A"), ui.window_revision("B")}; };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves_all, moves_a, moves_b;
+  } cases[] = {
+      {"text inside a hidden panel", [&] { inside.set_text("2"); }, false, false, false},
+      {"a cell added inside a hidden panel", [&] { drawer.add_list("L").add_cell(); }, false, false, false},
+      {"text inside a hidden window", [&] { note.set_text("m"); }, false, false, false},
+      {"the same text again", [&] { clock.set_text("0"); }, false, false, false},
+      {"a shown text", [&] { clock.set_text("1"); }, true, true, false},
+      {"showing the hidden panel", [&] { drawer.set_active(true); }, true, true, false},
+      {"showing the hidden window", [&] { b.set_active(true); }, true, false, true},
+  };
+  for (auto& c : cases) {
+    auto before = revs();
+    c.change();
+    auto after = revs();
+    EXPECT_EQ(after.all > before.all, c.moves_all) << c.what;
+    EXPECT_EQ(after.a > before.a, c.moves_a) << c.what;
+    EXPECT_EQ(after.b > before.b, c.moves_b) << c.what;
+  }
+  // The windows shown now carry what changed while they were hidden.
+  auto j = ui.to_json();
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["c"][0]["c"][0]["t"], "2");
+  EXPECT_EQ(j[0]["r"], ui.window_revision("A"));
+  EXPECT_EQ(j[1]["c"][0]["t"], "m");
+  // A window built once is given again as it was until it changes.
+  EXPECT_EQ(ui.to_json(), j);
+  clock.set_text("3");
+  EXPECT_EQ(ui.to_json()[0]["c"][1]["t"], "3");
+}
+
+// However many cells a list holds, a snapshot carries one page of them; the cells of the other
+// pages are not shown, so their changes do not count either.
+TEST(Ui, ALongListShowsOnePageOfCells) {
+  Ui ui;
+  auto& win = ui.add_window("Bag");
+  auto& list = win.add_list("Items");
+  const std::size_t per = Widget::kCellsPerPage;
+  for (std::size_t i = 0; i < per * 2 + 3; ++i) list.add_cell().add_text("Name", "item" + std::to_string(i));
+  auto cells = [&] { return ui.to_json()[0]["c"][0]; };
+  EXPECT_EQ(cells()["c"].size(), per);
+  EXPECT_EQ(cells()["pg"], nlohmann::json::array({0, 3}));
+  EXPECT_FALSE(list.cell(per).shown());
+
+  auto before = ui.window_revision("Bag");
+  list.cell(per).field("Name").set_text("changed off the page");
+  EXPECT_EQ(ui.window_revision("Bag"), before);
+
+  list.set_page(2);
+  EXPECT_GT(ui.window_revision("Bag"), before);
+  EXPECT_EQ(cells()["c"].size(), 3u);
+  EXPECT_EQ(cells()["c"][0]["n"], std::to_string(per * 2));
+  EXPECT_TRUE(list.cell(per * 2).shown());
+  list.set_page(99);  // past the last: stays on the last
+  EXPECT_EQ(list.page(), 2u);
+  // Removing cells until the list fits one page shows that page, without a pager.
+  while (list.cell_count() > per) list.remove_cell(&list.cell(0));
+  EXPECT_EQ(list.page(), 0u);
+  EXPECT_FALSE(cells().contains("pg"));
+  EXPECT_EQ(cells()["c"].size(), per);
+  EXPECT_TRUE(list.cell(per - 1).shown());
+}
+
 TEST(Ui, SlidersClampAndDropDownsRefuseMissingOptions) {
   Ui ui;
   auto& win = ui.add_window("W");

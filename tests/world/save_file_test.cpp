@@ -1,5 +1,5 @@
 // The save file on disk: a damaged file is reported on continue and left as it is, and a process
-// killed during repeated full saves always continues from a whole save.
+// killed during repeated full saves or random play always continues from a whole save.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -8,15 +8,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "core/data/records.h"
 #include "core/game.h"
 #include "core/game_player.h"
 #include "core/game_save.h"
 #include "fixtures/game_fixture.h"
+#include "core/guide_controller.h"
+#include "heroes/card_info_win.h"
+#include "heroes/recruit.h"
 #include "inventory/knapsack.h"
+#include "inventory/look_knapsack.h"
+#include "tasks/task_manager.h"
 
 namespace sky::test {
 namespace {
@@ -78,6 +87,22 @@ class SaveFileTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+  }
+
+  // Removes the save and starts `child` in a process of its own that reports into fds[1]; the
+  // parent reads fds[0].
+  pid_t spawn(int fds[2], const std::function<void(int)>& child) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    if (::pipe(fds) != 0) ADD_FAILURE() << "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      child(fds[1]);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) ADD_FAILURE() << "no fork";
+    return pid;
   }
 
   fs::path dir;
@@ -155,16 +180,8 @@ TEST_F(SaveFileTest, AKilledSaveNeverLeavesAMixtureOrADamagedFile) {
   std::mt19937 rng(2026);
   for (int run = 0; run < 200; ++run) {
     // Every run is a game of its own from a new start.
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      save_forever(test_data_dir(), path, fds[1]);
-    }
-    ::close(fds[1]);
+    pid_t child = spawn(fds, [&](int report) { save_forever(test_data_dir(), path, report); });
     // Let the child come up and save at least once now and then, then kill it at a random moment.
     int last = 0, n = 0;
     if (run % 4 != 0) {
@@ -194,6 +211,116 @@ TEST_F(SaveFileTest, AKilledSaveNeverLeavesAMixtureOrADamagedFile) {
     EXPECT_EQ(im.knapsack->KnapsackPropDict.at(2001)->Count_Int, gold) << "run " << run;
     game.reset();
   }
+}
+
+// What a continue must bring back, from the live game: purse, level, bag, heroes and tasks
+// (the clock runs on between commits and is left out).
+std::uint64_t fingerprint(InstanceManager& im) {
+  auto& gp = *im.gamePlayer_ControlCenter;
+  std::string s = fmt::format("{} {} {} {} {} {}|", gp.glod, gp.diamond, gp.stamina, gp.Current_Exp, gp.Max_exp, gp.player_Level);
+  for (auto& [id, k] : im.knapsack->KnapsackPropDict) s += fmt::format("{}:{} ", id, k->Count_Int);
+  s += fmt::format("|{} {}|", im.knapsack->EquipList.size(), im.knapsack->EquipsKey());
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict) s += h->Is_Have ? fmt::format("{} ", id) : "";
+  for (auto& [id, c] : im.card_InfoWin->StaffChip_Save) s += fmt::format("{}:{} ", id, c->Chips_Count);
+  s += fmt::format("|{}", im.taskManager->SaveTaskList.size());
+  return std::hash<std::string>{}(s);
+}
+
+// Tells the parent the game's fingerprint at every commit, just before the commit itself.
+class ReportingBackend : public SqliteSaveBackend {
+ public:
+  ReportingBackend(const std::string& path, int fd) : SqliteSaveBackend(path), fd_(fd) {}
+  void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) override {
+    if (im) {
+      auto f = fingerprint(*im);
+      if (::write(fd_, &f, sizeof f) != sizeof f) ::_exit(3);
+    }
+    SqliteSaveBackend::commit(writes);
+  }
+  InstanceManager* im = nullptr;
+
+ private:
+  int fd_;
+};
+
+// Random play: recruits, sales, item uses, rewards and now and then a save at the save NPC.
+[[noreturn]] void play_forever(const std::string& dataDir, const std::string& path, int reportFd, unsigned seed) {
+  auto backend = std::make_unique<ReportingBackend>(path, reportFd);
+  auto* reporting = backend.get();
+  Game g(GameOptions{dataDir, std::move(backend), seed, true});
+  g.press("GameMain_InfoWin/StartGame_Btn");
+  g.press("GameMain_InfoWin/Enter_Btn");
+  g.frame(0);
+  auto& im = g.im();
+  im.guideController->OpenGuide = false;
+  im.game_Save->SaveGame();
+  reporting->im = &im;
+  g.frame(0);
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const int items[] = {2001, 2053, 2214, 2428, 2101};
+  for (;;) {
+    auto& gp = *im.gamePlayer_ControlCenter;
+    auto& look = *im.lookKnapsack_InfoWin;
+    int item = items[pick(5)];
+    switch (pick(7)) {
+      case 0: g.dev_give(item, 1 + pick(9)); break;
+      case 1:
+        if (gp.Diamond() < 900) gp.Diamond(gp.Diamond() + 1000);
+        else if (pick(2)) im.recruitConfirm_InfoWin->OneCost(100);
+        else im.recruitConfirm_InfoWin->TenCost(900);
+        break;
+      case 2:
+      case 3:
+        if (im.knapsack->KnapsackPropDict.at(item)->Count_Int > 0) {
+          look.Show(im.knapsack->KnapsackPropDict.at(item));
+          look.OpenChooseNumTrans();
+          g.set("LookKnapsack_InfoWin/ChooseSlider", 1.0 + pick(4));
+          look.ResolveEquip();
+        }
+        break;
+      case 4:
+        if (item != 2001 && item != 2053 && item != 2101 && im.knapsack->KnapsackPropDict.at(item)->Count_Int > 0) {
+          look.Show(im.knapsack->KnapsackPropDict.at(item));
+          look.Use_Props();
+        }
+        break;
+      case 5: gp.Stamina(pick(1000)); break;
+      case 6:
+        if (pick(4) == 0) im.game_Save->SaveGame();
+        break;
+    }
+    g.frame(0.02);
+  }
+}
+
+TEST_F(SaveFileTest, AKillDuringRandomPlayContinuesAtTheEndOfOneFrame) {
+  std::mt19937 rng(2027);
+  int continued = 0;
+  for (int run = 0; run < 100; ++run) {
+    int fds[2];
+    pid_t child = spawn(fds, [&](int report) { play_forever(test_data_dir(), path, report, 100 + run); });
+    std::set<std::uint64_t> states;
+    std::uint64_t f = 0;
+    // The first report comes just before the first full save commits and the second just after;
+    // then play for a random while.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(::read(fds[0], &f, sizeof f), static_cast<ssize_t>(sizeof f));
+      states.insert(f);
+    }
+    ::usleep(std::uniform_int_distribution<int>(0, 30000)(rng));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f)) states.insert(f);
+    ::close(fds[0]);
+
+    ASSERT_EQ(try_continue(), "") << "run " << run;
+    EXPECT_TRUE(states.count(fingerprint(game->im()))) << "run " << run << ": the continue shows no state of " << states.size();
+    continued += states.size() > 2;
+    game.reset();
+  }
+  EXPECT_GT(continued, 50);  // most runs played past their first save
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The page: keeps the latest snapshot and draws it: the world, then every shown window bottom
 // to top, the tutorial mask, toasts, and the screens for connecting and for a game that ended.
 import { render } from 'preact';
-import { html } from './html.js';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { html, memo } from './html.js';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { token, connect, onToast } from './net.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
@@ -10,6 +10,7 @@ import { GuideMask } from './guide.js';
 import { Asker } from './ask.js';
 import { soundFollows } from './sound.js';
 import { Geo, makeGeo } from './geo.js';
+import { afterDraw, startMotion } from './motion.js';
 
 // Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
 // 40 notices, 50 the tutorial mask.
@@ -38,16 +39,24 @@ function Toasts() {
 // A click on a backdrop stays there: it never reaches the world through a window.
 const keep = (e) => e.stopPropagation();
 
+// A window is drawn again only when its revision moved.
+const sameWindow = (a, b) => a.win === b.win ||
+  (a.win.r !== undefined && a.win.r === b.win.r && a.win.n === b.win.n && a.win.layer === b.win.layer);
+
+const Host = memo(({ win }) => {
+  const layer = Number(win.layer) || 0;
+  const sheet = layer >= SHEET_MIN && layer <= SHEET_MAX;
+  // Each sheet dims what lies below it and takes the clicks that miss it.
+  return html`<div class="host" data-layer=${layer} data-host=${win.n} onPointerDown=${sheet ? keep : undefined}>
+    <${Widget} w=${win} />
+  </div>`;
+}, sameWindow);
+
 function Windows({ windows }) {
   return windows.map((win) => {
     const layer = Number(win.layer) || 0;
     if (layer >= MASK) return html`<${GuideMask} key=${'mask:' + win.n} win=${win} />`;
-    const sheet = layer >= SHEET_MIN && layer <= SHEET_MAX;
-    // Each sheet dims what lies below it and takes the clicks that miss it.
-    return html`<div key=${win.n} class="host" data-layer=${layer} data-host=${win.n}
-        onPointerDown=${sheet ? keep : undefined}>
-      <${Widget} w=${win} />
-    </div>`;
+    return html`<${Host} key=${win.n} win=${win} />`;
   });
 }
 
@@ -72,6 +81,9 @@ function App() {
   const [quit, setQuit] = useState(false);
   const stage = useRef(null);
   const size = useSize(stage, !!snap && !quit);
+  // Panels pinned to world objects follow the world; a change elsewhere leaves them be.
+  const geo = useMemo(() => snap && makeGeo(snap, size), [snap && snap.view, snap && snap.objects, size]);
+  useEffect(afterDraw);
 
   useEffect(() => {
     if (!token) return undefined;
@@ -88,7 +100,7 @@ function App() {
   // 文字大小 of the settings: every text of the page scales by it.
   const ts = Number(snap.ui && snap.ui.text_scale) || 1;
   return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''} style=${{ '--ts': ts }}>
-    <${Geo.Provider} value=${makeGeo(snap, size)}>
+    <${Geo.Provider} value=${geo}>
       <${World} snap=${snap} size=${size} />
       <${Windows} windows=${snap.windows || []} />
     </${Geo.Provider}>
@@ -98,4 +110,5 @@ function App() {
   </div>`;
 }
 
+startMotion();
 render(html`<${App} />`, document.getElementById('app'));

@@ -1,5 +1,6 @@
 // Talking to the game: the token, the posts (kept in order), refusals shown as toasts, and the
 // event stream with its reconnection.
+import { applyChange } from './patch.js';
 
 const TOKEN_KEY = 'skycity-token';
 
@@ -144,8 +145,10 @@ export function drag(dx) {
 
 // ---- the event stream ----
 
-// Calls onSnapshot with every newer snapshot, onQuit once when the game ends, and onState with
-// 'connecting' | 'live' | 'lost' | 'refused'. Reconnects by itself with a growing pause.
+// Calls onSnapshot with every new picture, onQuit once when the game ends, and onState with
+// 'connecting' | 'live' | 'lost' | 'refused'. The stream sends the whole snapshot first and then
+// only what changed; a change that does not fit asks for the whole snapshot again by
+// reconnecting. Reconnects by itself with a growing pause.
 export function connect({ onSnapshot, onQuit, onState }) {
   let es = null;
   let generation = 0;
@@ -164,14 +167,9 @@ export function connect({ onSnapshot, onQuit, onState }) {
 
   function open() {
     const gen = ++generation;
-    // Versions count up within one run of the game; a restarted game starts again from low.
-    let floor = -Infinity;
-    const accept = (snap) => {
-      if (gen !== generation || ended || !snap || typeof snap !== 'object') return;
-      if (typeof snap.version === 'number') {
-        if (snap.version < floor) return;
-        floor = snap.version;
-      }
+    let picture = null;
+    const show = (snap) => {
+      picture = snap;
       lastQuit = !!snap.quit;
       onSnapshot(snap);
       // Presses held for their answer's picture may go again once it is drawn.
@@ -183,15 +181,26 @@ export function connect({ onSnapshot, onQuit, onState }) {
     };
     es = new EventSource('/api/events?token=' + encodeURIComponent(token));
     es.addEventListener('snapshot', (e) => {
+      if (gen !== generation || ended) return;
       retries = 0;
       onState('live');
-      try { accept(JSON.parse(e.data)); } catch { /* a torn message: the next one will do */ }
+      let snap = null;
+      try { snap = JSON.parse(e.data); } catch { snap = null; }
+      if (snap && typeof snap === 'object') show(snap);
     });
+    es.onmessage = (e) => {
+      if (gen !== generation || ended || !picture) return;
+      let next = null;
+      try { next = applyChange(picture, JSON.parse(e.data)); } catch { next = null; }
+      if (next) return show(next);
+      // Out of step with the game: start again from the whole picture.
+      es.close();
+      open();
+    };
     es.addEventListener('quit', finish);
     es.onopen = () => {
       retries = 0;
       onState('live');
-      fetchSnapshot().then(accept, () => {});
     };
     es.onerror = () => {
       if (gen !== generation) return;
@@ -232,10 +241,4 @@ export function connect({ onSnapshot, onQuit, onState }) {
     clearTimeout(timer);
     if (es) es.close();
   };
-}
-
-async function fetchSnapshot() {
-  const res = await fetch('/api/snapshot', { headers: { 'X-Skycity-Token': token }, cache: 'no-store' });
-  if (!res.ok) throw new Error(String(res.status));
-  return res.json();
 }

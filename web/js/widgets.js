@@ -2,7 +2,7 @@
 // window works without a change here. Every element carries data attributes (window, widget
 // name, kind, style hint, path) that style.css keys on to make the known windows look right.
 import { h } from 'preact';
-import { html } from './html.js';
+import { html, memo } from './html.js';
 import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
@@ -49,7 +49,7 @@ function hasInteractive(w) {
 
 // Paths follow the game's rule: the window's name, then field names, skipping the widgets in
 // between; a list adds the cell index and a cell starts a new base. A widget's own `p` wins.
-export function Widget({ w, base, cell }) {
+function AnyWidget({ w, base, cell }) {
   const path = w.p || (base ? base + '/' + w.n : w.n);
   switch (w.k) {
     case 'window': return h(WindowBox, { w, path });
@@ -64,6 +64,8 @@ export function Widget({ w, base, cell }) {
     default: return h(Panel, { w, path, base: cell ? path : base, cell });
   }
 }
+
+export const Widget = memo(AnyWidget);
 
 function WindowBox({ w, path }) {
   return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}</section>`;
@@ -281,5 +283,16 @@ function List({ w, path }) {
     : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
   return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
+    ${Array.isArray(w.pg) && !transient ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
+  </div>`;
+}
+
+// A long list shows one page of its cells at a time (notices simply show the first page's worth).
+function Pager({ page, pages, path }) {
+  const turn = (to) => (e) => { e.stopPropagation(); setValue(path, to); };
+  return html`<div class="pager" role="navigation">
+    <button type="button" class="w btn" disabled=${page <= 0} onClick=${turn(page - 1)}>上一页</button>
+    <span class="pager-at">${page + 1} / ${pages}</span>
+    <button type="button" class="w btn" disabled=${page >= pages - 1} onClick=${turn(page + 1)}>下一页</button>
   </div>`;
 }

@@ -1,6 +1,6 @@
 // The world: the current view of the current scene and its objects. A click becomes a world
 // point for the game's own point test; on the world map a sideways drag moves the view.
-import { html } from './html.js';
+import { html, memo } from './html.js';
 import { Rich } from './rich.js';
 import { useRef } from 'preact/hooks';
 import { Picture } from './res.js';
@@ -10,7 +10,7 @@ import { viewTransform, objectBox } from './geo.js';
 const WORLD_MAP = '世界地图';
 const DRAG_START = 8; // pixels before a press counts as a drag rather than a tap
 
-export function World({ snap, size }) {
+function WorldView({ snap, size }) {
   const ref = useRef(null);
   const t = viewTransform(snap.view, size);
   const bg = snap.background || '';
@@ -59,6 +59,10 @@ export function World({ snap, size }) {
     ${size.w > 0 ? objects.map((o) => html`<${WorldObject} key=${o.id} o=${o} t=${t} />`) : null}
   </div>`;
 }
+
+// Drawn again only when the world's part of the picture changed.
+const WORLD_FIELDS = ['scene', 'view', 'background', 'objects'];
+export const World = memo(WorldView, (a, b) => a.size === b.size && WORLD_FIELDS.every((k) => a.snap[k] === b.snap[k]));
 
 // Each kind of object gets its own placeholder colour, the same every time.
 function hue(text) {

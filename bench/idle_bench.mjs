@@ -1,0 +1,179 @@
+// What an idle game costs while the player only looks: the bytes its event stream sends per
+// minute (the city, and the city with a full bag open, at ×1 and ×30), and the CPU of the page
+// idle in the city in headless Chromium beside a blank tab and beside a blank tab with one ticking
+// text, the browsers measured at once.
+//
+//   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--root DIR] [--only bytes|page]
+//
+// --root runs another checkout's data and web folders (to measure an older build the same way).
+// Every figure comes from one run: the scenarios run side by side for the same N seconds.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { Game, VIEWPORT, findChromium, repo, sleep, until } from '../tests/e2e/harness.mjs';
+
+const require = createRequire(path.join(repo, 'tests', 'e2e', 'package.json'));
+const { chromium } = require('playwright-core');
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+const seconds = Number(option('--seconds', 60));
+const root = path.resolve(option('--root', repo));
+const only = option('--only', '');
+const given = process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : path.join(root, 'build', 'release');
+const bin = fs.existsSync(given) && fs.statSync(given).isDirectory() ? path.join(given, 'skycity') : given;
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-idle-'));
+const games = [];
+
+async function startGame(name) {
+  const game = new Game(path.resolve(bin), path.join(tmp, name + '.db'),
+    ['--data', path.join(root, 'data'), '--web', path.join(root, 'web')]);
+  games.push(game);
+  await game.start();
+  return game;
+}
+
+// A new game in the king city, the tutorial ended; with `bag` a full bag open, with `fast` the
+// clock at ×30. Then a few seconds for the notices and openings to settle.
+async function intoCity(game, { bag = false, fast = false } = {}) {
+  await game.press('GameMain_InfoWin/StartGame_Btn');
+  await game.press('GameMain_InfoWin/Enter_Btn');
+  await until(async () => (await game.snapshot()).scene === '天空之城', 'the king city');
+  await game.devSet('OpenGuide', 0);
+  if (bag) {
+    // Every item id there is, three of each; the ids with no item are refused and skipped.
+    for (let id = 2001; id <= 2899; id += 1) await game.api('POST', '/api/dev/give', { id, count: 3 }).catch(() => {});
+    await game.press('ShrinkMenu_InfoWin/ShrinkBtn');
+    await game.press('ShrinkMenu_InfoWin/KnapsackBtn');
+  }
+  if (fast) await game.press('SpeedUp/TestBtn');
+  await sleep(4000);
+}
+
+// Bytes the event stream sends after its first picture, for `ms` milliseconds.
+async function streamBytes(game, ms) {
+  const res = await fetch(`${game.base}/api/events?token=${game.token}`);
+  const reader = res.body.getReader();
+  let first = true;
+  let bytes = 0, events = 0;
+  let held = '';
+  const end = Date.now() + ms;
+  const stop = setTimeout(() => reader.cancel().catch(() => {}), ms + 2000);
+  for (;;) {
+    const left = end - Date.now();
+    if (left <= 0) break;
+    const got = await Promise.race([reader.read(), sleep(left).then(() => null)]);
+    if (!got || got.done) break;
+    if (first) {
+      // The stream's first event is the whole picture: everything up to its blank line.
+      held += new TextDecoder().decode(got.value);
+      const cut = held.indexOf('\n\n');
+      if (cut < 0) continue;
+      first = false;
+      const rest = Buffer.byteLength(held.slice(cut + 2));
+      bytes += rest;
+      continue;
+    }
+    bytes += got.value.length;
+    events += (new TextDecoder().decode(got.value).match(/\n\n/g) || []).length;
+  }
+  clearTimeout(stop);
+  reader.cancel().catch(() => {});
+  return { bytes, events };
+}
+
+async function bytesFigures() {
+  const scenarios = [
+    { name: 'city ×1', opts: {} },
+    { name: 'bag ×1', opts: { bag: true } },
+    { name: 'city ×30', opts: { fast: true } },
+    { name: 'bag ×30', opts: { bag: true, fast: true } },
+  ];
+  const prepared = await Promise.all(scenarios.map(async (s, i) => {
+    const game = await startGame('bytes' + i);
+    await intoCity(game, s.opts);
+    return { ...s, game };
+  }));
+  const results = await Promise.all(prepared.map(async (s) => ({ ...s, ...(await streamBytes(s.game, seconds * 1000)) })));
+  console.log(`event-stream bytes per idle minute (${seconds} s measured, scaled to a minute)`);
+  for (const r of results) {
+    const perMin = (r.bytes * 60) / seconds;
+    console.log(`  ${r.name.padEnd(9)} ${(perMin / 1024).toFixed(1).padStart(9)} KB/min  ${String(r.events).padStart(6)} events`);
+  }
+}
+
+// CPU seconds used so far by a process and all its descendants.
+function treeCpu(pid) {
+  const tick = 100; // USER_HZ on Linux
+  const parent = new Map();
+  const cpu = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(d), Number(f[1]));
+      cpu.set(Number(d), (Number(f[11]) + Number(f[12])) / tick);
+    } catch { /* gone */ }
+  }
+  let total = 0;
+  for (const [p, t] of cpu) {
+    for (let q = p; q; q = parent.get(q)) {
+      if (q === pid) { total += t; break; }
+    }
+  }
+  return total;
+}
+
+async function browserWith(url, script) {
+  const server = await chromium.launchServer({ executablePath: findChromium(), headless: true, args: ['--no-sandbox'] });
+  const browser = await chromium.connect(server.wsEndpoint());
+  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' })).newPage();
+  await page.goto(url);
+  if (script) await page.evaluate(script);
+  return { server, browser, page, pid: server.process().pid };
+}
+
+// The least any page showing the city's clock can cost: a blank tab whose one text changes once a
+// second, as the clock does.
+function tickingText() {
+  const d = document.createElement('div');
+  document.body.append(d);
+  let i = 0;
+  setInterval(() => { d.textContent = `0 天    0 : 0 : ${i++}`; }, 1000);
+}
+
+async function pageFigures() {
+  const game = await startGame('page');
+  await intoCity(game);
+  const blank = await browserWith('about:blank');
+  const ticking = await browserWith('about:blank', tickingText);
+  const city = await browserWith(game.url);
+  await city.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
+  await sleep(6000); // past the page's own start and the rest of the decorative motion
+  const all = [blank, ticking, city];
+  const before = all.map((b) => treeCpu(b.pid));
+  await sleep(seconds * 1000);
+  const used = all.map((b, i) => treeCpu(b.pid) - before[i]);
+  const share = (s) => ((100 * s) / seconds).toFixed(2).padStart(7);
+  const ratio = (s) => (s / Math.max(used[0], 1e-9)).toFixed(2);
+  console.log(`browser CPU over ${seconds} s idle (whole headless Chromium, % of a core; ratio to the blank tab)`);
+  console.log(`  blank tab             ${share(used[0])} %`);
+  console.log(`  one text ticking 1/s  ${share(used[1])} %   ratio ${ratio(used[1])}`);
+  console.log(`  city                  ${share(used[2])} %   ratio ${ratio(used[2])}`);
+  for (const b of all) {
+    await b.browser.close();
+    await b.server.close();
+  }
+}
+
+try {
+  if (only !== 'page') await bytesFigures();
+  if (only !== 'bytes') await pageFigures();
+} finally {
+  for (const g of games) await g.stop();
+  fs.rmSync(tmp, { recursive: true, force: true });
+}

@@ -1,0 +1,191 @@
+#include "app/snapshot_delta.h"
+
+#include <string>
+
+namespace sky {
+
+using nlohmann::json;
+
+namespace {
+
+const json& children(const json& w) {
+  static const json none = json::array();
+  auto it = w.find("c");
+  return it != w.end() && it->is_array() ? *it : none;
+}
+
+// Same children by name and in the same order (and "c" present in both or neither).
+bool same_shape(const json& a, const json& b) {
+  if (a.contains("c") != b.contains("c")) return false;
+  const json &ca = children(a), &cb = children(b);
+  if (ca.size() != cb.size()) return false;
+  for (std::size_t i = 0; i < ca.size(); ++i)
+    if (ca[i].value("n", std::string()) != cb[i].value("n", std::string())) return false;
+  return true;
+}
+
+// The fields of `after` other than its children that differ from `before`'s; null for a field
+// `before` had and `after` has not.
+json own_fields_patch(const json& before, const json& after) {
+  json patch = json::object();
+  for (auto& [k, v] : after.items()) {
+    if (k == "c") continue;
+    auto it = before.find(k);
+    if (it == before.end() || *it != v) patch[k] = v;
+  }
+  for (auto& [k, v] : before.items())
+    if (k != "c" && !after.contains(k)) patch[k] = nullptr;
+  return patch;
+}
+
+struct WidgetDiff {
+  std::size_t window;
+  const json& revision;
+  json& replaced;
+  json& fields;
+
+  void diff(const json& before, const json& after, json& place) {
+    if (before == after) return;
+    if (!before.is_object() || !after.is_object() || before.value("n", std::string()) != after.value("n", std::string()) ||
+        before.value("k", std::string()) != after.value("k", std::string()) || !same_shape(before, after)) {
+      replaced.push_back(json::array({window, revision, place, after}));
+      return;
+    }
+    auto patch = own_fields_patch(before, after);
+    // The window's own revision travels with every entry; it needs no field change of its own.
+    if (place.empty()) patch.erase("r");
+    if (!patch.empty()) fields.push_back(json::array({window, revision, place, std::move(patch)}));
+    const json &cb = children(before), &ca = children(after);
+    for (std::size_t i = 0; i < ca.size(); ++i) {
+      place.push_back(i);
+      diff(cb[i], ca[i], place);
+      place.erase(place.size() - 1);
+    }
+  }
+};
+
+const json* by_key(const json& list, const char* key, const json& value) {
+  for (auto& e : list)
+    if (e.is_object() && e.contains(key) && e[key] == value) return &e;
+  return nullptr;
+}
+
+void diff_windows(const json& before, const json& after, json& out) {
+  bool same_list = before.size() == after.size();
+  for (std::size_t i = 0; same_list && i < after.size(); ++i) same_list = before[i].value("n", "") == after[i].value("n", "");
+  json list = json::array();
+  json replaced = json::array(), fields = json::array();
+  for (std::size_t at = 0; at < after.size(); ++at) {
+    const json& win = after[at];
+    const json* old = win.contains("n") ? by_key(before, "n", win["n"]) : nullptr;
+    if (!old) {
+      list.push_back(win);
+      continue;
+    }
+    list.push_back(win["n"]);
+    // An unchanged revision means an unchanged window.
+    if (win.contains("r") && old->value("r", json()) == win["r"]) continue;
+    json revision = win.value("r", json());
+    json place = json::array();
+    auto entries = replaced.size() + fields.size();
+    WidgetDiff{at, revision, replaced, fields}.diff(*old, win, place);
+    // Only the revision moved: the reader still learns it.
+    if (replaced.size() + fields.size() == entries) fields.push_back(json::array({at, revision, place, json::object()}));
+  }
+  if (!same_list) out["w"] = std::move(list);
+  if (!replaced.empty()) out["p"] = std::move(replaced);
+  if (!fields.empty()) out["f"] = std::move(fields);
+}
+
+// Objects that changed in place, or the whole list when one came, went or moved in the order.
+void diff_objects(const json& before, const json& after, json& out) {
+  bool same_ids = before.size() == after.size();
+  for (std::size_t i = 0; same_ids && i < after.size(); ++i)
+    same_ids = before[i].is_object() && after[i].is_object() && before[i].value("id", json()) == after[i].value("id", json());
+  if (!same_ids) {
+    out["objects"] = after;
+    return;
+  }
+  json changed = json::array();
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(after[i]);
+  if (!changed.empty()) out["o"] = std::move(changed);
+}
+
+json* widget_at(json& window, const json& place) {
+  json* w = &window;
+  for (auto& i : place) {
+    auto it = w->find("c");
+    if (it == w->end() || !it->is_array() || !i.is_number_unsigned() || i.get<std::size_t>() >= it->size()) return nullptr;
+    w = &(*it)[i.get<std::size_t>()];
+  }
+  return w;
+}
+
+json* window_at(json& snapshot, const json& at) {
+  auto it = snapshot.find("windows");
+  if (it == snapshot.end() || !it->is_array() || !at.is_number_unsigned() || at.get<std::size_t>() >= it->size())
+    return nullptr;
+  return &(*it)[at.get<std::size_t>()];
+}
+
+json* window_named(json& snapshot, const json& name) {
+  auto it = snapshot.find("windows");
+  if (it == snapshot.end()) return nullptr;
+  for (auto& w : *it)
+    if (w.is_object() && w.value("n", json()) == name) return &w;
+  return nullptr;
+}
+
+}  // namespace
+
+json snapshot_delta(const json& before, const json& after) {
+  json out = json::object();
+  for (auto& [k, v] : after.items()) {
+    if (k == "version") continue;
+    auto it = before.find(k);
+    if (it != before.end() && *it == v) continue;
+    if (it != before.end() && k == "windows" && it->is_array() && v.is_array()) diff_windows(*it, v, out);
+    else if (it != before.end() && k == "objects" && it->is_array() && v.is_array()) diff_objects(*it, v, out);
+    else out[k] = v;
+  }
+  for (auto& [k, v] : before.items())
+    if (k != "version" && !after.contains(k)) out[k] = nullptr;
+  return out;
+}
+
+void apply_delta(json& snapshot, const json& delta) {
+  if (auto it = delta.find("w"); it != delta.end()) {
+    json had = {{"windows", std::move(snapshot["windows"])}};
+    json list = json::array();
+    for (auto& ref : *it) {
+      if (!ref.is_string()) list.push_back(ref);
+      else if (auto* w = window_named(had, ref)) list.push_back(std::move(*w));
+    }
+    snapshot["windows"] = std::move(list);
+  }
+  for (const char* kind : {"p", "f"}) {
+    auto it = delta.find(kind);
+    if (it == delta.end()) continue;
+    for (auto& e : *it) {
+      json* win = window_at(snapshot, e[0]);
+      json* w = win ? widget_at(*win, e[2]) : nullptr;
+      if (!w) continue;
+      if (kind[0] == 'p') *w = e[3];
+      else w->merge_patch(e[3]);
+      if (!e[1].is_null()) (*win)["r"] = e[1];
+    }
+  }
+  if (auto it = delta.find("o"); it != delta.end()) {
+    for (auto& o : *it)
+      for (auto& mine : snapshot["objects"])
+        if (mine.is_object() && mine.value("id", json()) == o["id"]) mine = o;
+  }
+  for (auto& [k, v] : delta.items()) {
+    if (k == "w" || k == "p" || k == "f" || k == "o") continue;
+    if (v.is_null()) snapshot.erase(k);
+    else snapshot[k] = v;
+  }
+}
+
+}  // namespace sky
