@@ -94,7 +94,7 @@ function measure() {
   }
 
   // Texts: nothing runs out of its own box, nor out of its window.
-  for (const el of document.querySelectorAll('.host .text, .host .label, .host .obj-label, .ask-text')) {
+  for (const el of document.querySelectorAll('.host .text, .host .label, .host .obj-label, .host .pic-name, .ask-text')) {
     if (!visible(el) || el.closest('.guide') || !el.textContent.trim()) continue;
     const cs = getComputedStyle(el);
     if (cs.clipPath === 'inset(50%)') continue; // a label kept only for screen readers

@@ -100,9 +100,11 @@ function Text({ w, path, base }) {
   return html`<div ...${common(w, path, { class: 'w text', 'data-num': num })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
 }
 
+// An image's text is the name of what it shows: styles put it under the picture where the
+// window gives no name of its own (a bag cell).
 function ImageW({ w, path, base }) {
   return html`<div ...${common(w, path, { class: 'w image' })}>
-    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${kids(w, base)}
+    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${w.t ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
   </div>`;
 }
 
@@ -281,7 +283,8 @@ function List({ w, path }) {
   const layout = w.s === 'grid' || w.s === 'rows' ? w.s
     : transient ? 'rows'
     : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
-  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
+  // A list may scroll: it takes the keyboard's focus so it can be scrolled without a pointer.
+  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list', tabindex: 0 })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
     ${Array.isArray(w.pg) && !transient ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
   </div>`;
