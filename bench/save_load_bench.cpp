@@ -262,23 +262,66 @@ void BM_FullLoad(benchmark::State& state) {
     // A new process that has started a game of its own, then loads the saved one.
     sky::Game game(sky::GameOptions{kData, std::make_unique<sky::SqliteSaveBackend>(file), 7, false});
     auto& im = game.im();
+    std::vector<double> loads, reads, bare;
     for (auto _ : state) {
+      auto t0 = Clock::now();
       std::string problem;
       if (!im.game_Load->ReadSave(problem)) {
         state.SkipWithError(problem.c_str());
         return;
       }
+      reads.push_back(ms_since(t0));
       im.game_Load->LoadGame();
+      loads.push_back(ms_since(t0));
+      // The baseline in turn with each load, so a busy moment of the machine hits both.
+      state.PauseTiming();
+      bare.push_back(bare_read_ms(file, rows));
+      state.ResumeTiming();
     }
-    std::vector<double> bare;
-    for (int i = 0; i < 15; ++i) bare.push_back(bare_read_ms(file, rows));
+    state.counters["of_it_reading_ms"] = median(reads);
     state.counters["save_bytes"] = static_cast<double>(bytes_of(rows));
     state.counters["bare_txn_ms"] = median(bare);
+    state.counters["load_ms"] = median(loads);
+    state.counters["times_the_read"] = median(loads) / median(bare);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
 BENCHMARK(BM_FullLoad)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// 300 and then 3000 tasks taken in one frame (a long quest chain, say), the frame's writes
+// committed: ten times the tasks should take about ten times as long.
+void BM_AddTasks(benchmark::State& state) {
+  quiet();
+  try {
+    sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
+    game.press("GameMain_InfoWin/StartGame_Btn");
+    game.press("GameMain_InfoWin/Enter_Btn");
+    game.frame(0);
+    auto& tm = *game.im().taskManager;
+    std::vector<int> ids;
+    for (auto& [id, t] : game.im().gameDictionary->TaskDict) ids.push_back(id);
+    auto take = [&](int n) {
+      tm.SaveTaskList.clear();
+      game.frame(0);
+      auto t0 = Clock::now();
+      for (int i = 0; i < n; ++i) tm.AddTask(ids[static_cast<std::size_t>(i) % ids.size()]);
+      game.frame(0);
+      return ms_since(t0);
+    };
+    std::vector<double> small, large;
+    for (auto _ : state) {
+      small.push_back(take(300));
+      large.push_back(take(3000));
+    }
+    state.counters["ms_300"] = median(small);
+    state.counters["ms_3000"] = median(large);
+    state.counters["times_for_10x"] = median(large) / median(small);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_AddTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 1000 game minutes, frame by frame, of a land where every plot carries a building.
 void BM_ThousandLandMinutes(benchmark::State& state) {

@@ -15,6 +15,9 @@ class GameApi {
 
   virtual void frame(double real_dt) = 0;
   virtual double frame_seconds() const = 0;
+  // Real seconds until a frame has something to do: 0 while something moves every frame,
+  // infinity when only an input can change anything. The loop sleeps that long.
+  virtual double idle_seconds() const { return 0; }
   virtual std::uint64_t revision() const = 0;
   virtual nlohmann::json snapshot() const = 0;
   virtual bool quit_requested() const = 0;
@@ -40,6 +43,7 @@ class GameAdapter final : public GameApi {
 
   void frame(double real_dt) override { game_.frame(real_dt); }
   double frame_seconds() const override { return game_.frame_seconds(); }
+  double idle_seconds() const override { return game_.platform().scheduler.idle_seconds(); }
   std::uint64_t revision() const override { return game_.revision(); }
   nlohmann::json snapshot() const override { return game_.snapshot(); }
   bool quit_requested() const override { return game_.quit_requested(); }

@@ -4,7 +4,12 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "app/snapshot_delta.h"
 
@@ -32,14 +37,16 @@ ApiResult run_guarded(const GameLoop::Command& command, GameApi& game) {
   return ApiResult::fail(500, "the game could not do that");
 }
 
-Clock::duration frame_period(double seconds) {
-  seconds = std::clamp(seconds, 1.0 / 240.0, 1.0);
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
+double frame_period(double seconds) { return std::clamp(seconds, 1.0 / 240.0, 1.0); }
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
+// A wake a hair before its grid moment (clock rounding) still counts as on it.
+constexpr double kSlack = 1e-6;
 
 std::atomic<bool> g_signalled{false};
-
-extern "C" void on_stop_signal(int) { g_signalled.store(true); }
+// Loops that watch g_signalled, stopped by the thread that waits for the signals.
+std::mutex g_watchers_mu;
+std::vector<GameLoop*> g_watchers;
 
 }  // namespace
 
@@ -52,7 +59,48 @@ std::string snapshot_event(const std::string& snapshot_json) {
   return out;
 }
 
-GameLoop::GameLoop(GameApi& game, const std::atomic<bool>* interrupt) : game_(game), interrupt_(interrupt) {}
+
+double FramePacer::plan(double period, double idle) {
+  if (!(idle < kForever)) return deadline_ = kForever;
+  // Early rather than late: a frame woken too soon just plans again.
+  double frames = std::max(1.0, std::ceil(idle / period - kSlack));
+  return deadline_ = clock_ + frames * period;
+}
+
+double FramePacer::catch_up(double now, double period) {
+  double lag = now - clock_;
+  // Far past the planned wake is a stall: the time beyond the limit is let go.
+  double limit = std::max(deadline_ - clock_, kMaxStallSeconds);
+  if (lag > limit) {
+    clock_ = now - limit;
+    lag = limit;
+  }
+  double frames = std::floor(lag / period + kSlack);
+  if (frames < 1) return 0;
+  double step = frames * period;
+  if (step > limit) step = (frames - 1) * period;
+  clock_ += step;
+  return step;
+}
+
+double FramePacer::input_step(double now, double period) {
+  // An earlier input already ran the frame this one would join: its frame moves no time.
+  if (clock_ > now + kSlack) return 0;
+  clock_ += period;
+  return period;
+}
+
+GameLoop::GameLoop(GameApi& game, const std::atomic<bool>* interrupt) : game_(game), interrupt_(interrupt) {
+  if (interrupt_ == &g_signalled) {
+    std::lock_guard lock(g_watchers_mu);
+    g_watchers.push_back(this);
+  }
+}
+
+GameLoop::~GameLoop() {
+  std::lock_guard lock(g_watchers_mu);
+  std::erase(g_watchers, this);
+}
 
 ApiResult GameLoop::call(Command command) {
   std::future<ApiResult> answer;
@@ -62,6 +110,7 @@ ApiResult GameLoop::call(Command command) {
     queue_.push_back(Pending{std::move(command), {}});
     answer = queue_.back().answer.get_future();
   }
+  work_cv_.notify_all();
   return answer.get();
 }
 
@@ -151,40 +200,48 @@ void GameLoop::publish() {
 }
 
 void GameLoop::run() {
-  auto last = Clock::now();
-  auto next = last + frame_period(game_.frame_seconds());
+  const auto origin = Clock::now();
+  auto seconds_now = [&] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+  FramePacer pacer(seconds_now());
   try {
     publish();
     while (!game_.quit_requested()) {
+      double period = frame_period(game_.frame_seconds());
+      double deadline = pacer.plan(period, game_.idle_seconds());
       std::deque<Pending> batch;
       {
         std::unique_lock lock(mu_);
-        work_cv_.wait_until(lock, next, [&] { return stop_requested_; });
+        auto woken = [&] { return stop_requested_ || !queue_.empty() || (interrupt_ && interrupt_->load()); };
+        if (deadline < kForever)  // a day at most, so the clock's arithmetic stays in range
+          work_cv_.wait_until(lock, origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                 std::min(deadline, seconds_now() + 86400.0))),
+                              woken);
+        else
+          work_cv_.wait(lock, woken);
         if (stop_requested_ || (interrupt_ && interrupt_->load())) break;
         batch.swap(queue_);
       }
-      auto now = Clock::now();
-      double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
-      last = now;
+      ++wakes_;
 
-      // This frame's input first, then the frame, which also commits what the input wrote.
+      // The grid frames that came due, then this wake's input and the frame that commits what it
+      // wrote, then one picture.
       std::vector<ApiResult> answers;
       answers.reserve(batch.size());
-      for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
       std::exception_ptr failed;
       try {
-        game_.frame(dt);
-        ++frames_;
-        publish();
+        int ran = pacer.wake(game_, seconds_now(), period, !batch.empty(), [&] {
+          for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
+        });
+        frames_ += static_cast<std::uint64_t>(ran);
+        if (ran) publish();
       } catch (...) {
         failed = std::current_exception();
       }
       // Answers go out only now, so nobody sees an answer before the picture that shows it.
-      for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(std::move(answers[i]));
+      for (std::size_t i = 0; i < batch.size(); ++i)
+        batch[i].answer.set_value(i < answers.size() ? std::move(answers[i])
+                                                     : ApiResult::fail(503, "the game has ended"));
       if (failed) std::rethrow_exception(failed);
-
-      // Fell behind (a long frame or request): carry on from now rather than racing to catch up.
-      next = std::max(next + frame_period(game_.frame_seconds()), now);
     }
   } catch (const std::exception& e) {
     failure_ = e.what();
@@ -208,15 +265,27 @@ void GameLoop::end() {
 }
 
 const std::atomic<bool>& stop_on_signals() {
-  struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The signals go to one waiting thread rather than a handler, so a loop asleep until the
+    // next input can be woken. Threads started later inherit the blocked set.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+      int sig = 0;
+      sigwait(&set, &sig);
+      g_signalled.store(true);
+      std::lock_guard lock(g_watchers_mu);
+      for (auto* loop : g_watchers) loop->stop();
+    }).detach();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+  });
   return g_signalled;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The game thread. Server threads hand it commands and wait for the answers. At the game's frame
-// rate it runs the commands that came in since the last frame, then the frame (which commits their
-// writes), then publishes the snapshot, serialised once, if anything visible changed, together with
-// the change from the snapshot before it for the event streams. This hand-off
-// is the only lock in the program: the game itself never sees another thread.
+// The game thread. Server threads hand it commands and wait for the answers. A command wakes it at
+// once: it runs the commands, then a frame (which commits their writes), then publishes the
+// snapshot, serialised once, if anything visible changed, together with the change from the
+// snapshot before it for the event streams. Otherwise it sleeps until the game next has something
+// to do, and frames at the game's frame rate only while something moves. This hand-off is the only
+// lock in the program: the game itself never sees another thread.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,51 @@ struct Published {
   std::shared_ptr<const std::string> json;
 };
 
+// When the game thread wakes and how far each frame moves the game on, in real seconds on the
+// loop's own clock. Frames fall on a grid of the frame period, as if the game framed all the time:
+// the grid frames in which nothing was due are run as one step when the thread wakes again, and
+// the frame after an input is the next grid frame, run early. So whatever wakes the thread, game
+// time is the time that passed and every timed task falls on the frame it always did.
+class FramePacer {
+ public:
+  explicit FramePacer(double now = 0) : clock_(now) {}
+
+  // The moment to wake for the game's next frame, given its idle_seconds(); infinity when only
+  // an input can change anything.
+  double plan(double period, double idle);
+
+  // One wake at `now`. First the grid frames that came due while the thread slept, as one step;
+  // then, when there is input, `run_input` and the frame that follows it. Returns the frames run.
+  template <class RunInput>
+  int wake(GameApi& game, double now, double period, bool input, RunInput&& run_input) {
+    int frames = 0;
+    if (double step = catch_up(now, period); step > 0) {
+      game.frame(step);
+      ++frames;
+    }
+    if (input) {
+      run_input();
+      game.frame(input_step(now, period));
+      ++frames;
+    }
+    return frames;
+  }
+
+  // The real moment the game's clock stands at.
+  double clock() const { return clock_; }
+
+  // The longest real step one frame is given beyond what was planned: after a stall (a long
+  // development request, the machine asleep) the game carries on instead of jumping ahead.
+  static constexpr double kMaxStallSeconds = 1.0 / 3.0;
+
+ private:
+  double catch_up(double now, double period);
+  double input_step(double now, double period);
+
+  double clock_;
+  double deadline_ = 0;
+};
+
 // Event-stream texts, ready to send as they are.
 std::string snapshot_event(const std::string& snapshot_json);
 
@@ -34,15 +80,17 @@ class GameLoop {
   using Command = std::function<ApiResult(GameApi&)>;
   enum class Wake { Snapshot, Ended, Timeout };
 
-  // `interrupt` (may be null) is polled every frame; set it from a signal handler to stop the loop.
+  // `interrupt` (may be null) stops the loop once set: the flag of stop_on_signals() wakes a
+  // sleeping loop at once, any other flag is looked at on the loop's next wake.
   explicit GameLoop(GameApi& game, const std::atomic<bool>* interrupt = nullptr);
+  ~GameLoop();
   GameLoop(const GameLoop&) = delete;
   GameLoop& operator=(const GameLoop&) = delete;
 
   // --- any thread ---
-  // Runs the command on the game thread at the start of the next frame and waits for its answer.
-  // The answer is given after that frame's snapshot is published, so whoever reads the snapshot
-  // after an answer sees the command's effect.
+  // Wakes the game thread, runs the command there and waits for its answer. The answer is given
+  // after the frame that follows the command has published its snapshot, so whoever reads the
+  // snapshot after an answer sees the command's effect.
   ApiResult call(Command command);
   Published latest() const;
   // Waits until there is a snapshot newer than `seen` (Snapshot, `out` filled), the game has ended
@@ -63,20 +111,18 @@ class GameLoop {
   // Publishes the snapshot and its change when the revision changed since the last publication
   // (or none was made).
   void publish();
-  // Frames until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
+  // Runs until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
   // Set when run() ended because the game threw; holds the reason.
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }
   std::uint64_t frames() const { return frames_; }
+  std::uint64_t wakes() const { return wakes_; }
   std::uint64_t snapshots_built() const { return built_; }
 
   // How many changes a lagging stream can catch up on before it is sent the whole snapshot.
   static constexpr std::size_t kKeptChanges = 64;
 
-  // The longest real step one frame is given: after a stall (a long development request, the
-  // machine asleep) the game carries on instead of jumping ahead.
-  static constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
  private:
   struct Pending {
@@ -89,7 +135,7 @@ class GameLoop {
   const std::atomic<bool>* interrupt_;
 
   mutable std::mutex mu_;
-  std::condition_variable work_cv_;          // stop
+  std::condition_variable work_cv_;          // a command, or stop
   mutable std::condition_variable snap_cv_;  // a snapshot was published, or the end
   std::deque<Pending> queue_;
   bool stop_requested_ = false;
@@ -104,6 +150,7 @@ class GameLoop {
   std::uint64_t published_revision_ = 0;
   nlohmann::json last_snapshot_;
   std::atomic<std::uint64_t> frames_{0};
+  std::atomic<std::uint64_t> wakes_{0};
   std::atomic<std::uint64_t> built_{0};
   std::string failure_;
 };

@@ -33,6 +33,8 @@ class RecordingApi final : public GameApi {
 
   void frame(double real_dt) override;
   double frame_seconds() const override { return inner_.frame_seconds(); }
+  // idle_seconds() stays 0: the loop frames all the time while recording, since a stretch run as
+  // one step would be counted as one frame.
   std::uint64_t revision() const override { return inner_.revision(); }
   nlohmann::json snapshot() const override { return inner_.snapshot(); }
   bool quit_requested() const override { return inner_.quit_requested(); }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <utility>
 
 #include "battle/fight_group.h"
@@ -49,20 +50,50 @@ std::string map_to_text(const std::map<int, std::shared_ptr<T>>& m) {
 // The same text the store's typed writes produce.
 std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// The rows of the save as the load looks at them: each fetched once, however often it is asked for.
+class SaveRows {
+ public:
+  explicit SaveRows(sky::SaveStore& s) : s_(s) {}
+  const std::optional<sky::StoredValue>& operator()(const char* key) {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) it = rows_.emplace(key, s_.get_raw(key)).first;
+    return it->second;
+  }
+  // The text of `key`, which must hold `layout`; none when the save has no such key.
+  const std::string* text(const char* key, const char* layout) {
+    auto& v = (*this)(key);
+    if (!v) return nullptr;
+    if (v->type != layout)
+      throw sky::SaveStoreError(std::string("save key \"") + key + "\" holds " + v->type + ", not " + layout);
+    return &v->json;
+  }
+
+ private:
+  sky::SaveStore& s_;
+  std::map<std::string, std::optional<sky::StoredValue>, std::less<>> rows_;
+};
+
+// The collections are read straight from their text into the records.
 template <class T>
-std::map<int, std::shared_ptr<T>> map_from_json(const json& j, const char* key) {
-  if (!j.is_object()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+std::map<int, std::shared_ptr<T>> map_from_text(const std::string& text, const char* key) {
   std::map<int, std::shared_ptr<T>> out;
-  for (auto& [k, v] : j.items()) {
-    std::size_t used = 0;
-    int id = 0;
-    try {
-      id = std::stoi(k, &used);
-    } catch (const std::exception&) {
-      used = 0;
+  sky::JsonIn in(text);
+  try {
+    if (!in.open('{')) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+    bool first = true;
+    while (in.more('}', first)) {
+      auto k = in.key();
+      int id = 0;
+      auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), id);
+      if (ec != std::errc() || end != k.data() + k.size() || k.empty())
+        throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + std::string(k));
+      auto rec = std::make_shared<T>();
+      read_json(in, *rec);
+      out[id] = std::move(rec);
     }
-    if (used != k.size()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" has a bad id " + k);
-    out[id] = std::make_shared<T>(v.template get<T>());
+    in.end();
+  } catch (const sky::JsonSyntaxError& e) {
+    throw sky::SaveStoreError(std::string("save key \"") + key + "\" is damaged (" + e.what() + ")");
   }
   return out;
 }
@@ -79,10 +110,21 @@ std::string list_to_text(const std::vector<std::shared_ptr<T>>& v) {
 }
 
 template <class T>
-std::vector<std::shared_ptr<T>> list_from_json(const json& j, const char* key) {
-  if (!j.is_array()) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
+std::vector<std::shared_ptr<T>> list_from_text(const std::string& text, const char* key) {
   std::vector<std::shared_ptr<T>> out;
-  for (auto& v : j) out.push_back(std::make_shared<T>(v.template get<T>()));
+  sky::JsonIn in(text);
+  try {
+    if (!in.open('[')) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a list");
+    bool first = true;
+    while (in.more(']', first)) {
+      auto rec = std::make_shared<T>();
+      read_json(in, *rec);
+      out.push_back(std::move(rec));
+    }
+    in.end();
+  } catch (const sky::JsonSyntaxError& e) {
+    throw sky::SaveStoreError(std::string("save key \"") + key + "\" is damaged (" + e.what() + ")");
+  }
   return out;
 }
 
@@ -270,19 +312,20 @@ Game_Load::~Game_Load() = default;
 bool Game_Load::ReadSave(std::string& problem) {
   auto& s = im.platform.save;
   auto r = std::make_unique<Read>();
+  SaveRows rows(s);
   try {
     for (auto* key : required_keys(im))
-      if (!s.has(key)) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is missing");
+      if (!rows(key)) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is missing");
     auto opt_int = [&](const char* key, std::optional<int>& out) {
       if (s.has(key)) out = s.get_int(key);
     };
-    if (s.has("英雄")) r->heroes = map_from_json<StaffClass>(s.get_json("英雄", kStaffMap), "英雄");
-    if (s.has("英雄碎片")) r->chips = map_from_json<StaffChipClass>(s.get_json("英雄碎片", kStaffChipMap), "英雄碎片");
-    if (s.has("装备")) r->equips = list_from_json<EquipClass>(s.get_json("装备", kEquipList), "装备");
+    if (auto* t = rows.text("英雄", kStaffMap)) r->heroes = map_from_text<StaffClass>(*t, "英雄");
+    if (auto* t = rows.text("英雄碎片", kStaffChipMap)) r->chips = map_from_text<StaffChipClass>(*t, "英雄碎片");
+    if (auto* t = rows.text("装备", kEquipList)) r->equips = list_from_text<EquipClass>(*t, "装备");
     if (s.has("装备Key")) r->equipKey = s.get_long("装备Key");
-    if (s.has("宝石")) r->gems = map_from_json<GemsClass>(s.get_json("宝石", kGemsMap), "宝石");
-    if (s.has("物品")) r->items = map_from_json<KnapsackClass>(s.get_json("物品", kItemMap), "物品");
-    if (s.has("藏宝图")) r->maps = list_from_json<TreasureMapClass>(s.get_json("藏宝图", kTreasureList), "藏宝图");
+    if (auto* t = rows.text("宝石", kGemsMap)) r->gems = map_from_text<GemsClass>(*t, "宝石");
+    if (auto* t = rows.text("物品", kItemMap)) r->items = map_from_text<KnapsackClass>(*t, "物品");
+    if (auto* t = rows.text("藏宝图", kTreasureList)) r->maps = list_from_text<TreasureMapClass>(*t, "藏宝图");
     if (s.has("游戏时间")) {
       auto c = s.get_json("游戏时间", kClock);
       for (const char* f : {"Second", "Minute", "Hour", "Day"})
@@ -291,7 +334,7 @@ bool Game_Load::ReadSave(std::string& problem) {
         throw sky::SaveFormatError("save key \"游戏时间\" has no Is_OpenTime");
       r->clock = c;
     }
-    if (s.has("任务列表")) r->tasks = list_from_json<TaskClass>(s.get_json("任务列表", kTaskList), "任务列表");
+    if (auto* t = rows.text("任务列表", kTaskList)) r->tasks = list_from_text<TaskClass>(*t, "任务列表");
     opt_int("玩家等级", r->level);
     opt_int("玩家当前经验值", r->currentExp);
     opt_int("玩家最大经验值", r->maxExp);
@@ -301,9 +344,9 @@ bool Game_Load::ReadSave(std::string& problem) {
     opt_int("体力", r->stamina);
     if (s.has("新手指引")) r->guide = s.get_bool("新手指引");
     if (im.land_ConctrlCenter) r->land = sky::read_land(s);
-    if (s.has("战斗队列")) {
+    if (auto* t = rows.text("战斗队列", kFightGroupMap)) {
       std::map<int, int> cells;
-      for (auto& [cell, hero] : map_from_json<StaffClass>(s.get_json("战斗队列", kFightGroupMap), "战斗队列"))
+      for (auto& [cell, hero] : map_from_text<StaffClass>(*t, "战斗队列"))
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }

@@ -1,6 +1,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sky {
 
@@ -78,6 +79,21 @@ void Scheduler::advance(double real_dt) {
     e.fn();
     running_ = nullptr;
   }
+}
+
+double Scheduler::idle_seconds() const {
+  if (!per_frame_.empty()) return 0;
+  double wait = std::numeric_limits<double>::infinity();
+  for (auto& [id, e] : timed_) {
+    if (e.frame_only) return 0;
+    double left = e.due - now_for(e.kind);
+    if (e.kind == WaitKind::Game) {
+      if (time_scale_ <= 0) continue;
+      left /= time_scale_;
+    }
+    wait = std::min(wait, std::max(0.0, left));
+  }
+  return wait;
 }
 
 }  // namespace sky

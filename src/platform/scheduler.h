@@ -30,6 +30,9 @@ class Scheduler {
 
   // One frame of `real_dt` real seconds.
   void advance(double real_dt);
+  // Real seconds from now until a frame has something to do: 0 while a task runs every frame or
+  // waits for the next one, infinity when nothing is pending (or only game waits at scale 0).
+  double idle_seconds() const;
 
   double time_scale() const { return time_scale_; }
   void set_time_scale(double s) { time_scale_ = s < 0 ? 0 : s; }

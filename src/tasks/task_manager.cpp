@@ -100,8 +100,9 @@ void TaskManager::AddTask(int taskID) {
   auto task = std::make_shared<TaskClass>(copy_task(*it->second));
   task->GetTaskLevel = im.gamePlayer_ControlCenter->Player_Level();
   SaveTaskList.push_back(std::move(task));
-  // Stored at once: the first main task comes only with a level-up, which is stored at once too.
-  if (im.game_Save) im.game_Save->SaveTaskList();
+  // Written with the rest of this frame's changes, once however many tasks the frame adds: the
+  // first main task comes only with a level-up, which is stored in the same frame.
+  if (im.game_Save) im.game_Save->MarkChanged();
 }
 
 void TaskManager::MonitorTask(const std::string& type, int id) {

@@ -27,6 +27,7 @@ class FakeGame : public GameApi {
   double volume = 0;
   bool bag_open = false;
   double period = 1.0 / 60;
+  std::atomic<double> idle{0};  // what idle_seconds() says: 0 frames all the time
 
   void frame(double dt) override {
     frame_thread = std::this_thread::get_id();
@@ -36,6 +37,7 @@ class FakeGame : public GameApi {
     if (throw_in_frame) throw std::runtime_error("the frame broke");
   }
   double frame_seconds() const override { return period; }
+  double idle_seconds() const override { return idle; }
   std::uint64_t revision() const override { return rev; }
   nlohmann::json snapshot() const override {
     const_cast<FakeGame*>(this)->snapshots++;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <limits>
 #include <thread>
 
 #include "fake_game.h"
@@ -155,7 +159,45 @@ TEST_F(RunningLoop, AStallIsNotPassedOnAsOneHugeFrame) {
   int after = game.frames;
   ASSERT_TRUE(eventually([&] { return game.frames > after + 2; }));
   EXPECT_GT(game.max_dt.load(), 0.0);
-  EXPECT_LE(game.max_dt.load(), GameLoop::kMaxFrameSeconds);
+  EXPECT_LE(game.max_dt.load(), FramePacer::kMaxStallSeconds);
+}
+
+TEST(SleepingLoop, AGameWithNothingToDoSleepsAndAnInputWakesItAtOnce) {
+  FakeGame game;
+  game.idle = std::numeric_limits<double>::infinity();
+  GameLoop loop{game};
+  std::thread thread([&] { loop.run(); });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(loop.wakes(), 0u);
+  EXPECT_EQ(game.frames, 0);
+  for (int i = 1; i <= 3; ++i) {
+    int frames_then = -1;
+    ASSERT_EQ(loop.call([&](GameApi& g) {
+                frames_then = game.frames;
+                return g.press("Menu/Bag_Btn");
+              }).status,
+              200);
+    EXPECT_EQ(game.frames, frames_then + 1);  // the frame that commits it, before the answer
+    EXPECT_EQ(loop.wakes(), static_cast<std::uint64_t>(i));
+    EXPECT_EQ(loop.latest().json->find("\"bag\":true") != std::string::npos, i % 2 == 1);  // published too
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(loop.wakes(), 3u);
+  loop.stop();
+  thread.join();
+  EXPECT_TRUE(loop.ended());
+}
+
+TEST(SleepingLoop, TheSignalFlagWakesALoopAsleepUntilInput) {
+  FakeGame game;
+  game.idle = std::numeric_limits<double>::infinity();
+  GameLoop loop{game, &stop_on_signals()};
+  std::thread thread([&] { loop.run(); });
+  std::this_thread::sleep_for(50ms);
+  ::kill(::getpid(), SIGTERM);
+  thread.join();
+  EXPECT_TRUE(loop.ended());
+  EXPECT_FALSE(loop.failed());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace sky {
@@ -75,6 +76,35 @@ TEST(Scheduler, DueTasksRunEarliestFirstAndACancelledOneNever) {
   later = s.after(this, 0.2, [&] { order.push_back(2); });
   s.advance(1.0);
   EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST(Scheduler, IdleSecondsIsTheRealWaitToTheNextThingToDo) {
+  constexpr double kForever = std::numeric_limits<double>::infinity();
+  Scheduler s;
+  EXPECT_EQ(s.idle_seconds(), kForever);
+  auto game = s.after(this, 3.0, [] {});
+  EXPECT_DOUBLE_EQ(s.idle_seconds(), 3.0);
+  s.set_time_scale(30);  // game waits shrink in real time, real ones do not
+  EXPECT_DOUBLE_EQ(s.idle_seconds(), 0.1);
+  s.after(this, 0.05, [] {}, WaitKind::Real);
+  EXPECT_DOUBLE_EQ(s.idle_seconds(), 0.05);
+  s.advance(0.2);
+  EXPECT_EQ(s.idle_seconds(), kForever);
+  s.after(this, 1.0, [] {});
+  s.set_time_scale(0);  // frozen game time: only input can move it
+  EXPECT_EQ(s.idle_seconds(), kForever);
+  s.set_time_scale(1);
+  s.advance(2.0);  // overdue is due now
+  s.after(this, 1.0, [] {});
+  s.advance(1.5);
+  EXPECT_FALSE(s.is_pending(game));
+  auto each = s.every_frame(this, [] {});
+  EXPECT_EQ(s.idle_seconds(), 0.0);
+  s.cancel(each);
+  s.next_frame(this, [] {});
+  EXPECT_EQ(s.idle_seconds(), 0.0);
+  s.advance(0);
+  EXPECT_EQ(s.idle_seconds(), kForever);
 }
 
 }  // namespace

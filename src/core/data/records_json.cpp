@@ -250,6 +250,157 @@ void get(const json& v, std::map<std::string, V>& out, const char* rec, std::str
   }
 }
 
+
+// ---- reading straight from the text ----
+
+// Where a value sits, spelled out only when something is wrong with it.
+struct Place {
+  std::string_view field;
+  long index = -1;
+  std::string_view key = {};
+  bool keyed = false;
+  std::string str() const {
+    if (keyed) return fmt::format("{}[\"{}\"]", field, key);
+    if (index >= 0) return fmt::format("{}[{}]", field, index);
+    return std::string(field);
+  }
+};
+
+[[noreturn]] void wrong(const char* record, const Place& at, const char* expected, sky::JsonIn& in) {
+  throw SaveFormatError(fmt::format("{}.{}: expected {}, found {}", record, at.str(), expected, in.next_type()));
+}
+
+// The kind of the next value by its first byte: '{', '[', '"', 't' (true or false), 'n', '0' (a number).
+bool is(sky::JsonIn& in, char kind) {
+  char c = in.next();
+  if (c == 'f') c = 't';
+  if (c == '-' || (c >= '0' && c <= '9')) c = '0';
+  return c == kind;
+}
+
+void get(sky::JsonIn& in, std::int64_t& out, const char* rec, const Place& at) {
+  bool fits = true;
+  std::string_view token;
+  if (!is(in, '0') || !in.whole(out, fits, token)) wrong(rec, at, "a whole number", in);
+  if (!fits) throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 64-bit number", rec, at.str(), token));
+}
+void get(sky::JsonIn& in, int& out, const char* rec, const Place& at) {
+  std::int64_t v = 0;
+  bool fits = true;
+  std::string_view token;
+  if (!is(in, '0') || !in.whole(v, fits, token)) wrong(rec, at, "a whole number", in);
+  if (!fits || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    throw SaveFormatError(fmt::format("{}.{}: {} does not fit a 32-bit number", rec, at.str(), token));
+  out = static_cast<int>(v);
+}
+void get(sky::JsonIn& in, bool& out, const char* rec, const Place& at) {
+  if (!is(in, 't')) wrong(rec, at, "true or false", in);
+  out = in.boolean();
+}
+void get(sky::JsonIn& in, std::string& out, const char* rec, const Place& at) {
+  if (!is(in, '"')) wrong(rec, at, "a text", in);
+  in.text(out);
+}
+void get(sky::JsonIn& in, IdMap& out, const char* rec, const Place& at);
+template <class T>
+void get(sky::JsonIn& in, std::shared_ptr<T>& out, const char* rec, const Place& at);
+template <class T>
+void get(sky::JsonIn& in, std::vector<T>& out, const char* rec, const Place& at);
+template <class V>
+void get(sky::JsonIn& in, std::map<std::string, V>& out, const char* rec, const Place& at);
+
+template <class T>
+void get(sky::JsonIn& in, T& out, const char* rec, const Place& at) {
+  if (!is(in, '{')) wrong(rec, at, "an object", in);
+  try {
+    read_json(in, out);
+  } catch (const sky::JsonSyntaxError&) {
+    throw;
+  } catch (const SaveFormatError& e) {
+    throw SaveFormatError(fmt::format("{}.{}: {}", rec, at.str(), e.what()));
+  }
+}
+
+void get(sky::JsonIn& in, IdMap& out, const char* rec, const Place& at) {
+  if (!in.open('[')) wrong(rec, at, "a list of [id, count] pairs", in);
+  out.clear();
+  bool first = true;
+  for (long i = 0; in.more(']', first); ++i) {
+    Place pair{at.field, i};
+    if (!in.open('[')) wrong(rec, pair, "an [id, count] pair", in);
+    auto short_or_long = [&] {
+      throw SaveFormatError(fmt::format("{}.{}: expected an [id, count] pair, found array", rec, pair.str()));
+    };
+    int id = 0, count = 0;
+    bool inner = true;
+    if (!in.more(']', inner)) short_or_long();
+    get(in, id, rec, pair);
+    if (!in.more(']', inner)) short_or_long();
+    get(in, count, rec, pair);
+    if (in.more(']', inner)) short_or_long();
+    out.insert_or_assign(id, count);
+  }
+}
+template <class T>
+void get(sky::JsonIn& in, std::shared_ptr<T>& out, const char* rec, const Place& at) {
+  if (in.null()) {
+    out = nullptr;
+    return;
+  }
+  auto fresh = std::make_shared<T>();
+  get(in, *fresh, rec, at);
+  out = std::move(fresh);
+}
+template <class T>
+void get(sky::JsonIn& in, std::vector<T>& out, const char* rec, const Place& at) {
+  if (!in.open('[')) wrong(rec, at, "a list", in);
+  out.clear();
+  bool first = true;
+  for (long i = 0; in.more(']', first); ++i) {
+    out.emplace_back();
+    get(in, out.back(), rec, Place{at.field, i});
+  }
+}
+template <class V>
+void get(sky::JsonIn& in, std::map<std::string, V>& out, const char* rec, const Place& at) {
+  if (!in.open('{')) wrong(rec, at, "an object", in);
+  out.clear();
+  bool first = true;
+  while (in.more('}', first)) {
+    std::string k(in.key());
+    V item{};
+    get(in, item, rec, Place{at.field, -1, k, true});
+    out.insert_or_assign(std::move(k), std::move(item));
+  }
+}
+
+// Reads the members of one record object into their fields; a member the record does not have
+// is passed over. Members come in the order written, so the search starts after the last found.
+template <class R, class Field, std::size_t N>
+void read_fields(sky::JsonIn& in, R& r, const Field (&fields)[N], const char* record) {
+  r = R{};
+  if (!in.open('{')) throw SaveFormatError(fmt::format("{}: expected an object, found {}", record, in.next_type()));
+  bool first = true;
+  std::size_t guess = 0;
+  while (in.more('}', first)) {
+    auto k = in.key();
+    std::size_t at = N;
+    for (std::size_t n = 0; n < N; ++n) {
+      std::size_t i = guess + n < N ? guess + n : guess + n - N;
+      if (fields[i].name == k) {
+        at = i;
+        break;
+      }
+    }
+    if (at == N) {
+      in.skip();
+      continue;
+    }
+    fields[at].read(in, r);
+    guess = at + 1;
+  }
+}
+
 // Reads the fields of one record object; a field the object lacks is left as it is.
 struct Reader {
   Reader(const json& j, const char* record) : j(j), record(record) {
@@ -276,10 +427,22 @@ struct Reader {
     first = false;                                       \
     ::sky::json_io::text(out, r.f);                      \
   }
+#define SKY_JSON_FIELD(f) {#f, [](::sky::JsonIn& in, R& r) { ::sky::json_io::get(in, r.f, kRecord, {#f}); }},
 #define SKY_RECORD_JSON(Type, ...)                                                \
   void to_json(nlohmann::json& j, const Type& r) {                               \
     j = nlohmann::json::object();                                                 \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_PUT, __VA_ARGS__))          \
+  }                                                                               \
+  void read_json(::sky::JsonIn& in, Type& r) {                                    \
+    using R = Type;                                                               \
+    static constexpr const char* kRecord = #Type;                                 \
+    struct Field {                                                                \
+      std::string_view name;                                                      \
+      void (*read)(::sky::JsonIn&, R&);                                           \
+    };                                                                            \
+    static const Field fields[] = {                                               \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_FIELD, __VA_ARGS__))};  \
+    ::sky::json_io::read_fields(in, r, fields, kRecord);                          \
   }                                                                               \
   void from_json(const nlohmann::json& j, Type& r) {                              \
     ::sky::json_io::Reader in(j, #Type);                                          \
@@ -295,6 +458,264 @@ struct Reader {
 
 namespace sky {
 SKY_RECORD_JSON(Point2i, x, y)
+
+JsonSyntaxError::JsonSyntaxError(std::size_t at) : SaveFormatError(fmt::format("not JSON at byte {}", at)), at(at) {}
+
+char JsonIn::peek() {
+  while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+  return i_ < s_.size() ? s_[i_] : '\0';
+}
+
+void JsonIn::expect(char c) {
+  if (peek() != c) broken();
+  ++i_;
+}
+
+const char* JsonIn::next_type() {
+  switch (peek()) {
+    case '{': return "object";
+    case '[': return "array";
+    case '"': return "string";
+    case 't':
+    case 'f': return "boolean";
+    case 'n': return "null";
+    case '-':
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      return "number";
+    default: broken();
+  }
+}
+
+bool JsonIn::open(char bracket) {
+  if (peek() != bracket) return false;
+  ++i_;
+  return true;
+}
+
+bool JsonIn::more(char close, bool& first) {
+  char c = peek();
+  if (c == close) {  // right after a comma the caller reads a value, so "[1,]" fails there
+    ++i_;
+    return false;
+  }
+  if (!first) expect(',');
+  first = false;
+  return true;
+}
+
+std::string_view JsonIn::key() {
+  if (peek() != '"') broken();
+  // Field names are plain: they are looked at where they stand, unless they need unescaping.
+  std::size_t end = i_ + 1;
+  while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x20 && static_cast<unsigned char>(s_[end]) < 0x80 &&
+         s_[end] != '"' && s_[end] != '\\')
+    ++end;
+  std::string_view k;
+  if (end < s_.size() && s_[end] == '"') {
+    k = s_.substr(i_ + 1, end - i_ - 1);
+    i_ = end + 1;
+  } else {
+    text(key_);
+    k = key_;
+  }
+  expect(':');
+  return k;
+}
+
+void JsonIn::literal(std::string_view word) {
+  if (s_.substr(i_, word.size()) != word) broken();
+  i_ += word.size();
+}
+
+bool JsonIn::boolean() {
+  if (peek() == 't') {
+    literal("true");
+    return true;
+  }
+  literal("false");
+  return false;
+}
+
+bool JsonIn::null() {
+  if (peek() != 'n') return false;
+  literal("null");
+  return true;
+}
+
+namespace {
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+// The length of the well-formed UTF-8 sequence at s[i], or 0.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  auto c1 = static_cast<unsigned char>(s[i + 1]);
+  if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;
+  if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;
+  return len;
+}
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+void JsonIn::text(std::string& out) {
+  expect('"');
+  out.clear();
+  auto hex4 = [&] {
+    if (i_ + 4 > s_.size()) broken();
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      int d = hex_digit(s_[i_++]);
+      if (d < 0) broken();
+      v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    return v;
+  };
+  for (;;) {
+    // Plain bytes are copied a run at a time.
+    std::size_t run = i_;
+    while (run < s_.size()) {
+      auto c = static_cast<unsigned char>(s_[run]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      if (c < 0x80) {
+        ++run;
+        continue;
+      }
+      std::size_t len = utf8_length(s_, run);
+      if (len == 0) {
+        i_ = run;
+        broken();
+      }
+      run += len;
+    }
+    out.append(s_.substr(i_, run - i_));
+    i_ = run;
+    if (i_ >= s_.size() || static_cast<unsigned char>(s_[i_]) < 0x20) broken();
+    if (s_[i_++] == '"') return;
+    if (i_ >= s_.size()) broken();
+    switch (s_[i_++]) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        std::uint32_t cp = hex4();
+        if (cp >= 0xDC00 && cp <= 0xDFFF) broken();
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (s_.substr(i_, 2) != "\\u") broken();
+          i_ += 2;
+          std::uint32_t lo = hex4();
+          if (lo < 0xDC00 || lo > 0xDFFF) broken();
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default: --i_; broken();
+    }
+  }
+}
+
+std::string_view JsonIn::number() {
+  peek();
+  std::size_t start = i_;
+  auto digit = [&] { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; };
+  if (i_ < s_.size() && s_[i_] == '-') ++i_;
+  if (!digit()) broken();
+  if (s_[i_] == '0') {
+    ++i_;
+  } else {
+    while (digit()) ++i_;
+  }
+  if (i_ < s_.size() && s_[i_] == '.') {
+    ++i_;
+    if (!digit()) broken();
+    while (digit()) ++i_;
+  }
+  if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+    ++i_;
+    if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+    if (!digit()) broken();
+    while (digit()) ++i_;
+  }
+  return s_.substr(start, i_ - start);
+}
+
+bool JsonIn::whole(std::int64_t& out, bool& fits, std::string_view& token) {
+  std::size_t start = i_;
+  token = number();
+  if (token.find_first_of(".eE") != std::string_view::npos) {
+    i_ = start;  // left for the error to name
+    return false;
+  }
+  bool negative = token[0] == '-';
+  std::uint64_t v = 0;
+  fits = true;
+  for (std::size_t k = negative ? 1 : 0; k < token.size(); ++k) {
+    auto d = static_cast<std::uint64_t>(token[k] - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) fits = false;
+    v = v * 10 + d;
+  }
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (fits && (negative ? v > kMax + 1 : v > kMax)) fits = false;
+  out = !fits ? 0 : negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+  return true;
+}
+
+void JsonIn::skip() {
+  switch (peek()) {
+    case '{': {
+      ++i_;
+      bool first = true;
+      while (more('}', first)) {
+        key();
+        skip();
+      }
+      return;
+    }
+    case '[': {
+      ++i_;
+      bool first = true;
+      while (more(']', first)) skip();
+      return;
+    }
+    case '"': text(key_); return;
+    case 't':
+    case 'f': boolean(); return;
+    case 'n': literal("null"); return;
+    default: number();
+  }
+}
+
+void JsonIn::end() {
+  if (peek() != '\0' || i_ != s_.size()) broken();
+}
 
 void write_json_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";

@@ -7,7 +7,10 @@
 // missing one (an empty slot or socket) as null. Reading: every nested record comes back as a
 // fresh object; a field the JSON lacks keeps the value a new record has, so an older save
 // still loads; a field of the wrong JSON type throws SaveFormatError naming record and field.
+// read_json reads the same straight from the text, with the same errors.
 #include <nlohmann/json.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,11 +22,54 @@ class SaveFormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// The text is not JSON at all (cut short, a stray byte): `at` is the byte where it goes wrong.
+class JsonSyntaxError : public SaveFormatError {
+ public:
+  explicit JsonSyntaxError(std::size_t at);
+  std::size_t at;
+};
+
+// A cursor over JSON text, for reading records straight from the text the save holds without
+// building a document first. It checks the syntax as strictly as a full parse does.
+class JsonIn {
+ public:
+  explicit JsonIn(std::string_view text) : s_(text) {}
+  // The kind of the next value, named as in the errors: "object", "array", "string", "boolean",
+  // "null" or "number".
+  const char* next_type();
+  char next() { return peek(); }  // the first byte of the next value ('\0' at the end)
+  // Steps into an object or a list when the next value is one; false (nothing read) otherwise.
+  bool open(char bracket);
+  // Inside an object or list: true when another member or element follows (its comma read),
+  // false when the closing bracket was read.
+  bool more(char close, bool& first);
+  // A member's key, and its colon.
+  std::string_view key();
+  void text(std::string& out);
+  bool boolean();
+  bool null();  // reads a null if that comes next
+  // A whole number; false (nothing read) when the next value is a number with a fraction or
+  // an exponent. `fits` is false when it is whole but outside the 64-bit range.
+  bool whole(std::int64_t& out, bool& fits, std::string_view& token);
+  void skip();
+  void end();  // nothing but white space may follow
+
+ private:
+  char peek();
+  [[noreturn]] void broken() const { throw JsonSyntaxError(i_); }
+  void expect(char c);
+  void literal(std::string_view word);
+  std::string_view number();
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::string key_;
+};
 }  // namespace sky
 
 #define SKY_DECLARE_RECORD_JSON(Type)              \
   void to_json(nlohmann::json& j, const Type& r);   \
   void from_json(const nlohmann::json& j, Type& r); \
+  void read_json(::sky::JsonIn& in, Type& r);       \
   void write_json(std::string& out, const Type& r);
 
 SKY_DECLARE_RECORD_JSON(KnapsackClass)
@@ -49,6 +95,7 @@ SKY_DECLARE_RECORD_JSON(TranslateClass)
 namespace sky {
 void to_json(nlohmann::json& j, const Point2i& p);
 void from_json(const nlohmann::json& j, Point2i& p);
+void read_json(JsonIn& in, Point2i& p);
 void write_json(std::string& out, const Point2i& p);
 // Appends `text` as a JSON string; bytes that are not UTF-8 become U+FFFD.
 void write_json_string(std::string& out, std::string_view text);
