@@ -134,18 +134,14 @@ def equip_picture(eid, name, slot):
     return pick(rule, eid % 100)
 
 
-# ---- gems: one shape per colour, one more facet per level; the colour is the gem's own
-GEM = {'Red': ('#e53935', G('ruby', 'gem-pendant', 'diamond-hard', 'crystal-growth', 'emerald', 'topaz', 'crown-coin')),
-       'Yellow': ('#f9a825', G('topaz', 'gem-chain', 'diamond-hard', 'crystal-growth', 'emerald', 'ruby', 'crown-coin')),
-       'Blue': ('#1e88e5', G('saphir', 'crystal-cluster', 'diamond-hard', 'crystal-growth', 'emerald', 'topaz', 'crown-coin')),
-       'Green': ('#43a047', G('emerald', 'crystal-bars', 'diamond-hard', 'crystal-growth', 'ruby', 'topaz', 'crown-coin'))}
+# ---- gems: one shape per level, in the gem's own colour
+GEM = {'Red': '#e53935', 'Yellow': '#f9a825', 'Blue': '#1e88e5', 'Green': '#43a047'}
+GEM_SHAPES = G('cut-diamond', 'gem-pendant', 'diamond-hard', 'crystal-growth', 'crystal-cluster', 'crystal-bars', 'crown-coin')
 
 
 def gem_picture(icon):
     m = re.fullmatch(r'Gem_(\w+)_(\d+)', icon)
-    colour, cands = GEM[m.group(1)]
-    level = int(m.group(2))
-    return pick(G('cut-diamond', 'gem-pendant', 'diamond-hard', 'crystal-growth', 'crystal-cluster', 'crystal-bars', 'crown-coin'), level - 1) + colour
+    return pick(GEM_SHAPES, int(m.group(2)) - 1) + GEM[m.group(1)]
 
 
 # ---- skills: by the word in the name; tinted by what the skill does
