@@ -1,7 +1,7 @@
 // The whole program as a player runs it, each figure beside its baseline in the same run:
 //  - start to the printed address, beside a program that reads the same data files;
 //  - the idle game on the title and in the city at x1: how often its threads wake and how much
-//    CPU it takes, beside an idle cpp-httplib server.
+//    CPU it takes, beside an idle minimal Beast server.
 // Usage: process_bench [--seconds S] [--game PATH] (the game built beside this bench by default).
 #ifndef SKYCITY_GAME_BINARY
 #define SKYCITY_GAME_BINARY "skycity"
@@ -9,7 +9,6 @@
 #endif
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,7 +23,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>  // before Asio: its coroutine header uses std::exchange unannounced
 #include <vector>
+
+#include <boost/asio.hpp>
+
+#include "../tests/app/http_client.h"
 
 extern char** environ;
 
@@ -177,15 +181,16 @@ int main(int argc, char** argv) {
     row("start to the printed address (median of 15)", fmt("%.1f ms", s), fmt("reading the data files %.1f ms", r),
         fmt("%.2f×", s / r));
 
-    // The idle baseline: a cpp-httplib server listening, with nobody asking.
+    // The idle baseline: a minimal Beast server (an Asio acceptor on one thread) listening, with
+    // nobody asking.
     Idle base{};
     {
       pid_t pid = fork();
       if (pid == 0) {
-        httplib::Server svr;
-        svr.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-        svr.bind_to_any_port("127.0.0.1");
-        svr.listen_after_bind();
+        boost::asio::io_context io;
+        boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address_v4("127.0.0.1"), 0});
+        acceptor.async_accept([](boost::system::error_code, boost::asio::ip::tcp::socket) {});
+        io.run();
         _exit(0);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -202,8 +207,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Idle title = measure_idle(g.pid, seconds);
 
-    httplib::Client cli("127.0.0.1", port);
-    httplib::Headers h = {{"X-Skycity-Token", token}};
+    sky::test::HttpClient cli("127.0.0.1", port);
+    sky::test::Headers h = {{"X-Skycity-Token", token}};
     for (auto* b : {"GameMain_InfoWin/StartGame_Btn", "GameMain_InfoWin/Enter_Btn"}) {
       auto res = cli.Post("/api/press", h, std::string("{\"path\":\"") + b + "\"}", "application/json");
       if (!res || res->status != 200) throw std::runtime_error(std::string("press ") + b + " failed");
@@ -212,10 +217,10 @@ int main(int argc, char** argv) {
     Idle city = measure_idle(g.pid, seconds);
 
     auto wakes = [](const Idle& i) { return fmt("%.1f", i.main_wakes_per_s) + fmt(" (all threads %.1f)", i.wakes_per_s); };
-    std::string base_wakes = fmt("idle cpp-httplib server: %.1f wakeups/s", base.wakes_per_s);
+    std::string base_wakes = fmt("idle minimal Beast server: %.1f wakeups/s", base.wakes_per_s);
     row("game-thread wakeups per s, idle title", wakes(title), base_wakes, "—");
     row("game-thread wakeups per s, idle city at ×1", wakes(city), base_wakes, "—");
-    std::string base_cpu = fmt("idle cpp-httplib server: %.3f %%", base.cpu_percent);
+    std::string base_cpu = fmt("idle minimal Beast server: %.3f %%", base.cpu_percent);
     auto ratio = [&](double v) { return base.cpu_percent > 0 ? fmt("%.2f×", v / base.cpu_percent) : std::string("—"); };
     row("CPU of a core, idle title", fmt("%.3f %%", title.cpu_percent), base_cpu, ratio(title.cpu_percent));
     row("CPU of a core, idle city at ×1", fmt("%.3f %%", city.cpu_percent), base_cpu, ratio(city.cpu_percent));

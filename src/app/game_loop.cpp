@@ -103,15 +103,36 @@ GameLoop::~GameLoop() {
 }
 
 ApiResult GameLoop::call(Command command) {
-  std::future<ApiResult> answer;
+  auto answer = std::make_shared<std::promise<ApiResult>>();
+  auto got = answer->get_future();
+  call_async(std::move(command), [answer](ApiResult r) { answer->set_value(std::move(r)); });
+  return got.get();
+}
+
+void GameLoop::call_async(Command command, std::function<void(ApiResult)> done) {
   {
     std::lock_guard lock(mu_);
-    if (ended_) return ApiResult::fail(503, "the game has ended");
-    queue_.push_back(Pending{std::move(command), {}});
-    answer = queue_.back().answer.get_future();
+    if (!ended_) {
+      queue_.push_back(Pending{std::move(command), std::move(done)});
+      done = nullptr;
+    }
   }
-  work_cv_.notify_all();
-  return answer.get();
+  if (done) return done(ApiResult::fail(503, "the game has ended"));
+  work_cv_.notify_all();  // for a game thread that sleeps until input comes
+}
+
+void GameLoop::watch(std::function<void()> notify) {
+  std::lock_guard lock(mu_);
+  watcher_ = std::move(notify);
+}
+
+void GameLoop::notify_watcher() {
+  std::function<void()> w;
+  {
+    std::lock_guard lock(mu_);
+    w = watcher_;
+  }
+  if (w) w();
 }
 
 Published GameLoop::latest() const {
@@ -169,6 +190,7 @@ void GameLoop::hang_up() {
     hung_up_ = true;
   }
   snap_cv_.notify_all();
+  notify_watcher();
 }
 
 bool GameLoop::ended() const {
@@ -197,6 +219,7 @@ void GameLoop::publish() {
     if (changes_.size() > kKeptChanges) changes_.pop_front();
   }
   snap_cv_.notify_all();
+  notify_watcher();
 }
 
 void GameLoop::run() {
@@ -239,8 +262,7 @@ void GameLoop::run() {
       }
       // Answers go out only now, so nobody sees an answer before the picture that shows it.
       for (std::size_t i = 0; i < batch.size(); ++i)
-        batch[i].answer.set_value(i < answers.size() ? std::move(answers[i])
-                                                     : ApiResult::fail(503, "the game has ended"));
+        batch[i].done(i < answers.size() ? std::move(answers[i]) : ApiResult::fail(503, "the game has ended"));
       if (failed) std::rethrow_exception(failed);
     }
   } catch (const std::exception& e) {
@@ -261,7 +283,8 @@ void GameLoop::end() {
     left.swap(queue_);
   }
   snap_cv_.notify_all();
-  for (auto& p : left) p.answer.set_value(ApiResult::fail(503, "the game has ended"));
+  notify_watcher();
+  for (auto& p : left) p.done(ApiResult::fail(503, "the game has ended"));
 }
 
 const std::atomic<bool>& stop_on_signals() {

@@ -92,6 +92,13 @@ class GameLoop {
   // after the frame that follows the command has published its snapshot, so whoever reads the
   // snapshot after an answer sees the command's effect.
   ApiResult call(Command command);
+  // The same without waiting: `done` gets the answer on the game thread (or at once, on the
+  // caller's, once the game has ended). It must be quick and must not call back into the loop.
+  void call_async(Command command, std::function<void(ApiResult)> done);
+  // `notify` runs (on the game thread, or the caller of hang_up) after each publication, at the
+  // end and at the hang-up: a reader that must not block learns there is something to read. It
+  // may be set or cleared at any time; it must be quick and must not call back into the loop.
+  void watch(std::function<void()> notify);
   Published latest() const;
   // Waits until there is a snapshot newer than `seen` (Snapshot, `out` filled), the game has ended
   // or the streams were hung up (Ended, once every newer snapshot was taken), or the timeout.
@@ -127,9 +134,10 @@ class GameLoop {
  private:
   struct Pending {
     Command command;
-    std::promise<ApiResult> answer;
+    std::function<void(ApiResult)> done;
   };
   void end();
+  void notify_watcher();
 
   GameApi& game_;
   const std::atomic<bool>* interrupt_;
@@ -142,6 +150,7 @@ class GameLoop {
   bool ended_ = false;
   bool hung_up_ = false;
   Published latest_;
+  std::function<void()> watcher_;
   // The change events of the last published snapshots: (seq, text, empty when nothing shown changed).
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> changes_;
 

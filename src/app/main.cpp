@@ -4,7 +4,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -31,11 +30,8 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 0;
   try {
     std::string save_path = options.save_path.empty() ? sky::default_save_path() : options.save_path;
-    // The folder must be there before the first write; the file itself appears with it.
-    auto folder = std::filesystem::absolute(save_path).parent_path();
-    if (options.save_path.empty()) std::filesystem::create_directories(folder);
-    if (!std::filesystem::is_directory(folder))
-      throw std::runtime_error(fmt::format("{}: the folder for the save file does not exist", folder.string()));
+    // Before anything reads it: a second game on the same save stops here and touches nothing.
+    auto backend = sky::open_save(save_path);
 
     std::optional<std::uint64_t> recorded;
     if (!options.record_path.empty()) {
@@ -50,7 +46,7 @@ int main(int argc, char** argv) {
     spdlog::info("data {}, save {}, seed {}", options.data_dir, save_path, seed);
     sky::GameOptions game_options;
     game_options.data_dir = options.data_dir;
-    game_options.backend = std::make_unique<sky::SqliteSaveBackend>(save_path);
+    game_options.backend = std::move(backend);
     game_options.seed = seed;
     game_options.dev = options.dev;
     game = std::make_unique<sky::Game>(std::move(game_options));

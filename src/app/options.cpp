@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#include "platform/save_store.h"
 
 namespace sky {
 
@@ -55,6 +58,19 @@ std::string default_save_path() {
   }
   if (home.empty()) throw std::runtime_error("no home folder is known for the save file; give one with --save PATH");
   return (fs::path(home) / ".local" / "share" / "skycity" / "save.db").string();
+}
+
+std::unique_ptr<SqliteSaveBackend> open_save(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw std::runtime_error(path + ": the save path is a folder, not a file");
+  auto folder = fs::absolute(path).parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) throw std::runtime_error(folder.string() + ": cannot make the folder for the save file: " + ec.message());
+  }
+  auto backend = std::make_unique<SqliteSaveBackend>(path);
+  backend->lock();
+  return backend;
 }
 
 std::string resolve_web_dir(const Options& options) {

@@ -1,11 +1,14 @@
 #pragma once
 // The command line of the skycity program.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sky {
+
+class SqliteSaveBackend;
 
 struct Options {
   int port = 0;           // 0: any free port
@@ -27,6 +30,11 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
 // $XDG_DATA_HOME/skycity/save.db, else ~/.local/share/skycity/save.db. Throws std::runtime_error
 // when neither is known.
 std::string default_save_path();
+
+// The save file for a game: refuses a path that is a folder, makes the folder it goes in and
+// holds the file for this process alone. Throws std::runtime_error naming the path (SaveInUseError
+// when another game holds it).
+std::unique_ptr<SqliteSaveBackend> open_save(const std::string& path);
 
 // The web folder to serve: --web, else web/ beside the data folder.
 std::string resolve_web_dir(const Options& options);

@@ -33,9 +33,16 @@ std::uint64_t seed_of(const std::string& header, const std::string& where) {
 
 }  // namespace
 
+// What the player sees: the revision counters only number the changes, so a change in how they
+// count (a new hidden window, say) does not change what a recording shows.
 std::string snapshot_hash(const json& snapshot) {
+  json seen = snapshot;
+  seen.erase("version");
+  if (auto w = seen.find("windows"); w != seen.end() && w->is_array())
+    for (auto& window : *w)
+      if (window.is_object()) window.erase("r");
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : to_line(snapshot)) h = (h ^ c) * 1099511628211ull;
+  for (unsigned char c : to_line(seen)) h = (h ^ c) * 1099511628211ull;
   return fmt::format("{:016x}", h);
 }
 

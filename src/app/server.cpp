@@ -2,124 +2,480 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <httplib.h>
 #include <spdlog/spdlog.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
-#include <sstream>
+#include <thread>
 
 namespace sky {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// With a charset the JSON also stays uncompressed, which on loopback only costs time.
-constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kTokenHeader = "X-Skycity-Token";
-// The longest development advance one request may ask for.
-constexpr double kMaxAdvanceSeconds = 24 * 60 * 60;
+// The request line and headers together; browsers send well under 2 KiB.
+constexpr std::size_t kHeaderLimit = 8 * 1024;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
 }
 
 // Equal-length comparison whose time does not depend on where the texts differ.
-bool same_secret(const std::string& a, const std::string& b) {
+bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
 
-void reply(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
+std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-void reply(httplib::Response& res, const ApiResult& r) { reply(res, r.status, r.body); }
-
-void fail(httplib::Response& res, int status, const std::string& reason) { reply(res, status, {{"error", reason}}); }
-
-std::string reason_for(int status) {
-  switch (status) {
-    case 400: return "the request is malformed";
-    case 403: return "the request is refused";
-    case 404: return "there is nothing at this path";
-    case 405: return "this path does not take that method";
-    case 413: return "the request body is too large";
-    case 414: return "the request address is too long";
-    case 431: return "the request headers are too large";
-    default: return status >= 500 ? "the server failed" : "the request is refused";
+// %XX escapes (and in a query '+' for a space); a lone '%' stays as it is.
+std::string decode(std::string_view s, bool plus_is_space) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+      i += 2;
+    } else {
+      out += plus_is_space && s[i] == '+' ? ' ' : s[i];
+    }
   }
+  return out;
 }
 
-// The body of a post as a JSON object; answers 400 and gives nothing otherwise.
-std::optional<json> object_body(const httplib::Request& req, httplib::Response& res) {
-  json j = json::parse(req.body, nullptr, false);
-  if (j.is_discarded()) {
-    fail(res, 400, "the body is not valid JSON");
-    return std::nullopt;
+// The first value of each name wins.
+std::map<std::string, std::string> parse_query(std::string_view q) {
+  std::map<std::string, std::string> out;
+  while (!q.empty()) {
+    auto amp = q.find('&');
+    auto pair = q.substr(0, amp);
+    q = amp == std::string_view::npos ? std::string_view{} : q.substr(amp + 1);
+    if (pair.empty()) continue;
+    auto eq = pair.find('=');
+    out.emplace(decode(pair.substr(0, eq), true), eq == std::string_view::npos ? "" : decode(pair.substr(eq + 1), true));
   }
-  if (!j.is_object()) {
-    fail(res, 400, "the body must be a JSON object");
-    return std::nullopt;
-  }
-  return j;
+  return out;
 }
 
-// Field readers: each answers 400 naming the field when it is missing or of the wrong type.
-std::optional<std::string> text_field(const json& j, const char* name, httplib::Response& res) {
-  auto it = j.find(name);
-  if (it == j.end() || !it->is_string()) {
-    fail(res, 400, fmt::format("\"{}\" must be a text", name));
-    return std::nullopt;
-  }
-  return it->get<std::string>();
+// The client closed or reset the connection: nobody is left to answer.
+bool peer_gone(const beast::error_code& ec) {
+  return ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
+         ec == net::error::operation_aborted;
 }
 
-std::optional<double> number_field(const json& j, const char* name, httplib::Response& res) {
-  auto it = j.find(name);
-  if (it == j.end() || !it->is_number() || !std::isfinite(it->get<double>())) {
-    fail(res, 400, fmt::format("\"{}\" must be a number", name));
-    return std::nullopt;
-  }
-  return it->get<double>();
-}
-
-std::optional<int> int_field(const json& j, const char* name, httplib::Response& res) {
-  auto it = j.find(name);
-  bool ok = it != j.end() && it->is_number_integer();
-  if (ok && it->is_number_unsigned()) ok = it->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max());
-  if (ok && !it->is_number_unsigned()) {
-    auto v = it->get<std::int64_t>();
-    ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-  }
-  if (!ok) {
-    fail(res, 400, fmt::format("\"{}\" must be a whole number", name));
-    return std::nullopt;
-  }
-  return static_cast<int>(it->get<std::int64_t>());
-}
-
-bool within(const fs::path& p, const fs::path& root) {
-  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-  return r == root.end();
+// The whole answer to a connection beyond the cap, written before it is closed.
+const std::string& too_many_connections() {
+  static const std::string text = [] {
+    std::string body = R"({"error":"too many connections are open"})";
+    return fmt::format("HTTP/1.1 503 Service Unavailable\r\nContent-Type: {}\r\nCache-Control: no-store\r\n"
+                       "Connection: close\r\nContent-Length: {}\r\n\r\n{}",
+                       kJsonType, body.size(), body);
+  }();
+  return text;
 }
 
 }  // namespace
+
+// Carries answers from the game thread to the server's thread, for as long as that one runs.
+struct Gate {
+  std::mutex mu;
+  net::io_context* io = nullptr;
+  std::atomic<int> streams{0};  // open event streams: with none, a new picture wakes nobody
+  template <class F>
+  void post(F&& f) {
+    std::lock_guard lock(mu);
+    if (io) net::post(*io, std::forward<F>(f));
+  }
+  void close() {
+    std::lock_guard lock(mu);
+    io = nullptr;
+  }
+};
+
+class Session;
+
+class Server::Impl {
+ public:
+  explicit Impl(Server& owner) : owner(owner), opt(owner.options_) { gate->io = &io; }
+
+  void accept();
+  void push_streams();
+  void close_all();
+  bool allowed_host(std::string_view host) const;
+
+  Server& owner;
+  const ServerOptions& opt;
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::thread thread;
+  // The server's thread only.
+  std::map<Session*, std::shared_ptr<Session>> sessions;
+  std::set<Session*> stream_sessions;
+  net::io_context io{1};
+  tcp::acceptor acceptor{io};
+  net::steady_timer retry{io};
+};
+
+// One connection: requests one after another, or (once it asked for them) the event stream.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Server::Impl& srv, tcp::socket socket)
+      : srv_(srv), stream_(std::move(socket)), buffer_(4 * kHeaderLimit + srv.opt.max_body), timer_(srv.io) {}
+
+  void start() { read_request(true); }
+  void push();
+  void close();
+
+ private:
+  void read_request(bool first);
+  void read_header();
+  void on_header(beast::error_code ec);
+  void read_body();
+  void on_body(beast::error_code ec);
+  void dispatch();
+  void answer(RouteAnswer a, bool keep);
+  void fail(int status, const std::string& reason) { answer(refusal(status, reason), false); }
+  void start_stream();
+  void send(std::string_view text, bool last);
+  void watch_for_close();
+  // A read that has not finished by `limit` is cancelled and `timed_out_` set.
+  void deadline(std::chrono::milliseconds limit);
+  void end_deadline() {
+    ++deadline_gen_;
+    timer_.cancel();
+  }
+  void close_after_write();
+
+  Server::Impl& srv_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> res_;
+  net::steady_timer timer_;  // read deadlines, then the stream's heartbeat
+  std::uint64_t deadline_gen_ = 0;
+  bool timed_out_ = false;
+  bool closed_ = false;
+  // The request being read.
+  std::string method_, path_;
+  std::map<std::string, std::string> query_;
+  unsigned version_ = 11;
+  bool head_ = false, keep_ = false;
+  // The event stream.
+  bool streaming_ = false, chunked_ = true, writing_ = false;
+  std::uint64_t seen_ = 0;
+  std::string out_;
+  char sink_[256];
+};
+
+void Session::deadline(std::chrono::milliseconds limit) {
+  timed_out_ = false;
+  auto gen = ++deadline_gen_;
+  timer_.expires_after(limit);
+  timer_.async_wait([self = shared_from_this(), gen](beast::error_code ec) {
+    if (ec || gen != self->deadline_gen_ || self->closed_) return;
+    self->timed_out_ = true;
+    beast::error_code ignored;
+    self->stream_.socket().cancel(ignored);
+  });
+}
+
+void Session::read_request(bool first) {
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  // Unlimited for now so that a long Content-Length is judged after the Host and token checks;
+  // the real limit is set before any body byte is read. (Not boost::none: this Beast then
+  // refuses every Content-Length.)
+  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  stream_.expires_never();
+  if (first || buffer_.size() > 0) return read_header();
+  // Between requests a kept-alive connection may wait longer; the next request's time starts
+  // with its first byte.
+  deadline(srv_.opt.idle_timeout);
+  stream_.async_read_some(buffer_.prepare(2048), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    self->end_deadline();
+    if (ec) return self->close();
+    self->buffer_.commit(n);
+    self->read_header();
+  });
+}
+
+void Session::read_header() {
+  deadline(srv_.opt.header_timeout);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+}
+
+void Session::on_header(beast::error_code ec) {
+  end_deadline();
+  if (closed_) return;
+  if (timed_out_) {
+    if (parser_->got_some() || buffer_.size() > 0) return fail(408, "the request took too long");
+    return close();
+  }
+  if (peer_gone(ec)) return close();
+  if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+    auto data = buffer_.data();
+    std::string_view seen(static_cast<const char*>(data.data()), std::min<std::size_t>(data.size(), kHeaderLimit));
+    if (seen.find("\r\n") == std::string_view::npos) return fail(414, "the request address is too long");
+    return fail(431, "the request headers are too large");
+  }
+  if (ec) return fail(400, "the request is malformed");
+
+  auto& req = parser_->get();
+  version_ = req.version();
+  head_ = req.method() == http::verb::head;
+  keep_ = req.keep_alive();
+  if (req.count(http::field::host) > 1) return fail(400, "the request has more than one Host header");
+  if (req.count(http::field::origin) > 1) return fail(400, "the request has more than one Origin header");
+  if (version_ >= 11 && req.count(http::field::host) == 0) return fail(400, "the request has no Host header");
+  std::string_view host = sv(req[http::field::host]);
+  if (!srv_.allowed_host(host)) return fail(403, "the request must be addressed to 127.0.0.1 or localhost on this port");
+  if (req.count(http::field::origin) && req[http::field::origin] != "http://" + lower(host))
+    return fail(403, "requests from other pages are refused");
+
+  std::string_view target = sv(req.target());
+  if (target.empty() || target[0] != '/') return fail(400, "the request is malformed");
+  auto q = target.find('?');
+  path_ = decode(target.substr(0, q), false);
+  query_ = q == std::string_view::npos ? std::map<std::string, std::string>{} : parse_query(target.substr(q + 1));
+  method_ = std::string(req.method_string());
+
+  if (path_.rfind("/api/", 0) == 0 || path_ == "/api") {
+    auto it = query_.find("token");
+    bool ok = (req.count(kTokenHeader) && same_secret(sv(req[kTokenHeader]), srv_.owner.token())) ||
+              (it != query_.end() && same_secret(it->second, srv_.owner.token()));
+    if (!ok) return fail(403, "the token is missing or wrong");
+  }
+  bool has_body = parser_->content_length() || parser_->chunked();
+  if (!has_body && (method_ == "POST" || method_ == "PUT" || method_ == "PATCH"))
+    return fail(411, "the request needs a Content-Length");
+  if (auto refused = srv_.owner.router().check(method_, path_)) return answer(std::move(*refused), parser_->is_done());
+  if (parser_->content_length() && *parser_->content_length() > srv_.opt.max_body)
+    return fail(413, "the request body is too large");
+  parser_->body_limit(srv_.opt.max_body);
+  if (parser_->is_done()) return dispatch();
+
+  if (beast::iequals(req[http::field::expect], "100-continue")) {
+    static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+    stream_.expires_after(srv_.opt.write_timeout);
+    return net::async_write(stream_, net::buffer(go_on), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->stream_.expires_never();
+      self->read_body();
+    });
+  }
+  read_body();
+}
+
+void Session::read_body() {
+  deadline(srv_.opt.body_timeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+}
+
+void Session::on_body(beast::error_code ec) {
+  end_deadline();
+  if (closed_) return;
+  if (timed_out_) return fail(408, "the request took too long");
+  if (ec == http::error::body_limit || ec == beast::http::error::buffer_overflow)
+    return fail(413, "the request body is too large");
+  if (peer_gone(ec)) return close();
+  if (ec) return fail(400, "the request is malformed");
+  dispatch();
+}
+
+void Session::dispatch() {
+  RouteRequest req{method_, path_, std::move(query_), parser_->release().body()};
+  // The answer may come from the game thread; it is carried back to this one.
+  std::weak_ptr<Session> weak = shared_from_this();
+  srv_.owner.router().handle(req, [weak, gate = srv_.gate](RouteAnswer a) {
+    gate->post([weak, a = std::move(a)]() mutable {
+      if (auto self = weak.lock()) self->answer(std::move(a), true);
+    });
+  });
+}
+
+void Session::answer(RouteAnswer a, bool keep) {
+  if (closed_) return;
+  if (a.stream && keep) return start_stream();
+  spdlog::debug("{} {} -> {}", method_, path_, a.status);
+  keep = keep && keep_;
+  res_ = {};
+  res_.version(version_);
+  res_.result(static_cast<unsigned>(a.status));
+  res_.set(http::field::content_type, a.content_type);
+  res_.set(http::field::cache_control, a.cache);
+  if (a.nosniff) res_.set("X-Content-Type-Options", "nosniff");
+  res_.keep_alive(keep);
+  if (head_) {
+    res_.content_length(a.body.size());
+  } else {
+    res_.body() = std::move(a.body);
+    res_.prepare_payload();
+  }
+  stream_.expires_after(srv_.opt.write_timeout);
+  http::async_write(stream_, res_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+    if (ec) return self->close();
+    if (!keep) return self->close_after_write();
+    self->read_request(false);
+  });
+}
+
+void Session::close_after_write() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  close();
+}
+
+void Session::start_stream() {
+  if (srv_.gate->streams.load() >= srv_.opt.max_streams)
+    return answer(refusal(429, "too many event streams are open; close a tab"), true);
+  spdlog::debug("{} {} -> stream", method_, path_);
+  streaming_ = true;
+  ++srv_.gate->streams;
+  srv_.stream_sessions.insert(this);
+  chunked_ = version_ >= 11;
+  out_ = fmt::format("HTTP/1.{} 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n{}\r\n",
+                     version_ >= 11 ? 1 : 0, chunked_ ? "Transfer-Encoding: chunked\r\n" : "Connection: close\r\n");
+  writing_ = true;
+  stream_.expires_after(srv_.opt.write_timeout);
+  net::async_write(stream_, net::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->writing_ = false;
+    if (ec) return self->close();
+    self->stream_.expires_never();
+    self->watch_for_close();
+    self->push();
+  });
+}
+
+// A stream's client sends nothing more; a finished read means it went away.
+void Session::watch_for_close() {
+  stream_.socket().async_read_some(net::buffer(sink_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->close();
+    self->watch_for_close();
+  });
+}
+
+void Session::push() {
+  if (!streaming_ || closed_ || writing_) return;  // a write in progress pushes again when it ends
+  std::string text;
+  switch (srv_.owner.router().next_event(seen_, text)) {
+    case Router::Step::Send: return send(text, false);
+    case Router::Step::End: return send(text, true);
+    case Router::Step::Wait: break;
+  }
+  // Nothing new: a comment after a quiet while keeps the connection from looking dead.
+  auto gen = ++deadline_gen_;
+  timer_.expires_after(srv_.opt.heartbeat);
+  timer_.async_wait([self = shared_from_this(), gen](beast::error_code ec) {
+    if (!ec && gen == self->deadline_gen_ && !self->writing_ && !self->closed_) self->send(Router::kPing, false);
+  });
+}
+
+void Session::send(std::string_view text, bool last) {
+  out_.clear();
+  if (chunked_) out_ += fmt::format("{:x}\r\n", text.size());
+  out_ += text;
+  if (chunked_) out_ += last ? "\r\n0\r\n\r\n" : "\r\n";
+  writing_ = true;
+  stream_.expires_after(srv_.opt.write_timeout);
+  net::async_write(stream_, net::buffer(out_), [self = shared_from_this(), last](beast::error_code ec, std::size_t) {
+    self->writing_ = false;
+    if (ec) return self->close();
+    self->stream_.expires_never();
+    if (last) return self->close_after_write();
+    self->push();
+  });
+}
+
+void Session::close() {
+  if (closed_) return;
+  closed_ = true;
+  timer_.cancel();
+  beast::error_code ignored;
+  stream_.socket().close(ignored);
+  if (streaming_) {
+    streaming_ = false;
+    --srv_.gate->streams;
+    srv_.stream_sessions.erase(this);
+  }
+  auto keep_alive_until_return = shared_from_this();
+  srv_.sessions.erase(this);
+}
+
+void Server::Impl::accept() {
+  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors, say: try again in a moment rather than spinning.
+      spdlog::warn("cannot accept a connection: {}", ec.message());
+      retry.expires_after(std::chrono::milliseconds(50));
+      return retry.async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    if (sessions.size() >= static_cast<std::size_t>(opt.max_connections)) {
+      auto s = std::make_shared<tcp::socket>(std::move(socket));
+      net::async_write(*s, net::buffer(too_many_connections()), [s](beast::error_code, std::size_t) {
+        beast::error_code e;
+        s->shutdown(tcp::socket::shutdown_send, e);
+        s->close(e);
+      });
+    } else {
+      auto s = std::make_shared<Session>(*this, std::move(socket));
+      sessions.emplace(s.get(), s);
+      s->start();
+    }
+    accept();
+  });
+}
+
+void Server::Impl::push_streams() {
+  std::vector<std::shared_ptr<Session>> open;
+  for (Session* s : stream_sessions) open.push_back(sessions.at(s));
+  for (auto& s : open) s->push();
+}
+
+void Server::Impl::close_all() {
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  retry.cancel();
+  auto open = sessions;
+  for (auto& [raw, s] : open) s->close();
+}
+
+bool Server::Impl::allowed_host(std::string_view host) const {
+  std::string h = lower(host);
+  int port = owner.port();
+  if (h == fmt::format("127.0.0.1:{}", port) || h == fmt::format("localhost:{}", port)) return true;
+  return port == 80 && (h == "127.0.0.1" || h == "localhost");
+}
 
 std::string make_token() {
   unsigned char bytes[16];
@@ -144,314 +500,79 @@ std::string make_token() {
   return out;
 }
 
-std::string content_type_for(const std::string& path) {
-  static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"},   {".htm", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},     {".json", "application/json; charset=utf-8"},
-      {".map", "application/json; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
-      {".svg", "image/svg+xml"},               {".png", "image/png"},
-      {".jpg", "image/jpeg"},                  {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},                   {".webp", "image/webp"},
-      {".ico", "image/x-icon"},                {".woff", "font/woff"},
-      {".woff2", "font/woff2"},                {".ttf", "font/ttf"},
-      {".otf", "font/otf"},                    {".wasm", "application/wasm"},
-      {".mp3", "audio/mpeg"},                  {".ogg", "audio/ogg"},
-      {".wav", "audio/wav"},                   {".webmanifest", "application/manifest+json"},
-  };
-  auto it = types.find(lower(fs::path(path).extension().string()));
-  return it == types.end() ? "application/octet-stream" : it->second;
-}
-
 Server::Server(GameLoop& loop, ServerOptions options)
-    : loop_(loop), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : loop_(loop),
+      options_(std::move(options)),
+      router_(loop, options_.web_dir, options_.dev),
+      impl_(std::make_unique<Impl>(*this)) {
   if (options_.token.empty()) options_.token = make_token();
-  if (!options_.web_dir.empty()) {
-    std::error_code ec;
-    auto root = fs::canonical(options_.web_dir, ec);
-    if (!ec && fs::is_directory(root, ec)) {
-      web_root_ = root.string();
-    } else {
-      spdlog::warn("no web folder at {}; only the API is served", options_.web_dir);
-    }
-  }
-  int threads = std::max(options_.threads, 2);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_tcp_nodelay(true);
-  // Plain SO_REUSEADDR: a second game must not be able to share our port.
-  http_->set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  http_->set_payload_max_length(options_.max_body);
-  http_->set_keep_alive_max_count(1000);
-  // An idle kept-alive connection holds a thread, and stopping waits for it: let it go soon.
-  http_->set_keep_alive_timeout(1);
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) fail(res, res.status, reason_for(res.status));
-  });
-  http_->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      spdlog::error("{} {} failed: {}", req.method, req.path, e.what());
-    } catch (...) {
-      spdlog::error("{} {} failed", req.method, req.path);
-    }
-    fail(res, 500, "the server failed");
-  });
-  // The path never carries the token (that is in the query), so it is safe to log.
-  http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    spdlog::debug("{} {} -> {}", req.method, req.path, res.status);
-  });
-  routes();
 }
 
 Server::~Server() { stop(); }
 
 bool Server::bind() {
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+  beast::error_code ec;
+  tcp::endpoint at(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(options_.port));
+  auto& a = impl_->acceptor;
+  a.open(at.protocol(), ec);
+  // Plain SO_REUSEADDR: a second game must not be able to share our port.
+  if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) a.bind(at, ec);
+  if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    a.close(ec);
+    port_ = -1;
+    return false;
   }
-  return port_ > 0;
+  port_ = a.local_endpoint().port();
+  return true;
 }
 
 void Server::start() {
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // Until it runs, a stop() would not reach it.
-  for (int i = 0; i < 2000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (impl_->thread.joinable() || !impl_->acceptor.is_open()) return;
+  Impl* impl = impl_.get();
+  loop_.watch([gate = impl->gate, impl] {
+    if (gate->streams.load() > 0) gate->post([impl] { impl->push_streams(); });
+  });
+  impl->accept();
+  impl->thread = std::thread([impl] {
+    for (;;) {
+      try {
+        impl->io.run();
+        return;
+      } catch (const std::exception& e) {
+        spdlog::error("the server failed on a request: {}", e.what());
+      }
+    }
+  });
 }
 
 void Server::stop() {
-  if (stopped_.exchange(true)) return;
-  auto drain = [this](std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (streams_.load() > 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  };
-  // After the game ended the streams send the last picture and the quit on their own.
-  if (loop_.ended()) drain(std::chrono::milliseconds(1000));
-  loop_.hang_up();
-  drain(std::chrono::milliseconds(1000));
-  if (http_->is_running() || thread_.joinable()) http_->stop();
-  if (thread_.joinable()) thread_.join();
-}
-
-std::string Server::address() const {
-  return fmt::format("http://127.0.0.1:{}/?token={}", port_, options_.token);
-}
-
-bool Server::allowed_host(const std::string& host) const {
-  std::string h = lower(host);
-  if (h == fmt::format("127.0.0.1:{}", port_) || h == fmt::format("localhost:{}", port_)) return true;
-  return port_ == 80 && (h == "127.0.0.1" || h == "localhost");
-}
-
-// Answers 403 and gives true when the request is not for us: wrong Host, a foreign Origin, or
-// (for the API) no valid token.
-bool Server::refuse(const httplib::Request& req, httplib::Response& res) const {
-  std::string host = req.get_header_value("Host");
-  if (!allowed_host(host)) {
-    fail(res, 403, "the request must be addressed to 127.0.0.1 or localhost on this port");
-    return true;
-  }
-  if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + lower(host)) {
-    fail(res, 403, "requests from other pages are refused");
-    return true;
-  }
-  if (req.path.rfind("/api/", 0) == 0) {
-    bool ok = (req.has_header(kTokenHeader) && same_secret(req.get_header_value(kTokenHeader), options_.token)) ||
-              (req.has_param("token") && same_secret(req.get_param_value("token"), options_.token));
-    if (!ok) {
-      fail(res, 403, "the token is missing or wrong");
-      return true;
-    }
-  }
-  return false;
-}
-
-void Server::routes() {
-  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-  auto& h = *http_;
-  // Every API path with its method, so that a wrong method can be told from an unknown path.
-  auto known = std::make_shared<std::set<std::string>>();
-  auto add = [&](const std::string& method, const std::string& path, Handler fn) {
-    known->insert(path);
-    Handler guarded = [this, fn](const httplib::Request& req, httplib::Response& res) {
-      if (!refuse(req, res)) fn(req, res);
+  if (std::exchange(stopped_, true)) return;
+  Impl& impl = *impl_;
+  if (impl.thread.joinable()) {
+    auto drain = [&](std::chrono::milliseconds limit) {
+      auto until = Clock::now() + limit;
+      while (impl.gate->streams.load() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    if (method == "GET") h.Get(path, guarded);
-    else h.Post(path, guarded);
-  };
-  auto call = [this](httplib::Response& res, GameLoop::Command command) { reply(res, loop_.call(std::move(command))); };
-
-  add("GET", "/api/snapshot", [this](const httplib::Request&, httplib::Response& res) {
-    auto latest = loop_.latest();
-    if (!latest.json) return fail(res, 503, "the game has not started yet");
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(*latest.json, kJson);
-  });
-  add("GET", "/api/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
-  add("GET", "/api/widget", [call](const httplib::Request& req, httplib::Response& res) {
-    std::string path = req.get_param_value("path");
-    if (path.empty()) return fail(res, 400, "\"path\" must be given");
-    call(res, [path](GameApi& g) { return g.widget(path); });
-  });
-  add("GET", "/api/world", [call](const httplib::Request&, httplib::Response& res) {
-    call(res, [](GameApi& g) { return ApiResult::ok(g.world_json()); });
-  });
-  add("POST", "/api/press", [call](const httplib::Request& req, httplib::Response& res) {
-    auto body = object_body(req, res);
-    if (!body) return;
-    auto path = text_field(*body, "path", res);
-    if (!path) return;
-    call(res, [p = *path](GameApi& g) { return g.press(p); });
-  });
-  add("POST", "/api/set", [call](const httplib::Request& req, httplib::Response& res) {
-    auto body = object_body(req, res);
-    if (!body) return;
-    auto path = text_field(*body, "path", res);
-    if (!path) return;
-    if (!body->contains("value")) return fail(res, 400, "\"value\" must be given");
-    call(res, [p = *path, v = (*body)["value"]](GameApi& g) { return g.set(p, v); });
-  });
-  add("POST", "/api/tap", [call](const httplib::Request& req, httplib::Response& res) {
-    auto body = object_body(req, res);
-    if (!body) return;
-    bool by_object = body->contains("object");
-    if (by_object == (body->contains("x") || body->contains("y")))
-      return fail(res, 400, "give either \"object\" or \"x\" and \"y\"");
-    if (by_object) {
-      auto id = text_field(*body, "object", res);
-      if (!id) return;
-      return call(res, [id = *id](GameApi& g) { return g.tap_object(id); });
-    }
-    auto x = number_field(*body, "x", res);
-    if (!x) return;
-    auto y = number_field(*body, "y", res);
-    if (!y) return;
-    call(res, [x = *x, y = *y](GameApi& g) { return g.tap_point(x, y); });
-  });
-  add("POST", "/api/drag", [call](const httplib::Request& req, httplib::Response& res) {
-    auto body = object_body(req, res);
-    if (!body) return;
-    auto dx = number_field(*body, "dx", res);
-    if (!dx) return;
-    call(res, [dx = *dx](GameApi& g) { return g.drag(dx); });
-  });
-
-  if (options_.dev) {
-    add("POST", "/api/dev/advance", [call](const httplib::Request& req, httplib::Response& res) {
-      auto body = object_body(req, res);
-      if (!body) return;
-      auto s = number_field(*body, "seconds", res);
-      if (!s) return;
-      if (*s < 0 || *s > kMaxAdvanceSeconds) return fail(res, 400, "\"seconds\" must be from 0 to 86400");
-      call(res, [s = *s](GameApi& g) { return g.dev_advance(s); });
+    // After the game ended the streams send the last picture and the quit on their own.
+    if (loop_.ended()) drain(std::chrono::milliseconds(1000));
+    loop_.hang_up();
+    drain(std::chrono::milliseconds(1000));
+    loop_.watch(nullptr);
+    net::post(impl.io, [&impl] {
+      impl.close_all();
+      impl.io.stop();
     });
-    add("POST", "/api/dev/give", [call](const httplib::Request& req, httplib::Response& res) {
-      auto body = object_body(req, res);
-      if (!body) return;
-      auto id = int_field(*body, "id", res);
-      if (!id) return;
-      auto count = int_field(*body, "count", res);
-      if (!count) return;
-      call(res, [id = *id, count = *count](GameApi& g) { return g.dev_give(id, count); });
-    });
-    add("POST", "/api/dev/set", [call](const httplib::Request& req, httplib::Response& res) {
-      auto body = object_body(req, res);
-      if (!body) return;
-      auto field = text_field(*body, "field", res);
-      if (!field) return;
-      auto value = int_field(*body, "value", res);
-      if (!value) return;
-      call(res, [f = *field, v = *value](GameApi& g) { return g.dev_set(f, v); });
-    });
+    impl.thread.join();
   }
-
-  // Everything else: the client's files, or a JSON refusal.
-  Handler rest = [this, known](const httplib::Request& req, httplib::Response& res) {
-    if (refuse(req, res)) return;
-    bool api = req.path == "/api" || req.path.rfind("/api/", 0) == 0;
-    if (!api && (req.method == "GET" || req.method == "HEAD")) return serve_file(req, res);
-    if (api && known->count(req.path)) return fail(res, 405, "this path does not take that method");
-    fail(res, 404, api ? "there is no such request" : "there is nothing at this path");
-  };
-  h.Get(".*", rest);
-  h.Post(".*", rest);
-  h.Put(".*", rest);
-  h.Patch(".*", rest);
-  h.Delete(".*", rest);
-  h.Options(".*", rest);
+  impl.gate->close();
+  impl.stream_sessions.clear();
+  impl.sessions.clear();
 }
 
-void Server::serve_file(const httplib::Request& req, httplib::Response& res) const {
-  if (web_root_.empty()) return fail(res, 404, "there is nothing at this path");
-  // Only plain names below the web folder: no "..", no hidden files, nothing odd.
-  fs::path file = web_root_;
-  std::stringstream parts(req.path);
-  for (std::string part; std::getline(parts, part, '/');) {
-    if (part.empty()) continue;
-    bool odd = part[0] == '.' || std::any_of(part.begin(), part.end(), [](unsigned char c) {
-                 return c < 0x20 || c == 0x7f || c == '\\';
-               });
-    if (odd) return fail(res, 404, "there is nothing at this path");
-    file /= part;
-  }
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) file /= "index.html";
-  // A link inside the folder must not lead out of it either.
-  fs::path real = fs::canonical(file, ec);
-  if (ec || !within(real, web_root_) || !fs::is_regular_file(real, ec))
-    return fail(res, 404, "there is nothing at this path");
-  std::ifstream in(real, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return fail(res, 404, "there is nothing at this path");
-  // Pictures are many and never change while the game runs: the page keeps them for a while,
-  // so a window opened again does not ask for its pictures again. The rest is checked each time.
-  const std::string& p = req.path;
-  bool picture = p.rfind("/res/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".svg") == 0;
-  res.set_header("Cache-Control", picture ? "private, max-age=3600" : "no-cache");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::move(data), content_type_for(real.string()));
-}
+std::string Server::address() const { return fmt::format("http://127.0.0.1:{}/?token={}", port_, options_.token); }
 
-void Server::events(const httplib::Request&, httplib::Response& res) {
-  if (streams_.fetch_add(1) >= options_.max_streams) {
-    streams_.fetch_sub(1);
-    return fail(res, 429, "too many event streams are open; close a tab");
-  }
-  struct Stream {
-    std::uint64_t seen = 0;
-    bool released = false;
-  };
-  auto state = std::make_shared<Stream>();
-  res.set_header("Cache-Control", "no-store");
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [this, state](std::size_t, httplib::DataSink& sink) {
-        std::string out;
-        switch (loop_.wait_events(state->seen, options_.heartbeat, out)) {
-          case GameLoop::Wake::Snapshot:
-            return sink.write(out.data(), out.size());
-          case GameLoop::Wake::Timeout: {
-            static const std::string ping = ": ping\n\n";
-            return sink.write(ping.data(), ping.size());
-          }
-          case GameLoop::Wake::Ended: {
-            static const std::string quit = "event: quit\ndata: {}\n\n";
-            if (!sink.write(quit.data(), quit.size())) return false;
-            sink.done();
-            return true;
-          }
-        }
-        return false;
-      },
-      [this, state](bool) {
-        if (!std::exchange(state->released, true)) streams_.fetch_sub(1);
-      });
-}
+int Server::open_streams() const { return impl_->gate->streams.load(); }
 
 }  // namespace sky

@@ -2,21 +2,18 @@
 // The local HTTP server: the browser client's files and the game's API (docs/api.md).
 // Any page the player visits can send requests to 127.0.0.1, so every request must name the
 // loopback host and our port, a present Origin must be our own, and every API request must carry
-// this run's token.
+// this run's token. Any local process can connect too, so every request is checked on its headers
+// before a byte of its body is read, every wait has a time limit, and the open connections are
+// capped. All of it runs on one thread of its own; the game keeps its thread, and the two meet in
+// the game loop's queue.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/game_loop.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "app/router.h"
 
 namespace sky {
 
@@ -27,15 +24,16 @@ struct ServerOptions {
   bool dev = false;              // the development requests
   std::size_t max_body = 16 * 1024;
   std::chrono::milliseconds heartbeat{10000};
-  int threads = 16;      // each open event stream holds one of these
-  int max_streams = 8;   // leaves threads for the requests of the tabs
+  int max_streams = 8;           // open event streams
+  int max_connections = 256;     // beyond these a new connection gets 503 at once
+  std::chrono::milliseconds header_timeout{5000};  // from a request's first byte to its last header
+  std::chrono::milliseconds body_timeout{5000};    // from the headers to the body's last byte
+  std::chrono::milliseconds idle_timeout{30000};   // a kept-alive connection between requests
+  std::chrono::milliseconds write_timeout{10000};  // for the client to take one answer or event
 };
 
 // 32 hex characters from the system's random source.
 std::string make_token();
-
-// The content type a file is served with, chosen by its extension.
-std::string content_type_for(const std::string& path);
 
 class Server {
  public:
@@ -55,23 +53,19 @@ class Server {
   const std::string& token() const { return options_.token; }
   // The address to open: http://127.0.0.1:PORT/?token=TOKEN
   std::string address() const;
-  int open_streams() const { return streams_.load(); }
+  int open_streams() const;
+  // The router every request passes through (the place to watch the inputs).
+  Router& router() { return router_; }
+
+  class Impl;
 
  private:
-  void routes();
-  bool allowed_host(const std::string& host) const;
-  bool refuse(const httplib::Request& req, httplib::Response& res) const;
-  void serve_file(const httplib::Request& req, httplib::Response& res) const;
-  void events(const httplib::Request& req, httplib::Response& res);
-
   GameLoop& loop_;
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  Router router_;
   int port_ = 0;
-  std::string web_root_;  // canonical, empty when there is none
-  std::atomic<int> streams_{0};
-  std::atomic<bool> stopped_{false};
+  std::unique_ptr<Impl> impl_;
+  bool stopped_ = false;
 };
 
 }  // namespace sky

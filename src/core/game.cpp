@@ -33,6 +33,7 @@ struct Game::Parts {
   std::unique_ptr<GetFish_InfoWin> getFish;
   std::unique_ptr<PublicFontColor> publicFontColor;
   std::unique_ptr<Tip> tip;
+  std::unique_ptr<SaveWarning_InfoWin> saveWarning;
   std::unique_ptr<PromptMessage_InFoWin> promptMessage;
   std::unique_ptr<Dialog_InfoWin> dialog;
   std::unique_ptr<GuideController> guide;
@@ -100,6 +101,7 @@ Game::Game(GameOptions options)
   im.publicFontColor = p.publicFontColor.get();
   p.tip = std::make_unique<Tip>(im);
   im.tip = p.tip.get();
+  p.saveWarning = std::make_unique<SaveWarning_InfoWin>(im);
   p.promptMessage = std::make_unique<PromptMessage_InFoWin>(im);
   im.promptMessage_InFoWin = p.promptMessage.get();
   p.dialog = std::make_unique<Dialog_InfoWin>(im);
@@ -159,6 +161,7 @@ Game::Game(GameOptions options)
   // 4. Once all objects exist, the title comes up.
   p.gameMain->InitGameScence();
   platform_.save.flush();
+  p.saveWarning->Refresh(platform_.save.writing_ok());
 }
 
 Game::~Game() = default;
@@ -166,7 +169,8 @@ Game::~Game() = default;
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);
   im_->game_Save->WriteChanged();
-  platform_.save.flush();
+  platform_.save.flush_due(platform_.scheduler.real_time());
+  parts_->saveWarning->Refresh(platform_.save.writing_ok());
 }
 
 void Game::run_game_seconds(double game_seconds) {
@@ -200,6 +204,8 @@ ApiResult Game::press(const std::string& path) {
   if (!w) return ApiResult::fail(404, "找不到控件 " + path);
   if (auto* why = need_shown(*w)) return ApiResult::fail(409, why);
   if (w->kind() != WidgetKind::Button) return ApiResult::fail(400, "只有按钮可以按下");
+  // A tap lands on the window on top; so does a press from outside.
+  if (auto* cover = platform_.ui.covering_window(*w)) return ApiResult::fail(409, "covered by " + cover->name());
   w->press();
   return ApiResult::ok();
 }
@@ -299,6 +305,7 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
+  else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }
@@ -306,7 +313,8 @@ ApiResult Game::dev_set(const std::string& field, int value) {
 // ---- snapshot ----
 
 std::uint64_t Game::revision() const {
-  return platform_.ui.revision() + platform_.world.revision() + (platform_.quit_requested ? 1 : 0);
+  return platform_.ui.revision() + platform_.world.revision() + platform_.audio.revision() +
+         (platform_.quit_requested ? 1 : 0);
 }
 
 nlohmann::json Game::snapshot() const {

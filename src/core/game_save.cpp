@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "battle/fight_group.h"
@@ -11,6 +12,7 @@
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
@@ -158,7 +160,9 @@ void add_missing_rows(std::map<int, std::shared_ptr<T>>& loaded, const std::map<
 
 void Game_Save::SaveGame() {
   ExitGameSaveGame();
-  im.tip->ShowContent("保存成功");
+  // The player asked for the file: write it now and say what really happened.
+  im.platform.save.flush();
+  im.tip->ShowContent(im.platform.save.writing_ok() ? "保存成功" : sky::text::SaveFailed);
 }
 
 void Game_Save::ExitGameSaveGame() {
@@ -167,6 +171,7 @@ void Game_Save::ExitGameSaveGame() {
   full_ = true;
   write_sections();
   full_ = false;
+  changed_ = false;  // every part is written: nothing is left for the end of the frame
   JudgeSaveGame();
 }
 
@@ -328,8 +333,12 @@ bool Game_Load::ReadSave(std::string& problem) {
     if (auto* t = rows.text("藏宝图", kTreasureList)) r->maps = list_from_text<TreasureMapClass>(*t, "藏宝图");
     if (s.has("游戏时间")) {
       auto c = s.get_json("游戏时间", kClock);
-      for (const char* f : {"Second", "Minute", "Hour", "Day"})
+      // A reading the clock could never show is damage, not a time to go on from.
+      for (auto [f, max] : {std::pair{"Second", 59}, {"Minute", 59}, {"Hour", 23}, {"Day", INT32_MAX - 1}}) {
         if (!c.contains(f) || !c[f].is_number_integer()) throw sky::SaveFormatError(std::string("save key \"游戏时间\" has no ") + f);
+        if (c[f].get<std::int64_t>() < 0 || c[f].get<std::int64_t>() > max)
+          throw sky::SaveFormatError(std::string("save key \"游戏时间\" has ") + f + " out of range");
+      }
       if (!c.contains("Is_OpenTime") || !c["Is_OpenTime"].is_boolean())
         throw sky::SaveFormatError("save key \"游戏时间\" has no Is_OpenTime");
       r->clock = c;

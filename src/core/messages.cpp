@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/texts.h"
 
 namespace {
 struct Grade {
@@ -52,6 +53,19 @@ void Tip::ShowContent(const std::string& str) {
 }
 
 void Tip::Hide() { hide_window(); }
+
+// ---- save warning ----
+
+SaveWarning_InfoWin::SaveWarning_InfoWin(InstanceManager& im)
+    : WindowBase(im, "SaveWarning_InfoWin", sky::Layer::Notice),
+      WarningText(root.add_text("WarningText", sky::text::SaveFailed)) {
+  WarningText.set_style("warning");
+  root.set_active(false);
+}
+
+void SaveWarning_InfoWin::Refresh(bool writing_ok) {
+  if (root.active() == writing_ok) root.set_active(!writing_ok);
+}
 
 // ---- gain notices ----
 

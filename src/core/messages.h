@@ -27,6 +27,15 @@ class Tip : public sky::WindowBase {
   sky::Widget& CloseBtn;
 };
 
+// The lasting warning while the save cannot be written; it takes no touches.
+class SaveWarning_InfoWin : public sky::WindowBase {
+ public:
+  explicit SaveWarning_InfoWin(InstanceManager& im);
+  // Shown while `writing_ok` is false, gone once a commit succeeds.
+  void Refresh(bool writing_ok);
+  sky::Widget& WarningText;
+};
+
 // One notice cell.
 class PromptMessage_InFoGrid {
  public:

@@ -11,6 +11,8 @@ inline constexpr const char* FightScene = "战斗";
 inline constexpr const char* NetFight = "联网战斗";
 inline constexpr const char* DefaultScene = "默认场景";
 inline constexpr const char* None = "无";
+// Shown while the save file cannot be written.
+inline constexpr const char* SaveFailed = "存档写入失败，进度尚未保存";
 // An item to spend is no longer in the bag.
 inline constexpr const char* ItemShort = "道具不足！";
 }  // namespace sky::text

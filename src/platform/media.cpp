@@ -38,6 +38,16 @@ std::vector<const AudioPlayer*> Audio::playing() const {
   return out;
 }
 
+std::uint64_t Audio::revision() const {
+  std::string now;
+  for (auto* p : playing()) now += p->name + '\0' + std::to_string(p->volume) + '\0';
+  if (now != heard_) {
+    heard_ = std::move(now);
+    ++revision_;
+  }
+  return revision_;
+}
+
 std::string resource_path(const std::string& folder, const std::string& name) {
   std::string joined = folder;
   if (!joined.empty() && joined.back() != '/' && !name.empty()) joined += '/';

@@ -1,5 +1,6 @@
 #pragma once
 // Animation clips, music and sound players, and resource paths.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,9 +47,14 @@ class Audio {
   AudioPlayer& player(const std::string& name, const std::string& clip = "");
   std::vector<const AudioPlayer*> playing() const;
   std::map<std::string, AudioPlayer>& players() { return players_; }
+  // Moves whenever what is playing, or how loud, changes: the music is part of the picture, and
+  // players are changed through their fields, so the change is found by looking.
+  std::uint64_t revision() const;
 
  private:
   std::map<std::string, AudioPlayer> players_;
+  mutable std::string heard_;
+  mutable std::uint64_t revision_ = 0;
 };
 
 // Joins a folder and a name from data into a resource path; anything that could climb out of

@@ -3,6 +3,14 @@
 #include <sqlite3.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace sky {
@@ -36,7 +44,10 @@ std::string sqlite_error(sqlite3* db, const std::string& what) {
 }  // namespace
 
 SqliteSaveBackend::SqliteSaveBackend(std::string path) : path_(std::move(path)) {}
-SqliteSaveBackend::~SqliteSaveBackend() { close(); }
+SqliteSaveBackend::~SqliteSaveBackend() {
+  close();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 void SqliteSaveBackend::close() {
   if (db_) sqlite3_close(db_);
@@ -44,15 +55,67 @@ void SqliteSaveBackend::close() {
   prepared_ = false;
 }
 
-void SqliteSaveBackend::open(bool create) {
-  if (!db_) {
-    if (!create && !std::filesystem::exists(path_)) return;
-    if (create) {
-      auto dir = std::filesystem::path(path_).parent_path();
-      if (!dir.empty()) std::filesystem::create_directories(dir);
+void SqliteSaveBackend::lock() {
+  if (lock_fd_ >= 0) return;
+  std::string lock_path = path_ + ".lock";
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder that cannot be written: the save file itself carries the lock, if there is one.
+  if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return;  // nothing there and nothing can be made there: no one can write
+    throw SaveStoreError("cannot lock save file " + path_ + ": " + std::strerror(errno));
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) throw SaveInUseError("另一个游戏正在使用这个存档: " + path_);
+    throw SaveStoreError("cannot lock save file " + path_ + ": " + std::strerror(err));
+  }
+  lock_fd_ = fd;
+}
+
+namespace {
+// An SQLite URI for a path: everything but the plain characters percent-encoded.
+std::string file_uri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
     }
-    int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  }
+  return out;
+}
+}  // namespace
+
+void SqliteSaveBackend::open(bool create) {
+  namespace fs = std::filesystem;
+  if (!db_) {
+    std::error_code ec;
+    bool exists = fs::exists(path_, ec);
+    if (!create && !exists) return;
+    if (exists && fs::is_directory(path_, ec)) throw SaveStoreError("save file " + path_ + " is a folder");
+    auto dir = fs::path(path_).parent_path();
+    if (dir.empty()) dir = ".";
+    read_only_ = exists && (::access(path_.c_str(), W_OK) != 0 || ::access(dir.c_str(), W_OK) != 0);
+    if (create && !exists) fs::create_directories(dir, ec);
+    int rc;
+    if (read_only_) {
+      // Without write access to the folder SQLite cannot make the WAL index; a file closed cleanly
+      // has no WAL left and can be read as it stands (this process holds the lock, so no one
+      // changes it meanwhile). A WAL left beside it holds committed writes and must be read too.
+      std::string uri = file_uri(path_) + (fs::exists(path_ + "-wal", ec) ? "?mode=ro" : "?immutable=1");
+      rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+      rc = sqlite3_open_v2(path_.c_str(), &db_, create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE,
+                           nullptr);
+    }
+    if (rc != SQLITE_OK) {
       std::string msg = sqlite_error(db_, "cannot open save file " + path_);
       close();
       throw SaveStoreError(msg);
@@ -71,6 +134,7 @@ void SqliteSaveBackend::open(bool create) {
       throw SaveStoreError(msg);
     }
   }
+  if (create && read_only_) throw SaveStoreError("save file " + path_ + " cannot be written (read-only)");
   if (create && !prepared_) {
     const char* setup =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
@@ -145,8 +209,13 @@ void SqliteSaveBackend::commit(const std::vector<std::pair<std::string, std::opt
 
 void SqliteSaveBackend::delete_all() {
   close();
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix, ec);
+  read_only_ = false;
+  // unlink never removes a folder, whatever the path names.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::string p = path_ + suffix;
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+      throw SaveStoreError("cannot delete save file " + p + ": " + std::strerror(errno));
+  }
 }
 
 // ---- store ----
@@ -161,6 +230,7 @@ void SaveStore::put(const std::string& key, StoredValue v) {
 std::optional<StoredValue> SaveStore::get_raw(const std::string& key) {
   auto it = pending_.find(key);
   if (it != pending_.end()) return it->second;
+  if (delete_pending_) return std::nullopt;
   return backend_->read(key);
 }
 
@@ -226,24 +296,48 @@ nlohmann::json SaveStore::get_json(const std::string& key, const std::string& ty
 void SaveStore::delete_all() {
   pending_.clear();
   pending_order_.clear();
-  backend_->delete_all();
+  delete_pending_ = true;
+  flush();
 }
 
 bool SaveStore::flush() {
-  if (pending_.empty()) return false;
-  std::vector<std::pair<std::string, std::optional<StoredValue>>> writes;
-  writes.reserve(pending_order_.size());
-  for (auto& k : pending_order_) writes.emplace_back(k, pending_[k]);
-  try {
-    backend_->commit(writes);
-  } catch (const SaveStoreError& e) {
-    // Keep the writes and try again next frame; nothing is half-written.
-    spdlog::error("{}", e.what());
-    return false;
+  bool wrote = false;
+  if (dirty()) {
+    std::vector<std::pair<std::string, std::optional<StoredValue>>> writes;
+    writes.reserve(pending_order_.size());
+    for (auto& k : pending_order_) writes.emplace_back(k, pending_[k]);
+    try {
+      if (delete_pending_) {
+        backend_->delete_all();
+        delete_pending_ = false;
+      }
+      if (!writes.empty()) backend_->commit(writes);
+      pending_.clear();
+      pending_order_.clear();
+      wrote = true;
+      if (failing_) spdlog::info("the save is written again");
+      failing_ = false;
+      pause_ = 0;
+      last_logged_.clear();
+    } catch (const SaveStoreError& e) {
+      // Keep the writes for the next try; nothing is half-written. One line per kind of failure,
+      // not one a frame.
+      failing_ = true;
+      if (last_logged_ != e.what()) spdlog::error("{} (the game keeps the changes and tries again)", e.what());
+      last_logged_ = e.what();
+    }
   }
-  pending_.clear();
-  pending_order_.clear();
-  return true;
+  return wrote;
+}
+
+bool SaveStore::flush_due(double now) {
+  if (failing_ && now < retry_at_) return false;
+  bool wrote = flush();
+  if (failing_) {
+    pause_ = pause_ > 0 ? std::min(pause_ * 2, 30.0) : 0.5;
+    retry_at_ = now + pause_;
+  }
+  return wrote;
 }
 
 }  // namespace sky

@@ -21,6 +21,12 @@ class SaveStoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another running game holds the save file.
+class SaveInUseError : public SaveStoreError {
+ public:
+  using SaveStoreError::SaveStoreError;
+};
+
 struct StoredValue {
   std::string type;  // "int", "long", "bool", "text" or a record layout name
   std::string json;  // the value as JSON text
@@ -36,6 +42,8 @@ class SaveBackend {
   virtual void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) = 0;
   virtual void delete_all() = 0;
   virtual std::string describe() const = 0;
+  // False once the save is known to be readable only (read-only media, a folder without write access).
+  virtual bool writable() const { return true; }
 };
 
 class MemorySaveBackend : public SaveBackend {
@@ -54,7 +62,8 @@ class MemorySaveBackend : public SaveBackend {
 };
 
 // One SQLite file, one row per key. The file is opened lazily and never created or changed by
-// reading, so a damaged file stays as it is until the player confirms a new game.
+// reading, so a damaged file stays as it is until the player confirms a new game. A file that
+// cannot be written is still read (read-only); every commit then fails.
 class SqliteSaveBackend : public SaveBackend {
  public:
   explicit SqliteSaveBackend(std::string path);
@@ -63,6 +72,11 @@ class SqliteSaveBackend : public SaveBackend {
   void commit(const std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) override;
   void delete_all() override;
   std::string describe() const override { return path_; }
+  bool writable() const override { return !read_only_; }
+  // Holds the save for this process alone until the backend goes: an advisory lock on
+  // `<path>.lock` (on the file itself where the folder cannot be written). Throws SaveInUseError
+  // when another process holds it, SaveStoreError when the lock cannot be taken at all.
+  void lock();
 
  private:
   void open(bool create);
@@ -70,6 +84,8 @@ class SqliteSaveBackend : public SaveBackend {
   std::string path_;
   ::sqlite3* db_ = nullptr;
   bool prepared_ = false;
+  bool read_only_ = false;
+  int lock_fd_ = -1;
 };
 
 class SaveStore {
@@ -93,11 +109,18 @@ class SaveStore {
   nlohmann::json get_json(const std::string& key, const std::string& type);
   std::optional<StoredValue> get_raw(const std::string& key);
 
-  // Deletes the whole save at once (also what is not yet committed).
+  // Deletes the whole save at once (also what is not yet committed). A delete that fails is
+  // kept like a write: reads no longer see the old save, and the next commit deletes it first.
   void delete_all();
-  // Commits this frame's writes in one transaction; true when something was written.
+  // Commits the writes collected so far in one transaction now; true when something was
+  // written. A commit that fails keeps its writes for the next try.
   bool flush();
-  bool dirty() const { return !pending_.empty(); }
+  // The end of a frame: commits unless the last failure's pause (doubling from 0.5 s to 30 s of
+  // `now`, real seconds) is still running. Each kind of failure is logged once.
+  bool flush_due(double now);
+  // False from a failed commit until one succeeds, and while the save can only be read.
+  bool writing_ok() const { return !failing_ && backend_->writable(); }
+  bool dirty() const { return !pending_.empty() || delete_pending_; }
   SaveBackend& backend() { return *backend_; }
 
  private:
@@ -106,6 +129,10 @@ class SaveStore {
   std::unique_ptr<SaveBackend> backend_;
   std::map<std::string, std::optional<StoredValue>> pending_;
   std::vector<std::string> pending_order_;
+  bool delete_pending_ = false;
+  bool failing_ = false;
+  double pause_ = 0, retry_at_ = 0;
+  std::string last_logged_;
 };
 
 }  // namespace sky

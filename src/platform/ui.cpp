@@ -428,6 +428,20 @@ std::vector<const Widget*> Ui::shown_windows() const {
   return out;
 }
 
+const Widget* Ui::covering_window(const Widget& w) const {
+  const Widget* root = &w;
+  while (root->parent()) root = root->parent();
+  auto shown = shown_windows();
+  auto it = std::find(shown.begin(), shown.end(), root);
+  if (it == shown.end()) return nullptr;
+  const Widget* top = nullptr;
+  for (++it; it != shown.end(); ++it)
+    for (auto& e : windows_)
+      if (e.root.get() == *it && (e.layer == Layer::Window || e.layer == Layer::Popup || e.layer == Layer::Message))
+        top = *it;
+  return top;
+}
+
 bool Ui::covers_world() const {
   for (auto& e : windows_)
     if (e.root->active() && e.layer != Layer::Hud && e.layer != Layer::Notice) return true;

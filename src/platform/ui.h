@@ -168,6 +168,9 @@ class Ui {
   bool covers_world() const;
   // Every shown window, bottom to top.
   std::vector<const Widget*> shown_windows() const;
+  // The topmost shown window above `w`'s own that takes touches over the whole screen (the
+  // window, pop-up and message layers), or nullptr: a tap cannot reach a widget under one.
+  const Widget* covering_window(const Widget& w) const;
   // The shown windows bottom to top, each with its `layer` and revision `r`. A window is built
   // again only when its revision moved since it was last built.
   nlohmann::json to_json() const;

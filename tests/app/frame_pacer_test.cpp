@@ -133,6 +133,7 @@ std::vector<Step> play() {
       {12.004, p("SpeedUp/TestBtn")},  // ×30: a game minute every two seconds
       {40.508, start_battle},
       {120.31, p("VictoryOrDeath_InfoWin/ContinueBtn")},
+      {130.417, p("WorldMapConfirm_InfoWin/CloseBtn")},  // the stage window lies over the speed button
       {140.713, p("SpeedUp/TestBtn")},
   };
 }
@@ -238,6 +239,38 @@ TEST(FramePacer, APlayPacedGivesExactlyWhatFramingEveryGridMomentGives) {
   EXPECT_GT(compared, 1000);
   EXPECT_LT(slept.frames, grid.frames / 2);
   EXPECT_NE(grid.last.find("时间 x1"), std::string::npos);
+}
+
+// The loop publishes only when the revision moved, so nothing the picture holds may change without
+// moving it (the music starting with a battle once did).
+TEST(FramePacer, NothingInThePictureChangesWithoutTheRevisionMoving) {
+  auto steps = play();
+  auto g = new_game();
+  auto picture = [&] {
+    auto j = g->snapshot();
+    j.erase("version");
+    return j;
+  };
+  std::uint64_t revision = g->revision();
+  auto last = picture();
+  std::size_t next = 0;
+  int moved = 0;
+  for (double clock = 0; clock < 200 - 1e-6;) {
+    double period = g->frame_seconds();
+    clock += period;
+    while (next < steps.size() && steps[next].at < clock) steps[next++].input(*g);
+    g->frame(period);
+    auto now = picture();
+    if (g->revision() != revision) {
+      revision = g->revision();
+      ++moved;
+    } else {
+      ASSERT_EQ(now, last) << "changed at " << clock << " s without a new revision: "
+                           << nlohmann::json::diff(last, now).dump().substr(0, 400);
+    }
+    last = std::move(now);
+  }
+  EXPECT_GT(moved, 100);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/options.h"
 
+#include "platform/save_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace sky {
@@ -87,6 +90,54 @@ TEST_F(Env, TheSaveGoesToTheUsersDataFolder) {
   EXPECT_EQ(default_save_path(), "/home/lord/.local/share/skycity/save.db");
   set("XDG_DATA_HOME", nullptr);
   EXPECT_EQ(default_save_path(), "/home/lord/.local/share/skycity/save.db");
+}
+
+class SaveFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("skycity-open-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // The message open_save stops the start with; empty when it opened.
+  std::string refusal(const fs::path& p) {
+    try {
+      open_save(p.string());
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  fs::path dir;
+};
+
+TEST_F(SaveFolder, AFolderOrAnImpossibleFolderStopsTheStartAndIsLeftAlone) {
+  fs::create_directories(dir / "saves.db");
+  EXPECT_NE(refusal(dir / "saves.db").find((dir / "saves.db").string()), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "saves.db"));
+  std::ofstream(dir / "plain") << "a file where a folder should be";
+  EXPECT_NE(refusal(dir / "plain" / "sub" / "save.db").find((dir / "plain" / "sub").string()), std::string::npos);
+  // A folder that is only missing is made.
+  EXPECT_EQ(refusal(dir / "new" / "deeper" / "save.db"), "");
+  EXPECT_TRUE(fs::is_directory(dir / "new" / "deeper"));
+}
+
+TEST_F(SaveFolder, ASecondGameOnTheSameSaveStopsAndTouchesNothing) {
+  auto path = (dir / "save.db").string();
+  auto first = open_save(path);
+  SaveStore s(std::move(first));
+  s.set_int("金币", 99);
+  s.flush();
+  auto before = fs::last_write_time(path);
+  try {
+    open_save(path);
+    ADD_FAILURE() << "a second game opened the save";
+  } catch (const SaveInUseError& e) {
+    EXPECT_EQ(std::string(e.what()), "另一个游戏正在使用这个存档: " + path);
+  }
+  EXPECT_EQ(fs::last_write_time(path), before);
+  EXPECT_EQ(s.get_int("金币"), 99);
 }
 
 TEST(Options, TheWebFolderSitsBesideTheDataFolderUnlessGiven) {

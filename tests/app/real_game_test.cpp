@@ -2,7 +2,6 @@
 // change on the event stream, the changes rebuild the game's own picture, and quitting from the
 // title ends the stream.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "app/server.h"
 #include "app/snapshot_delta.h"
 #include "fixtures/game_fixture.h"
+#include "http_client.h"
 
 namespace sky {
 namespace {
@@ -66,7 +66,7 @@ TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
   std::string stream;
   std::mutex mu;
   std::thread reader([&] {
-    httplib::Client cli("127.0.0.1", server.port());
+    test::HttpClient cli("127.0.0.1", server.port());
     cli.set_read_timeout(10, 0);
     cli.Get(("/api/events?token=" + server.token()).c_str(), [&](const char* d, std::size_t n) {
       std::lock_guard lock(mu);
@@ -80,8 +80,8 @@ TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
   };
   for (int i = 0; i < 500 && count() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-  httplib::Client cli("127.0.0.1", server.port());
-  httplib::Headers auth = {{"X-Skycity-Token", server.token()}};
+  test::HttpClient cli("127.0.0.1", server.port());
+  test::Headers auth = {{"X-Skycity-Token", server.token()}};
   auto first = json::parse(cli.Get("/api/snapshot", auth)->body);
   EXPECT_FALSE(shows(first, "GameMain_InfoWin", "NewGameTipTrans"));
   auto res = cli.Post("/api/press", auth, R"({"path":"GameMain_InfoWin/StartGame_Btn"})", "application/json");

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "fake_game.h"
+#include "http_client.h"
 
 namespace sky {
 namespace {
@@ -112,7 +112,7 @@ class EventReader {
   }
 
  private:
-  httplib::Client cli_;
+  test::HttpClient cli_;
   std::thread thread_;
   std::mutex mu_;
   std::condition_variable cv_;
@@ -171,16 +171,16 @@ struct ServerTest : ::testing::Test {
     server->start();
   }
   std::string host() const { return fmt::format("127.0.0.1:{}", port); }
-  httplib::Client client() const {
-    httplib::Client cli("127.0.0.1", port);
+  test::HttpClient client() const {
+    test::HttpClient cli("127.0.0.1", port);
     cli.set_read_timeout(5, 0);
     return cli;
   }
-  httplib::Headers auth(httplib::Headers extra = {}) const {
+  test::Headers auth(test::Headers extra = {}) const {
     extra.emplace("X-Skycity-Token", token);
     return extra;
   }
-  httplib::Result post(const std::string& path, const std::string& body, httplib::Headers headers = {}) {
+  test::HttpResult post(const std::string& path, const std::string& body, test::Headers headers = {}) {
     return client().Post(path.c_str(), auth(std::move(headers)), body, "application/json");
   }
   std::uint64_t version() {
@@ -188,7 +188,7 @@ struct ServerTest : ::testing::Test {
     return res && res->status == 200 ? json::parse(res->body)["version"].get<std::uint64_t>() : 0;
   }
   // A refusal: the status, a JSON reason, and nothing reached the game.
-  void expect_refused(const httplib::Result& res, int status, int calls_before, std::uint64_t version_before,
+  void expect_refused(const test::HttpResult& res, int status, int calls_before, std::uint64_t version_before,
                       const std::string& what) {
     ASSERT_TRUE(res) << what;
     EXPECT_EQ(res->status, status) << what;
@@ -271,8 +271,9 @@ TEST_F(ServerTest, TheHostMustBeALoopbackNameWithOurPort) {
       }
     }
   }
+  // HTTP/1.1 requires a Host: without one the request is malformed.
   auto no_host = raw_request(port, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
-  EXPECT_EQ(no_host.status, 403);
+  EXPECT_EQ(no_host.status, 400);
 }
 
 TEST_F(ServerTest, APresentOriginMustBeThePagesOwn) {
@@ -514,6 +515,25 @@ TEST_F(ServerTest, StreamsGetHeartbeatsAndAreToldWhenTheServerCloses) {
   server->stop();
   EXPECT_EQ(events.next("quit"), "{}");
   EXPECT_TRUE(events.ended());
+  EXPECT_EQ(server->open_streams(), 0);
+}
+
+TEST_F(ServerTest, EveryOpenStreamIsToldWhenTheServerCloses) {
+  start();
+  std::vector<std::unique_ptr<EventReader>> readers;
+  for (int i = 0; i < 3; ++i) readers.push_back(std::make_unique<EventReader>(port, token));
+  for (auto& r : readers) ASSERT_FALSE(r->next("snapshot").empty());
+  // Pictures still coming while the server closes.
+  std::thread presses([this] {
+    for (int i = 0; i < 20; ++i) post("/api/press", R"({"path":"Menu/Bag_Btn"})");
+  });
+  std::this_thread::sleep_for(20ms);
+  server->stop();
+  presses.join();
+  for (auto& r : readers) {
+    EXPECT_EQ(r->next("quit"), "{}");
+    EXPECT_TRUE(r->ended());
+  }
   EXPECT_EQ(server->open_streams(), 0);
 }
 

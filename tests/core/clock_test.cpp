@@ -63,6 +63,7 @@ TEST_F(ClockTest, AHandlerAddedDuringTheEventWaitsForTheNextMinute) {
 
 TEST_F(ClockTest, AtTimeScaleThirtyAnHourPassesInTwoRealMinutes) {
   new_game();
+  press("Dialog_InfoWin/DialogCloseBtn");
   int minutes = 0;
   clock().AddPerminute([&] { ++minutes; });
   press("SpeedUp/TestBtn");

@@ -106,6 +106,7 @@ TEST_F(MenuTest, SlidersSetTheVolumes) {
   EXPECT_EQ(game->set("GameSet_InfoWin/GameSoundEffectsSlider", "loud").status, 400);
   press("GameSet_InfoWin/WarningBtn");
   EXPECT_EQ(text("Tip/Content"), "60帧率可以使游戏更丝滑流畅，但可能会导致设备过热卡顿!");
+  press("Tip/CloseBtn");
   // The page asks this once before the press; the press itself quits as before.
   EXPECT_EQ(pf().ui.find("GameSet_InfoWin/ExitGameBtn")->to_json().value("ask", ""), "确定退出游戏？");
   press("GameSet_InfoWin/ExitGameBtn");

@@ -29,6 +29,41 @@ class SaveLoadTest : public GameTest {
   }
 };
 
+TEST_F(SaveLoadTest, ASaveThatCannotBeWrittenSaysSoUntilACommitSucceeds) {
+  *commit_fault = "disk full";
+  gp().Glod(777);  // written at once: the commit at the end of the frame fails
+  commit();
+  EXPECT_TRUE(shown("SaveWarning_InfoWin/WarningText"));
+  EXPECT_EQ(text("SaveWarning_InfoWin/WarningText"), "存档写入失败，进度尚未保存");
+  game->tap_object("save_npc");
+  EXPECT_EQ(text("Tip/Content"), "存档写入失败，进度尚未保存");
+  EXPECT_FALSE(rows->rows().count("保存游戏"));
+  press("Tip/CloseBtn");
+  advance(5);
+  EXPECT_TRUE(shown("SaveWarning_InfoWin/WarningText"));  // lasting, not a passing notice
+  // The disk recovers: the kept writes go in at the next try and the warning goes.
+  commit_fault->clear();
+  advance(60);
+  EXPECT_FALSE(shown("SaveWarning_InfoWin/WarningText"));
+  EXPECT_EQ(rows->rows().at("金币").json, "777");
+  EXPECT_TRUE(rows->rows().count("保存游戏"));
+  game->tap_object("save_npc");
+  EXPECT_EQ(text("Tip/Content"), "保存成功");
+}
+
+TEST_F(SaveLoadTest, AClockReadingThatCannotBeIsADamagedSave) {
+  game->tap_object("save_npc");
+  commit();
+  for (auto* clock : {R"({"Second":0,"Minute":0,"Hour":2147483647,"Day":0,"Is_OpenTime":true})",
+                      R"({"Second":-5,"Minute":0,"Hour":0,"Day":0,"Is_OpenTime":true})",
+                      R"({"Second":0,"Minute":60,"Hour":0,"Day":-1,"Is_OpenTime":true})"}) {
+    rows->rows().at("游戏时间").json = clock;
+    restart();
+    press("GameMain_InfoWin/ContinueGame_Btn");
+    EXPECT_EQ(text("Tip/Content"), "存档文件已损坏，无法继续游戏!") << clock;
+  }
+}
+
 TEST_F(SaveLoadTest, TheSaveNpcWritesEveryKeyInOneTransaction) {
   auto before = rows->commits();
   game->tap_object("save_npc");

@@ -117,3 +117,25 @@ export class Game {
     if (code === 'timeout') { this.proc.kill('SIGKILL'); await this.exited; }
   }
 }
+
+// Whether the main menu's panel is open, closing (it goes 0.3 s after the press) or closed, as the
+// game has it.
+async function menuState(game) {
+  const menu = (await game.snapshot()).windows.find((w) => w.n === 'ShrinkMenu_InfoWin');
+  const panel = menu && (menu.c || []).find((c) => c.n === 'AllMenuBtnTrans');
+  return !panel ? 'closed' : panel.s === 'closing' ? 'closing' : 'open';
+}
+
+// Opens or closes the main menu's panel with one tap on the menu button. The menu ignores a press
+// within 0.3 s of the last one, so the game is run past that guard before the tap and after it:
+// every tap counts once, whatever the machine's speed.
+export async function setMenu(page, game, open) {
+  await game.advance(0.35);
+  if (((await menuState(game)) === 'open') !== open) {
+    await page.locator(at('ShrinkMenu_InfoWin/ShrinkBtn')).first().click({ timeout: 5000 });
+    await until(async () => ((await menuState(game)) === 'open') === open, `the menu to ${open ? 'open' : 'close'}`);
+    await game.advance(0.35);
+  }
+  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
+  await until(async () => ((await page.locator(panel).count()) > 0) === open, `the page to ${open ? 'show' : 'hide'} the menu`);
+}

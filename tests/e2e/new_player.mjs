@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game as GameProcess, VIEWPORT, assert, at, findChromium, findGame, here, sleep, until as untilWithin, win } from './harness.mjs';
+import { Game as GameProcess, VIEWPORT, assert, at, findChromium, findGame, here, setMenu, sleep, until as untilWithin, win } from './harness.mjs';
 
 const shots = path.join(here, 'test-results', 'new-player');
 // The first hour takes its time on a slow machine: waits here are longer than the harness's.
@@ -47,23 +47,11 @@ async function tapObject(page, id) {
 }
 
 // The menu's buttons lie in a panel that opens from the round menu button.
-async function menu(page, button) {
-  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-  if ((await page.locator(panel).count()) === 0) {
-    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-    await page.locator(panel).waitFor({ timeout: 3000 });
-    await sleep(350);
-  }
+async function menu(game, page, button) {
+  await setMenu(page, game, true);
   await click(page, `ShrinkMenu_InfoWin/${button}`);
 }
-async function closeMenu(page) {
-  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-  for (let i = 0; i < 5 && (await page.locator(panel).count()); i++) {
-    await sleep(350);
-    await click(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-    await until(async () => (await page.locator(panel).count()) === 0, 'the menu to close', 800).catch(() => {});
-  }
-}
+const closeMenu = (game, page) => setMenu(page, game, false);
 
 // The path of the first button under `prefix` whose texts (its label, an icon's name) hold
 // `needle`, from the snapshot the page draws. A path is the window, the lists and cells, and the
@@ -104,19 +92,19 @@ async function levelUp(game, page) {
 async function readState(game, page) {
   const state = {};
   state.gold = await textAt(page, 'GamePlayer_InfoWin/GlodText');
-  await menu(page, 'ViewCardBtn');
+  await menu(game, page, 'ViewCardBtn');
   await waitShown(page, 'Card_InfoWin/CloseBtn');
   state.heroes = (await page.locator(`${at('Card_InfoWin/StaffContent')} > .cell`).allTextContents()).sort();
   await click(page, 'Card_InfoWin/CloseBtn');
-  await menu(page, 'FightGroupBtn');
+  await menu(game, page, 'FightGroupBtn');
   await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
   state.formation = await page.locator(`${at('FightGroup_InfoWin/GroupTrans')} > .cell`).allTextContents();
   await click(page, 'FightGroup_InfoWin/CloseBtn');
-  await menu(page, 'TaskBtn');
+  await menu(game, page, 'TaskBtn');
   await waitShown(page, 'TaskManager/CloseBtn');
   state.tasks = await page.locator(`${at('TaskManager/TaskGridTrans')} > .cell`).allTextContents();
   await click(page, 'TaskManager/CloseBtn');
-  await closeMenu(page);
+  await closeMenu(game, page);
   // The land's plots carry their state in their labels.
   await tapObject(page, 'space_ship');
   await click(page, 'Transfer_InfoWin/BuildScenceBtn');
@@ -187,7 +175,7 @@ async function main() {
     });
 
     await step('the starter gift is used from the knapsack', async () => {
-      await menu(page, 'KnapsackBtn');
+      await menu(game, page, 'KnapsackBtn');
       await waitShown(page, 'KnapsackWin/CloseBtn');
       const gift = await buttonWith(game, 'KnapsackWin/ContentTrans/', '新手礼包');
       await picture('knapsack');
@@ -203,10 +191,10 @@ async function main() {
     });
 
     await step('a hero is recruited', async () => {
-      await closeMenu(page);
+      await closeMenu(game, page);
       await levelUp(game, page);  // recruiting and the formation open at level 1
       await game.devSet('Diamond', 500);
-      await menu(page, 'Recruit_Btn');
+      await menu(game, page, 'Recruit_Btn');
       await waitShown(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
       await click(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
       await waitShown(page, 'RecruitConfirm_InfoWin/MaskCloseBtn', 'the recruit result');
@@ -216,7 +204,7 @@ async function main() {
     });
 
     await step('the hero stands in the formation', async () => {
-      await menu(page, 'FightGroupBtn');
+      await menu(game, page, 'FightGroupBtn');
       await waitShown(page, 'FightGroup_InfoWin/CloseBtn');
       await click(page, 'FightGroup_InfoWin/GroupTrans/0/AddBtn');
       await waitShown(page, 'Card_InfoWin/StaffContent/0/Current_ClikBtn', 'the hero picker');
@@ -225,7 +213,7 @@ async function main() {
       await waitGone(page, 'Card_InfoWin/CloseBtn');
       await picture('formation');
       await click(page, 'FightGroup_InfoWin/CloseBtn');
-      await closeMenu(page);
+      await closeMenu(game, page);
     });
 
     await step('the space ship goes to the world map and a stage is fought with auto fight', async () => {
@@ -273,12 +261,12 @@ async function main() {
       await levelUp(game, page);
       await waitShown(page, 'Dialog_InfoWin/DialogCloseBtn', 'the level-2 dialog');
       await click(page, 'Dialog_InfoWin/DialogCloseBtn');
-      await menu(page, 'TaskBtn');
+      await menu(game, page, 'TaskBtn');
       await waitShown(page, 'TaskManager/TaskGridTrans/0/ClickBtn', 'the first task');
       await click(page, 'TaskManager/TaskGridTrans/0/ClickBtn');
       await picture('tasks');
       await click(page, 'TaskManager/CloseBtn');
-      await closeMenu(page);
+      await closeMenu(game, page);
     });
 
     await step('land is bought and a farm is built', async () => {
@@ -311,7 +299,7 @@ async function main() {
 
     await step('the save NPC saves the game', async () => {
       await game.advance(3);
-      await closeMenu(page);
+      await closeMenu(game, page);
       before = await readState(game, page);
       assert(before.heroes.length >= 1, 'no hero is owned');
       assert(before.buildings.includes('ground_1/Build'), 'the farm is not on the land');

@@ -2,15 +2,16 @@
 // Browser tests: starts a real skycity, drives Chromium at phone size through what a player
 // does, and checks what the page shows. Usage:
 //   node run.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
-// Writes docs/screenshot.png (the king city after a new game) and docs/screenshot-*.png (the bag,
-// recruiting, the heroes, the land, the world map, a battle); on a failure, a picture of the page
-// goes to tests/e2e/test-results/.
+// Keeps pictures of the main screens (screenshot.png: the king city after a new game;
+// screenshot-*.png: the bag, recruiting, the heroes, the land, the world map, a battle) in
+// tests/e2e/test-results/pictures/, or in the folder SKYCITY_PICTURES names (scripts/screenshots.sh
+// makes the README's so); on a failure, a picture of the page goes to tests/e2e/test-results/.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game, VIEWPORT, assert, at, findChromium, findGame, here, repo, sleep, until, win } from './harness.mjs';
+import { Game, VIEWPORT, assert, at, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
 
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
@@ -33,6 +34,7 @@ async function objectCentre(page, id) {
 // ---------------------------------------------------------------- the cases
 
 const MAIN = 'GameMain_InfoWin';
+const pictures = path.resolve(process.env.SKYCITY_PICTURES || path.join(here, 'test-results', 'pictures'));
 
 async function main() {
   const bin = findGame();
@@ -40,11 +42,13 @@ async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-e2e-'));
   const savePath = path.join(tmp, 'save.db');
   const resultsDir = path.join(here, 'test-results');
+  fs.mkdirSync(pictures, { recursive: true });
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
   if (isRoot) args.unshift('--no-sandbox');
 
   let game = await new Game(bin, savePath).start();
+  const setMenu = (p, open) => setMenuOf(p, game, open);
   const browser = await chromium.launch({ executablePath, headless: true, args });
   const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, hasTouch: false, locale: 'zh-CN' });
   const page = await context.newPage();
@@ -148,7 +152,7 @@ async function main() {
       await game.advance(3);
       await until(async () => (await page.locator(win('ChangeSceneEffect')).count()) === 0, 'the banner to pass');
       await sleep(400);
-      await page.screenshot({ path: path.join(repo, 'docs', 'screenshot.png') });
+      await page.screenshot({ path: path.join(pictures, 'screenshot.png') });
     });
 
     await test('the clock text moves on', async () => {
@@ -171,32 +175,13 @@ async function main() {
       await until(() => endless('running'), 'the endless animations to go on', 3000);
     });
 
-    await test('a colour-tagged text becomes a coloured span, never markup', async () => {
-      const name = '<color=#FF5109>勇者</color><img src=x onerror="window.__hit=1"><b>!</b>';
-      await game.press('GamePlayer_InfoWin/NameBtn');
-      await game.set('GamePlayer_InfoWin/NameField', name);
-      await game.press('GamePlayer_InfoWin/NameEnterBtn');
-      const sel = `${win('GamePlayer_InfoWin')} [data-w="NameText"]`;
-      await pageText(page, sel, '勇者<img src=x onerror="window.__hit=1"><b>!</b>', 'the lord\'s name');
-      const found = await page.locator(sel).evaluate((el) => {
-        const span = el.querySelector('span.tc');
-        return { color: span && getComputedStyle(span).color, spanText: span && span.textContent, elements: el.querySelectorAll('img, b').length };
-      });
-      assert(found.color === 'rgb(255, 81, 9)', `the span colour is ${found.color}`);
-      assert(found.spanText === '勇者', `the coloured span holds "${found.spanText}"`);
-      assert(found.elements === 0, 'markup from a game text became elements');
-      assert(await page.locator('img[src="x"]').count() === 0, 'an image was made from a game text');
-      assert(await page.evaluate(() => window.__hit) === undefined, 'script from a game text ran');
-    });
-
     await test('closing the dialog and opening the main menu shows its buttons, locked ones marked', async () => {
       await clickPath(page, 'Dialog_InfoWin/DialogCloseBtn');
       await until(async () => (await page.locator(win('Dialog_InfoWin')).count()) === 0, 'the dialog to close');
       // The starter gift shows a gain notice.
       await page.locator(`${win('PromptMessage_InFoWin')} [data-w="MessageTrans"] > .cell`).first().waitFor({ timeout: 3000 });
-      await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
+      await setMenu(page, true);
       const panel = page.locator(`${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`);
-      await panel.waitFor({ timeout: 3000 });
       const buttons = await panel.locator(':scope > [data-k="button"]').evaluateAll((els) => els.map((e) => ({
         name: e.dataset.w, off: e.getAttribute('aria-disabled') === 'true', lock: !!e.querySelector(':scope > [data-w="LockImage"]'),
         label: e.querySelector('.label') && e.querySelector('.label').textContent,
@@ -221,19 +206,30 @@ async function main() {
       }
     });
 
+    await test('a colour-tagged text becomes a coloured span, never markup', async () => {
+      const name = '<color=#FF5109>勇者</color><img src=x onerror="window.__hit=1"><b>!</b>';
+      await game.press('GamePlayer_InfoWin/NameBtn');
+      await game.set('GamePlayer_InfoWin/NameField', name);
+      await game.press('GamePlayer_InfoWin/NameEnterBtn');
+      const sel = `${win('GamePlayer_InfoWin')} [data-w="NameText"]`;
+      await pageText(page, sel, '勇者<img src=x onerror="window.__hit=1"><b>!</b>', 'the lord\'s name');
+      const found = await page.locator(sel).evaluate((el) => {
+        const span = el.querySelector('span.tc');
+        return { color: span && getComputedStyle(span).color, spanText: span && span.textContent, elements: el.querySelectorAll('img, b').length };
+      });
+      assert(found.color === 'rgb(255, 81, 9)', `the span colour is ${found.color}`);
+      assert(found.spanText === '勇者', `the coloured span holds "${found.spanText}"`);
+      assert(found.elements === 0, 'markup from a game text became elements');
+      assert(await page.locator('img[src="x"]').count() === 0, 'an image was made from a game text');
+      assert(await page.evaluate(() => window.__hit) === undefined, 'script from a game text ran');
+    });
+
     await test('a world tap on the save NPC saves the game', async () => {
-      await endTutorial(game, page);
       const snap = await game.snapshot();
       const npc = snap.objects.find((o) => o.tag === 'SaveGame_NPC');
       assert(npc, 'no save NPC in the king city');
       // The menu panel may lie over the NPC: close it first.
-      // (The menu ignores a second press within 0.3 s of the first, as a player would find.)
-      const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-      for (let i = 0; i < 5 && (await page.locator(panel).count()); i++) {
-        await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-        await until(async () => (await page.locator(panel).count()) === 0, 'the menu to close', 600).catch(() => {});
-      }
-      assert(await page.locator(panel).count() === 0, 'the menu does not close');
+      await setMenu(page, false);
       const taps = [];
       const watch = (r) => { if (r.url().endsWith('/api/tap')) taps.push(JSON.parse(r.postData())); };
       page.on('request', watch);
@@ -253,6 +249,10 @@ async function main() {
 
     await test('the bag opens from the menu and the starter gift pays out', async () => {
       await setMenu(page, true);
+      // The tutorial counts every step its controls report; this case starts from the count at
+      // which the bag is next, whatever the cases before it pressed.
+      await game.devSet('OpenGuide', 1);
+      await game.devSet('GuideIndex', 2);
       await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
       await page.locator(win('KnapsackWin')).waitFor({ timeout: 3000 });
       const gift = await bagCell(game, '新手礼包');
@@ -282,6 +282,7 @@ async function main() {
       await page.locator(win('Dialog_InfoWin')).waitFor({ timeout: 3000 });
       await clickPath(page, 'Dialog_InfoWin/DialogCloseBtn');
       await until(async () => (await page.locator(win('Dialog_InfoWin')).count()) === 0, 'the dialog to close');
+      await game.devSet('OpenGuide', 0);  // the cases after this one need no tutorial
     });
 
     await test('an item is sold with the quantity chooser', async () => {
@@ -551,7 +552,7 @@ async function main() {
     });
 
     await test('the settings 30 toggle sets the frame rate', async () => {
-      await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
+      await setMenu(page, true);
       await clickPath(page, 'ShrinkMenu_InfoWin/GameSetBtn');
       await page.locator(win('GameSet_InfoWin')).waitFor({ timeout: 3000 });
       const sliders = page.locator(`${win('GameSet_InfoWin')} input[type="range"]`);
@@ -588,6 +589,20 @@ async function main() {
       await page.locator(win(MAIN)).waitFor({ timeout: 10000 });
       assert((await game.widget('GameSet_InfoWin/FpsToggle30')).value === true, 'the 30 toggle is off after a restart');
       assert((await game.widget('GameSet_InfoWin/FpsToggle60')).value === false, 'the 60 toggle is on after a restart');
+    });
+
+    await test('a second game on the same save, or a folder given as the save, stops at the start', async () => {
+      const before = fs.statSync(savePath).mtimeMs;
+      for (const [save, expected] of [[savePath, `另一个游戏正在使用这个存档: ${savePath}`], [tmp, tmp]]) {
+        const second = new Game(bin, save);
+        const refusal = await second.start().then(() => null, (e) => e.message);
+        if (refusal === null) await second.stop();
+        assert(refusal && refusal.includes(expected), `the second start said ${JSON.stringify(refusal)}`);
+        assert((await second.exited) !== 0, 'the refused start ended with 0');
+      }
+      assert(fs.statSync(tmp).isDirectory(), 'the folder given as the save is gone');
+      assert(fs.statSync(savePath).mtimeMs === before, 'the refused start touched the running game\'s save');
+      assert((await game.snapshot()).windows.some((w) => w.n === MAIN), 'the running game is hurt');
     });
 
     await test('the page stayed sound throughout', async () => {
@@ -632,30 +647,10 @@ async function tapObject(page, game, pred) {
 
 const plain = (t) => String(t).replace(/<\/?color[^>]*>/g, '');
 
-// Pictures of the main screens for the docs (docs/screenshot-NAME.png), once their entrance
-// animations are over.
+// Pictures of the main screens (screenshot-NAME.png), once their entrance animations are over.
 async function keepPicture(page, name) {
   await page.waitForFunction(() => document.getAnimations().every((a) => a.effect?.getTiming().iterations === Infinity || a.playState !== 'running'), null, { timeout: 3000 }).catch(() => {});
-  await page.screenshot({ path: path.join(repo, 'docs', `screenshot-${name}.png`), scale: 'css' });
-}
-
-// Opens or closes the main menu's panel (the menu ignores a second press within 0.3 s).
-async function setMenu(page, open) {
-  const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
-  for (let i = 0; i < 6 && ((await page.locator(panel).count()) > 0) !== open; i++) {
-    await clickPath(page, 'ShrinkMenu_InfoWin/ShrinkBtn');
-    await until(async () => ((await page.locator(panel).count()) > 0) === open, 'the menu to toggle', 600).catch(() => {});
-  }
-  assert(((await page.locator(panel).count()) > 0) === open, `the menu does not ${open ? 'open' : 'close'}`);
-}
-
-// The tutorial's mask lets only its highlighted control be used, world taps included. The cases
-// after the menu need the rest of the screen, so they end the tutorial with the dev request.
-async function endTutorial(game, page) {
-  const snap = await game.snapshot();
-  if (!(snap.windows || []).some((w) => w.layer >= 50)) return;
-  await game.api('POST', '/api/dev/set', { field: 'OpenGuide', value: 0 });
-  await until(async () => (await page.locator('.guide').count()) === 0, 'the tutorial mask to go');
+  await page.screenshot({ path: path.join(pictures, `screenshot-${name}.png`), scale: 'css' });
 }
 
 main().then((code) => process.exit(code), (e) => {

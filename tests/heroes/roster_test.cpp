@@ -67,7 +67,8 @@ TEST_F(RosterTest, TheRosterHoldsEveryHeroButListsOnlyOwnedOnesAndHeldShards) {
   press("Card_InfoWin/ChipsContent/0/Current_ClikBtn");
   EXPECT_TRUE(shown("Information_Chip_InfoWin"));
   EXPECT_EQ(text("Information_Chip_InfoWin/Concontent"), chip(8001).Concontent);
-  press("Card_InfoWin/CloseBtn");
+  // The chip detail covers the card window; whatever closes the card window closes it too.
+  pf().ui.find("Card_InfoWin/CloseBtn")->press();
   EXPECT_FALSE(shown("Card_InfoWin"));
   EXPECT_FALSE(shown("Information_Chip_InfoWin"));
 }
@@ -155,6 +156,7 @@ TEST_F(RosterTest, PricesAreOneHundredAndNineHundredDiamonds) {
   EXPECT_EQ(text("Tip/Content"), "钻石不足！");
   EXPECT_EQ(gp().Diamond(), 99);
   EXPECT_FALSE(shown("RecruitConfirm_InfoWin/OneRecruitTrans"));
+  press("Tip/CloseBtn");
 
   give_diamonds(100);
   press("RecruitConfirm_InfoWin/Cost2000Btn");
@@ -165,15 +167,35 @@ TEST_F(RosterTest, PricesAreOneHundredAndNineHundredDiamonds) {
   EXPECT_FALSE(shown("RecruitConfirm_InfoWin/OneRecruitTrans"));
 
   give_diamonds(899);
-  im().tip->Hide();
   press("RecruitConfirm_InfoWin/Cost20000Btn");
   EXPECT_EQ(text("Tip/Content"), "钻石不足！");
   EXPECT_EQ(gp().Diamond(), 899);
   EXPECT_FALSE(shown("Recruit_InfoWin"));
+  press("Tip/CloseBtn");
   give_diamonds(900);
   press("RecruitConfirm_InfoWin/Cost20000Btn");
   EXPECT_EQ(gp().Diamond(), 0);
   EXPECT_EQ(recruit().Recruit_LS.size(), 10u);
+}
+
+TEST_F(RosterTest, NothingUnderTheTenDrawWindowCanBePressed) {
+  press("ShrinkMenu_InfoWin/Recruit_Btn");
+  give_diamonds(1000);
+  press("RecruitConfirm_InfoWin/Cost20000Btn");
+  ASSERT_TRUE(shown("Recruit_InfoWin"));
+  // The single draw and the menu lie under the pop-up, as out of reach as for a tap.
+  for (auto* path : {"RecruitConfirm_InfoWin/Cost2000Btn", "ShrinkMenu_InfoWin/ShrinkBtn"}) {
+    auto r = game->press(path);
+    EXPECT_EQ(r.status, 409) << path;
+    EXPECT_EQ(r.body.value("error", ""), "covered by Recruit_InfoWin") << path;
+  }
+  EXPECT_EQ(gp().Diamond(), 100);
+  EXPECT_TRUE(shown("Recruit_InfoWin"));
+  // Once the draws are shown and the pop-up closed, the menu answers again.
+  advance(10);
+  press("Recruit_InfoWin/CloseBtn");
+  press("RecruitConfirm_InfoWin/CloseBtn");
+  press("ShrinkMenu_InfoWin/ShrinkBtn");
 }
 
 TEST_F(RosterTest, TheGradeDieChoosesThePool) {
@@ -306,6 +328,7 @@ TEST_F(RosterTest, HeroesAndShardsComeBackFromTheSaveWithTheLaterRecruits) {
   staff(205).Weapon = worn;
   chip(8003).Chips_Count = 12;
   game->tap_object("save_npc");
+  press("Tip/CloseBtn");
   commit();
   // After the save: a recruit writes both keys at once.
   press("ShrinkMenu_InfoWin/Recruit_Btn");

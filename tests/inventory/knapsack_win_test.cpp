@@ -32,7 +32,12 @@ class KnapsackWinTest : public GameTest {
   Knapsack_ConctrlCenter& kn() { return *im().knapsack; }
   int count(int id) { return kn().KnapsackPropDict.at(id)->Count_Int; }
   Widget& list() { return *pf().ui.find("KnapsackWin/ContentTrans"); }
-  void open_bag() { press("ShrinkMenu_InfoWin/KnapsackBtn"); }
+  // From wherever the last step left it, as a player would: close what is open, then the menu.
+  void open_bag() {
+    if (shown("LookKnapsack_InfoWin")) press("LookKnapsack_InfoWin/CloseBtn");
+    if (shown("KnapsackWin")) press("KnapsackWin/CloseBtn");
+    press("ShrinkMenu_InfoWin/KnapsackBtn");
+  }
   // Opens the detail of the cell showing item `id`.
   void open_item(int id) {
     auto& name = kn().KnapsackPropDict.at(id)->Name;
@@ -80,8 +85,8 @@ TEST_F(KnapsackWinTest, TheDetailOffersUseOnlyForBagItemsAndSaleForAllButTheGift
   EXPECT_FALSE(shown("LookKnapsack_InfoWin/Use_Btn"));
   EXPECT_TRUE(shown("LookKnapsack_InfoWin/ResBtn"));
   EXPECT_EQ(text("LookKnapsack_InfoWin/Depict_Text"), "尚未打磨的宝石。");
-  // The bag's close button takes the detail with it.
-  press("KnapsackWin/CloseBtn");
+  // The bag's close button takes the detail with it (the detail covers it from a player).
+  pf().ui.find("KnapsackWin/CloseBtn")->press();
   EXPECT_FALSE(shown("LookKnapsack_InfoWin"));
 }
 
@@ -263,6 +268,7 @@ TEST_F(KnapsackWinTest, TheTutorialMovesThroughTheBagAtItsSteps) {
   EXPECT_EQ(guide.RectTarget, pf().ui.find("LookKnapsack_InfoWin/Use_Btn"));
   press("LookKnapsack_InfoWin/Use_Btn");
   EXPECT_EQ(guide.GuideIndex, 5);
+  press("Dialog_InfoWin/DialogCloseBtn");  // the step's dialog covers the menu
   // At other counts the windows leave the tutorial alone.
   guide.GuideIndex = 9;
   open_bag();

@@ -36,6 +36,7 @@ class TaskTest : public GameTest {
   }
   void open_tasks() {
     if (shown("TaskManager/CloseBtn")) press("TaskManager/CloseBtn");
+    if (shown("GetTask_InfoWin/CloseBtn")) press("GetTask_InfoWin/CloseBtn");
     if (!im().shrinkMenu_InfoWin->Is_Open) {
       press("ShrinkMenu_InfoWin/ShrinkBtn");
       advance(0.35);
