@@ -162,17 +162,21 @@ const STATES = [
       await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
       await sleep(200);
     }
+    // The levels' own dialogs (the tasks open at 2 ...) cover the bar: each is closed as a player would.
+    const closeDialogs = async () => {
+      for (let i = 0; i < 20 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); i++) {
+        await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
+        await sleep(50);
+      }
+    };
     for (let i = 0; i < 30; i++) {
+      await closeDialogs();
       await game.devSet('Current_Exp', 9999999);
       await game.press('GamePlayer_InfoWin/UpLevelBtn');
       await game.press('GamePlayer_InfoWin/EnterUpBtn');
     }
     await game.devSet('OpenGuide', 0);
-    // The levels' own dialogs (the tasks open at 2 ...), each closed as a player would.
-    for (let i = 0; i < 20 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); i++) {
-      await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
-      await sleep(100);
-    }
+    await closeDialogs();
     await game.devSet('Glod', 900000);
     await game.devSet('Diamond', 9000);
     await game.api('POST', '/api/dev/give', { id: 2428, count: 5 });
