@@ -89,7 +89,7 @@ Fight::Fight(InstanceManager& im, BattlePlaces& places)
     w->set_active(false);
   root.set_active(false);
   FriendOperate_Num = -1;
-  AutoFight_State = -1;
+  AutoFight_State = NoBattle;
 }
 
 Fight::~Fight() { pf.scheduler.cancel_owner(this); }
@@ -133,8 +133,8 @@ void Fight::StartFight() {
   im.battleGrid->Init_Default();
   battleOn_ = true;
   Is_AnimClassPlay = false;
-  AutoFight_State = 0;
-  FifhtState = 1;
+  AutoFight_State = ByHand;
+  FifhtState = Fighting;
   root.set_active(true);
   im.battleGrid->ShowPanels(true);
   HelpTrans.set_active(true);
@@ -271,7 +271,7 @@ void Fight::rebuild_live() {
 // ---- action phase ----
 
 void Fight::PlayAnim() {
-  if (FifhtState != 1) return;
+  if (FifhtState != Fighting) return;
   MaskTrans.set_active(true);
   play_next();
 }
@@ -308,7 +308,7 @@ void Fight::wait_action() {
   auto it = std::find(AnimClassList.begin(), AnimClassList.end(), a);
   if (it != AnimClassList.end()) AnimClassList.erase(it);
   Check_LoseOrWin();
-  if (FifhtState != 1) {
+  if (FifhtState != Fighting) {
     end_action_phase();
     return;
   }
@@ -318,7 +318,7 @@ void Fight::wait_action() {
 void Fight::end_action_phase() {
   pf.scheduler.after(this, kMaskDelay, [this] {
     MaskTrans.set_active(false);
-    if (FifhtState == 1) ExecuteAllBuff();
+    if (FifhtState == Fighting) ExecuteAllBuff();
   });
 }
 
@@ -343,7 +343,7 @@ void Fight::count_buffs() {
     if (u->buff_Manager->SurplusNum == 0) ++ClearBuffNum;
   if (ClearBuffNum == static_cast<int>(All_LiveStaffList.size())) {
     Check_LoseOrWin();
-    if (FifhtState == 1) Next_HuiHe();
+    if (FifhtState == Fighting) Next_HuiHe();
     return;
   }
   ClearBuffNum = 0;
@@ -391,7 +391,7 @@ void Fight::NextRound() {
 void Fight::Check_LoseOrWin() {
   rebuild_live();
   if (!Friend_Live.empty() && !Enemy_Live.empty()) return;
-  FifhtState = 2;
+  FifhtState = FightOver;
   // No hero standing is a defeat, also when no enemy stands either.
   std::string result = Friend_Live.empty() ? bt::Defeat : bt::Victory;
   pf.scheduler.after(this, kDecidedDelay, [this, result] { EndFight(result); }, sky::WaitKind::Real);
@@ -422,8 +422,8 @@ void Fight::IntFightScence() {
   stop_input();
   im.fightAnim->Stop();
   SetFightScence("");
-  FifhtState = 2;
-  AutoFight_State = 0;
+  FifhtState = FightOver;
+  AutoFight_State = ByHand;
   Is_AnimClassPlay = true;
   huihe_Time = 1;
   for (auto* w : {&HelpTrans, &HuiHeText, &ExitAutoBtn, &SkillTrans, &EscapeBtn, &AutoBtn, &PropBtn, &ExitSkillBtn,

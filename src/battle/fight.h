@@ -92,8 +92,10 @@ class Fight {
   StaffPropList Enemy_Live;
   std::vector<std::shared_ptr<BattleAnimClass>> AnimClassList;
   int huihe_Time = 1;
-  int AutoFight_State = -1;
-  int FifhtState = 2;
+  enum AutoFightState : int { NoBattle = -1, ByHand = 0, OnAuto = 1 };
+  enum FightState : int { Fighting = 1, FightOver = 2 };
+  AutoFightState AutoFight_State = NoBattle;
+  FightState FifhtState = FightOver;
   bool Is_AnimClassPlay = false;
   int ClearBuffNum = 0;
 

@@ -40,7 +40,7 @@ void Fight::PlayerSkill_UI() {
   if (actMarked_) actMarked_->UiFollow->ActMark.set_active(false);
   actMarked_ = nullptr;
   auto* hero = first_waiting();
-  if (FriendOperate_Num <= 0 || AutoFight_State != 0 || !hero) {
+  if (FriendOperate_Num <= 0 || AutoFight_State != ByHand || !hero) {
     EscapeBtn.set_active(false);
     SkillTrans.set_active(false);
     AutoBtn.set_active(false);
@@ -133,7 +133,7 @@ void Fight::ExitProp() {
 }
 
 void Fight::NextAutoFight() {
-  AutoFight_State = 1;
+  AutoFight_State = OnAuto;
   ExitAutoBtn.set_active(true);
   AutoBtn.set_active(false);
   CloseSelectTrans();
@@ -143,7 +143,7 @@ void Fight::NextAutoFight() {
 }
 
 void Fight::NextExitAutoFight() {
-  AutoFight_State = 0;
+  AutoFight_State = ByHand;
   ExitAutoBtn.set_active(false);
 }
 
@@ -200,7 +200,7 @@ std::shared_ptr<BattleAnimClass> Fight::make_action(StaffProp* actor, StaffProp*
 
 void Fight::ChooseTarget(StaffProp& unit) {
   auto* hero = first_waiting();
-  if (!TakesInput() || FifhtState != 1 || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
+  if (!TakesInput() || FifhtState != Fighting || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
   if (BC_Attacktype == bt::UseItem && CurrentKnapsack) {
     // The item chosen may have been used up since its window opened.
     auto& items = im.knapsack->KnapsackPropDict;
@@ -248,7 +248,7 @@ void Fight::StartAnim() {
 
 void Fight::Leftover_Prop() {
   PlayerSkill_UI();
-  if (AutoFight_State != 1) return;
+  if (AutoFight_State != OnAuto) return;
   for (auto* hero : Friend_OperateList) {
     if (!hero->current_NormalAttack) continue;
     BC_SkillName = hero->current_NormalAttack->Skill_Name;

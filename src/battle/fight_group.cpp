@@ -49,11 +49,11 @@ void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
     auto& roster = im.card_InfoWin->StaffClassDict;
     auto it = roster.find(Key);
     if (it != roster.end()) {
-      it->second->State = 0;
+      it->second->State = StaffClass::Free;
       it->second->VecInt = 0;
     }
   }
-  hero->State = 1;
+  hero->State = StaffClass::InFormation;
   hero->VecInt = GridNumber;
   Key = hero->Id;
   CurrentSc = hero;
@@ -61,7 +61,7 @@ void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
 }
 
 void FightGroup_Grid::ClickRemoveBtn() {
-  if (CurrentSc) CurrentSc->State = 0;  // VecInt stays as it was
+  if (CurrentSc) CurrentSc->State = StaffClass::Free;  // VecInt stays as it was
   Key = -1;
   CurrentSc.reset();
   Redraw();

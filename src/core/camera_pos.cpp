@@ -91,7 +91,6 @@ void CameraPos::side_windows(bool menu, bool player, bool time) {
 void CameraPos::SetKingCityPos() {
   enter(KingCity, KingCity);
   side_windows(true, true, true);
-  sky::hooks::close_zone_time(im);
 }
 
 void CameraPos::SetBulidPos() {
@@ -119,7 +118,6 @@ void CameraPos::SetZone(const ZoneClass& zc) {
 void CameraPos::SetMiningCavePos() {
   enter(MiningCave, MiningCave);
   side_windows(false, false, false);
-  sky::hooks::show_mining_cave(im);
 }
 
 void CameraPos::SetFightPos() {

@@ -6,8 +6,6 @@
 #include "core/guide_controller.h"
 #include "core/shrink_menu.h"
 #include "core/game_player.h"
-#include "heroes/card_info_win.h"
-#include "inventory/knapsack.h"
 
 Dialog_InfoWin::Dialog_InfoWin(InstanceManager& im)
     : WindowBase(im, "Dialog_InfoWin", sky::Layer::Message),
@@ -39,30 +37,22 @@ void Help_ConctrlCenter::ShowDialog(int id) {
 }
 
 void Help_ConctrlCenter::HideDialog() {
-  auto& kn = *im.knapsack;
   auto* guide = im.guideController;
-  switch (im.dialog_InfoWin->CurrentID) {
+  int id = im.dialog_InfoWin->CurrentID;
+  if (auto it = gifts_.find(id); it != gifts_.end())
+    for (auto& gift : it->second) gift();
+  switch (id) {
     case 90001:
-      kn.AddKnapsackList(2062, 1);
       guide->SetGuideStep(&im.shrinkMenu_InfoWin->ShrinkBtn, 1);
       break;
     case 90002:
-      if (im.card_InfoWin) {
-        auto& roster = im.card_InfoWin->StaffClassDict;
-        if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
-        else spdlog::error("dialog 90002: the roster has no hero 210");
-      }
       guide->SetGuideStep(&im.shrinkMenu_InfoWin->ViewCardBtn, 6);
       break;
     case 90003:
-      kn.AddKnapsackList(2428, 10);
       guide->SetGuideStep(&im.shrinkMenu_InfoWin->KnapsackBtn, 13);
       break;
     case 90004:
       guide->SetGuideStep(&im.gamePlayer_InfoWin->UpLevelBtn, 17);
-      break;
-    case 90005:
-      for (int id : {2019, 2029, 2045}) kn.AddKnapsackList(id, 100);
       break;
     default:
       break;

@@ -1,6 +1,9 @@
 #pragma once
 // Tutorial dialogs (closing one hands out its gift) and the help panels inside windows.
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/window_base.h"
 
@@ -20,11 +23,15 @@ class Help_ConctrlCenter {
   explicit Help_ConctrlCenter(InstanceManager& im);
   void ShowDialog(int id);
   void HideDialog();
+  // What closing dialog `id` hands out (items, a hero), before the tutorial moves on. Registered
+  // when the game is assembled.
+  void OnClosed(int id, std::function<void()> gift) { gifts_[id].push_back(std::move(gift)); }
 
   sky::Widget& DialogCloseBtn;
 
  private:
   InstanceManager& im;
+  std::map<int, std::vector<std::function<void()>>> gifts_;
 };
 
 // A help button inside a window that opens and closes its own text panel.

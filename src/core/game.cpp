@@ -19,10 +19,15 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
+#include "inventory/knapsack_win.h"
 #include "kingdom/get_fish.h"
+#include "kingdom/land_control.h"
 #include "tasks/task_manager.h"
+#include "world/transfer.h"
+#include "world/world_map.h"
 #include "world/world_module.h"
 
 namespace sky {
@@ -146,6 +151,29 @@ Game::Game(GameOptions options)
   im.gameMain_InfoWin = p.gameMain.get();
   p.battle = std::make_unique<BattleModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+
+  // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
+  // the parts built above.
+  auto& help = *p.help;
+  help.OnClosed(90001, [&im] { im.knapsack->AddKnapsackList(2062, 1); });
+  help.OnClosed(90002, [&im] {
+    auto& roster = im.card_InfoWin->StaffClassDict;
+    if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
+    else spdlog::error("dialog 90002: the roster has no hero 210");
+  });
+  help.OnClosed(90003, [&im] { im.knapsack->AddKnapsackList(2428, 10); });
+  help.OnClosed(90005, [&im] {
+    for (int id : {2019, 2029, 2045}) im.knapsack->AddKnapsackList(id, 100);
+  });
+  auto& guide = *p.guide;
+  guide.OnStep(5, [&im] { im.knapsackWin->Hide(); });
+  guide.OnStep(12, [&im] { im.card_InfoWin->Hide(); });
+  guide.OnStep(16, [&im] { im.knapsackWin->Hide(); });
+  guide.OnStep(23, [&im] { im.transfer_InfoWin->Show(); });
+  guide.OnStep(25, [&im] { im.worldMapConfirm_InfoWin->GuideShow(); });
+  im.sceneHooks.open_land_click = [&im] { im.land_ConctrlCenter->OpenLandClick(); };
+  im.sceneHooks.monitor_task = [&im](const std::string& type, int id) { im.taskManager->MonitorTask(type, id); };
+  im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
 
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });

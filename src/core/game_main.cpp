@@ -8,6 +8,7 @@
 #include "core/game_save.h"
 #include "core/game_set.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/shrink_menu.h"
 #include "core/time_and_weather.h"
 
@@ -38,7 +39,7 @@ void GameMain_InfoWin::InitGameScence() {
   auto& set = *im.gameSet_InfoWin;
   int rate = 60;
   try {
-    if (pf.save.has("游戏帧率")) rate = pf.save.get_int("游戏帧率");
+    if (pf.save.has(sky::save_key::FrameRate)) rate = pf.save.get_int(sky::save_key::FrameRate);
   } catch (const sky::SaveStoreError& e) {
     // A damaged save is reported when the player tries to continue; the title still comes up.
     spdlog::warn("{}", e.what());
@@ -90,7 +91,7 @@ void GameMain_InfoWin::ClikContinueGame() {
   if (started_) return;
   bool saved = false;
   try {
-    saved = pf.save.has("保存游戏");
+    saved = pf.save.has(sky::save_key::Saved);
   } catch (const sky::SaveStoreError& e) {
     spdlog::error("{}", e.what());
     im.tip->ShowContent("存档文件已损坏，无法继续游戏!");

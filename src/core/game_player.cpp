@@ -12,9 +12,9 @@
 #include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/shrink_menu.h"
 #include "core/texts.h"
-#include "tasks/task_manager.h"
 
 // ---- status window ----
 
@@ -49,7 +49,13 @@ GamePlayer_InfoWin::GamePlayer_InfoWin(InstanceManager& im)
     UpLevelTipTrans.set_active(true);
     this->im.guideController->SetGuideStep(&EnterUpBtn, 18);
   });
+  // The status bar shows the purse: it redraws whenever the purse changes.
+  im.events.subscribe<sky::GoldChanged>(this, [this](const sky::GoldChanged&) { UpdateGlodUI(); });
+  im.events.subscribe<sky::DiamondChanged>(this, [this](const sky::DiamondChanged&) { UpdateDiamondUI(); });
+  im.events.subscribe<sky::StaminaChanged>(this, [this](const sky::StaminaChanged&) { UpdateStaminaUI(); });
 }
+
+GamePlayer_InfoWin::~GamePlayer_InfoWin() { im.events.unsubscribe(this); }
 
 void GamePlayer_InfoWin::UpdateGlodUI() { GlodText.set_text(std::to_string(im.gamePlayer_ControlCenter->glod)); }
 void GamePlayer_InfoWin::UpdateDiamondUI() { DiamondText.set_text(std::to_string(im.gamePlayer_ControlCenter->diamond)); }
@@ -109,23 +115,23 @@ GamePlayer_ControlCenter::GamePlayer_ControlCenter(InstanceManager& im) : im(im)
 
 void GamePlayer_ControlCenter::Glod(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != glod) im.platform.save.set_int("金币", v);
+  if (v != glod) im.platform.save.set_int(sky::save_key::Glod, v);
   glod = v;
-  im.gamePlayer_InfoWin->UpdateGlodUI();
+  im.events.emit(sky::GoldChanged{glod});
 }
 
 void GamePlayer_ControlCenter::Diamond(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != diamond) im.platform.save.set_int("钻石", v);
+  if (v != diamond) im.platform.save.set_int(sky::save_key::Diamond, v);
   diamond = v;
-  im.gamePlayer_InfoWin->UpdateDiamondUI();
+  im.events.emit(sky::DiamondChanged{diamond});
 }
 
 void GamePlayer_ControlCenter::Stamina(int v) {
   // Written at once on every change (an unchanged value would only make an empty commit).
-  if (v != stamina) im.platform.save.set_int("体力", v);
+  if (v != stamina) im.platform.save.set_int(sky::save_key::Stamina, v);
   stamina = v;
-  im.gamePlayer_InfoWin->UpdateStaminaUI();
+  im.events.emit(sky::StaminaChanged{stamina});
 }
 
 void GamePlayer_ControlCenter::AddStamina(int num) {
@@ -168,10 +174,8 @@ void GamePlayer_ControlCenter::UpPlayerLevel() {
   UnLockMenu(player_Level);
   RefreshLevelLine();
   if (im.game_Save) im.game_Save->SaveGamePlayerInfo();
-  if (player_Level == 2) {
-    im.taskManager->AddTask(20001);
-    im.help_ConctrlCenter->ShowDialog(90005);
-  }
+  im.events.emit(sky::LevelUp{player_Level});
+  if (player_Level == 2) im.help_ConctrlCenter->ShowDialog(90005);
 }
 
 void GamePlayer_ControlCenter::unlock(sky::Widget* button) {

@@ -17,6 +17,7 @@ inline int add_capped(int a, std::int64_t b) {
 class GamePlayer_InfoWin : public sky::WindowBase {
  public:
   explicit GamePlayer_InfoWin(InstanceManager& im);
+  ~GamePlayer_InfoWin() override;
   void UpdateGlodUI();
   void UpdateDiamondUI();
   void UpdateStaminaUI();

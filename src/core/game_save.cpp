@@ -12,6 +12,7 @@
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
@@ -21,6 +22,7 @@
 
 namespace {
 using nlohmann::json;
+namespace save_key = sky::save_key;
 
 // Layout names of the stored collections.
 constexpr const char* kEquipList = "EquipList";
@@ -134,11 +136,13 @@ std::vector<std::shared_ptr<T>> list_from_text(const std::string& text, const ch
 // missing means the file was damaged (a save is written in one transaction), so the continue is
 // refused rather than starting with that part empty.
 std::vector<const char*> required_keys(InstanceManager& im) {
-  std::vector<const char*> keys = {"装备", "装备Key", "宝石", "物品", "藏宝图", "游戏时间", "任务列表", "玩家等级",
-                                   "玩家当前经验值", "玩家最大经验值", "玩家名字", "金币", "钻石", "体力", "新手指引"};
-  if (im.card_InfoWin) keys.insert(keys.end(), {"英雄", "英雄碎片"});
-  if (im.land_ConctrlCenter) keys.insert(keys.end(), {"土地数量", "土地", "建筑属性"});
-  if (im.fightGroup_InfoWin) keys.push_back("战斗队列");
+  std::vector<const char*> keys = {
+      save_key::Equips,     save_key::EquipsKey, save_key::Gems,        save_key::Items,      save_key::TreasureMaps,
+      save_key::Clock,      save_key::Tasks,     save_key::PlayerLevel, save_key::CurrentExp, save_key::MaxExp,
+      save_key::PlayerName, save_key::Glod,      save_key::Diamond,     save_key::Stamina,    save_key::Guide};
+  if (im.card_InfoWin) keys.insert(keys.end(), {save_key::Heroes, save_key::HeroChips});
+  if (im.land_ConctrlCenter) keys.insert(keys.end(), {save_key::GroundCount, save_key::Grounds, save_key::Buildings});
+  if (im.fightGroup_InfoWin) keys.push_back(save_key::Formation);
   return keys;
 }
 
@@ -186,12 +190,9 @@ void Game_Save::write_sections() {
   SaveTreasureMap();
   SaveGrounds();
   SaveFightGroup();
-  SaveMarket();
   SaveGameTime();
   SaveTaskList();
-  SaveArrestList();
   SaveGamePlayerInfo();
-  SavePracticeClass();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
 }
@@ -222,28 +223,23 @@ void Game_Save::put(const char* key, const char* type, std::string json) {
 
 void Game_Save::JudgeSaveGame() {
   Is_Save = true;
-  im.platform.save.set_bool("保存游戏", true);
+  im.platform.save.set_bool(save_key::Saved, true);
 }
 
-// The market, wanted list and practice are saved by their own
-// parts of the game, which join the registry with them.
 // The formation: cell number → the hero standing there (occupied cells only).
 void Game_Save::SaveFightGroup() {
   if (!im.fightGroup_InfoWin) return;
-  put("战斗队列", kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
+  put(save_key::Formation, kFightGroupMap, map_to_text(im.fightGroup_InfoWin->StandingHeroes()));
 }
-void Game_Save::SaveMarket() {}
-void Game_Save::SaveArrestList() {}
-void Game_Save::SavePracticeClass() {}
 
 void Game_Save::SaveCardStaffClass() {
   if (!im.card_InfoWin) return;
-  put("英雄", kStaffMap, map_to_text(im.card_InfoWin->StaffClassDict));
+  put(save_key::Heroes, kStaffMap, map_to_text(im.card_InfoWin->StaffClassDict));
 }
 
 void Game_Save::SaveStaffChipClass() {
   if (!im.card_InfoWin) return;
-  put("英雄碎片", kStaffChipMap, map_to_text(im.card_InfoWin->StaffChip_Save));
+  put(save_key::HeroChips, kStaffChipMap, map_to_text(im.card_InfoWin->StaffChip_Save));
 }
 
 void Game_Save::SaveGrounds() {
@@ -251,30 +247,32 @@ void Game_Save::SaveGrounds() {
 }
 
 void Game_Save::SaveEquipClass() {
-  put("装备", kEquipList, list_to_text(im.knapsack->EquipList));
-  put("装备Key", "long", std::to_string(im.knapsack->EquipsKey()));
+  put(save_key::Equips, kEquipList, list_to_text(im.knapsack->EquipList));
+  put(save_key::EquipsKey, "long", std::to_string(im.knapsack->EquipsKey()));
 }
 
-void Game_Save::SaveGemClass() { put("宝石", kGemsMap, map_to_text(im.knapsack->KnapsackGemsDict)); }
+void Game_Save::SaveGemClass() { put(save_key::Gems, kGemsMap, map_to_text(im.knapsack->KnapsackGemsDict)); }
 
-void Game_Save::SaveKnapsackClass() { put("物品", kItemMap, map_to_text(im.knapsack->KnapsackPropDict)); }
+void Game_Save::SaveKnapsackClass() { put(save_key::Items, kItemMap, map_to_text(im.knapsack->KnapsackPropDict)); }
 
-void Game_Save::SaveTreasureMap() { put("藏宝图", kTreasureList, list_to_text(im.knapsack->TreasureMapList)); }
+void Game_Save::SaveTreasureMap() {
+  put(save_key::TreasureMaps, kTreasureList, list_to_text(im.knapsack->TreasureMapList));
+}
 
 void Game_Save::SaveGameTime() {
   auto& t = *im.timeAndWeather;
-  put("游戏时间", kClock,
+  put(save_key::Clock, kClock,
       json_text({{"Second", t.Second}, {"Minute", t.Minute}, {"Hour", t.Hour}, {"Day", t.Day}, {"Is_OpenTime", t.Is_OpenTime}}));
 }
 
-void Game_Save::SaveTaskList() { put("任务列表", kTaskList, list_to_text(im.taskManager->SaveTaskList)); }
+void Game_Save::SaveTaskList() { put(save_key::Tasks, kTaskList, list_to_text(im.taskManager->SaveTaskList)); }
 
 void Game_Save::SaveGamePlayerInfo() {
   auto& gp = *im.gamePlayer_ControlCenter;
-  put("玩家等级", "int", std::to_string(gp.player_Level));
-  put("玩家当前经验值", "int", std::to_string(gp.Current_Exp));
-  put("玩家最大经验值", "int", std::to_string(gp.Max_exp));
-  put("玩家名字", "text", json_text(im.gamePlayer_InfoWin->NameText.text()));
+  put(save_key::PlayerLevel, "int", std::to_string(gp.player_Level));
+  put(save_key::CurrentExp, "int", std::to_string(gp.Current_Exp));
+  put(save_key::MaxExp, "int", std::to_string(gp.Max_exp));
+  put(save_key::PlayerName, "text", json_text(im.gamePlayer_InfoWin->NameText.text()));
 }
 
 // The purse keys are written by the purse itself on every change; here only the full save
@@ -282,12 +280,14 @@ void Game_Save::SaveGamePlayerInfo() {
 void Game_Save::SaveGlodAndDiamond() {
   auto& s = im.platform.save;
   auto& gp = *im.gamePlayer_ControlCenter;
-  s.set_int("金币", gp.glod);
-  s.set_int("钻石", gp.diamond);
-  s.set_int("体力", gp.stamina);
+  s.set_int(save_key::Glod, gp.glod);
+  s.set_int(save_key::Diamond, gp.diamond);
+  s.set_int(save_key::Stamina, gp.stamina);
 }
 
-void Game_Save::SaveHelpConctrlCenter() { put("新手指引", "bool", im.guideController->OpenGuide ? "true" : "false"); }
+void Game_Save::SaveHelpConctrlCenter() {
+  put(save_key::Guide, "bool", im.guideController->OpenGuide ? "true" : "false");
+}
 
 // ---- load ----
 
@@ -324,38 +324,42 @@ bool Game_Load::ReadSave(std::string& problem) {
     auto opt_int = [&](const char* key, std::optional<int>& out) {
       if (s.has(key)) out = s.get_int(key);
     };
-    if (auto* t = rows.text("英雄", kStaffMap)) r->heroes = map_from_text<StaffClass>(*t, "英雄");
-    if (auto* t = rows.text("英雄碎片", kStaffChipMap)) r->chips = map_from_text<StaffChipClass>(*t, "英雄碎片");
-    if (auto* t = rows.text("装备", kEquipList)) r->equips = list_from_text<EquipClass>(*t, "装备");
-    if (s.has("装备Key")) r->equipKey = s.get_long("装备Key");
-    if (auto* t = rows.text("宝石", kGemsMap)) r->gems = map_from_text<GemsClass>(*t, "宝石");
-    if (auto* t = rows.text("物品", kItemMap)) r->items = map_from_text<KnapsackClass>(*t, "物品");
-    if (auto* t = rows.text("藏宝图", kTreasureList)) r->maps = list_from_text<TreasureMapClass>(*t, "藏宝图");
-    if (s.has("游戏时间")) {
-      auto c = s.get_json("游戏时间", kClock);
+    if (auto* t = rows.text(save_key::Heroes, kStaffMap)) r->heroes = map_from_text<StaffClass>(*t, save_key::Heroes);
+    if (auto* t = rows.text(save_key::HeroChips, kStaffChipMap))
+      r->chips = map_from_text<StaffChipClass>(*t, save_key::HeroChips);
+    if (auto* t = rows.text(save_key::Equips, kEquipList))
+      r->equips = list_from_text<EquipClass>(*t, save_key::Equips);
+    if (s.has(save_key::EquipsKey)) r->equipKey = s.get_long(save_key::EquipsKey);
+    if (auto* t = rows.text(save_key::Gems, kGemsMap)) r->gems = map_from_text<GemsClass>(*t, save_key::Gems);
+    if (auto* t = rows.text(save_key::Items, kItemMap)) r->items = map_from_text<KnapsackClass>(*t, save_key::Items);
+    if (auto* t = rows.text(save_key::TreasureMaps, kTreasureList))
+      r->maps = list_from_text<TreasureMapClass>(*t, save_key::TreasureMaps);
+    if (s.has(save_key::Clock)) {
+      auto c = s.get_json(save_key::Clock, kClock);
       // A reading the clock could never show is damage, not a time to go on from.
       for (auto [f, max] : {std::pair{"Second", 59}, {"Minute", 59}, {"Hour", 23}, {"Day", INT32_MAX - 1}}) {
-        if (!c.contains(f) || !c[f].is_number_integer()) throw sky::SaveFormatError(std::string("save key \"游戏时间\" has no ") + f);
+        if (!c.contains(f) || !c[f].is_number_integer())
+          throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has no " + f);
         if (c[f].get<std::int64_t>() < 0 || c[f].get<std::int64_t>() > max)
-          throw sky::SaveFormatError(std::string("save key \"游戏时间\" has ") + f + " out of range");
+          throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has " + f + " out of range");
       }
       if (!c.contains("Is_OpenTime") || !c["Is_OpenTime"].is_boolean())
-        throw sky::SaveFormatError("save key \"游戏时间\" has no Is_OpenTime");
+        throw sky::SaveFormatError(std::string("save key \"") + save_key::Clock + "\" has no Is_OpenTime");
       r->clock = c;
     }
-    if (auto* t = rows.text("任务列表", kTaskList)) r->tasks = list_from_text<TaskClass>(*t, "任务列表");
-    opt_int("玩家等级", r->level);
-    opt_int("玩家当前经验值", r->currentExp);
-    opt_int("玩家最大经验值", r->maxExp);
-    if (s.has("玩家名字")) r->name = s.get_text("玩家名字");
-    opt_int("金币", r->glod);
-    opt_int("钻石", r->diamond);
-    opt_int("体力", r->stamina);
-    if (s.has("新手指引")) r->guide = s.get_bool("新手指引");
+    if (auto* t = rows.text(save_key::Tasks, kTaskList)) r->tasks = list_from_text<TaskClass>(*t, save_key::Tasks);
+    opt_int(save_key::PlayerLevel, r->level);
+    opt_int(save_key::CurrentExp, r->currentExp);
+    opt_int(save_key::MaxExp, r->maxExp);
+    if (s.has(save_key::PlayerName)) r->name = s.get_text(save_key::PlayerName);
+    opt_int(save_key::Glod, r->glod);
+    opt_int(save_key::Diamond, r->diamond);
+    opt_int(save_key::Stamina, r->stamina);
+    if (s.has(save_key::Guide)) r->guide = s.get_bool(save_key::Guide);
     if (im.land_ConctrlCenter) r->land = sky::read_land(s);
-    if (auto* t = rows.text("战斗队列", kFightGroupMap)) {
+    if (auto* t = rows.text(save_key::Formation, kFightGroupMap)) {
       std::map<int, int> cells;
-      for (auto& [cell, hero] : map_from_text<StaffClass>(*t, "战斗队列"))
+      for (auto& [cell, hero] : map_from_text<StaffClass>(*t, save_key::Formation))
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }
@@ -384,12 +388,9 @@ void Game_Load::LoadGame() {
   LoadTreasureMapClass();
   LoadGrounds();
   LoadFightGroup();
-  LoadMarket();
   LoadGameTime();
   LoadTaskListClass();
-  LoadArrestList();
   LoadGamePlayerInfo();
-  LoadPracticeClass();
   LoadHelpConctrlCenter();
   // The land and the roster may have been stored at different moments.
   sky::settle_workers(im);
@@ -401,11 +402,6 @@ void Game_Load::LoadFightGroup() {
   if (!read_->formation || !im.fightGroup_InfoWin || !im.card_InfoWin) return;
   im.fightGroup_InfoWin->LoadGroup(*read_->formation);
 }
-
-// Loaded by their own parts of the game, as their saves are.
-void Game_Load::LoadMarket() {}
-void Game_Load::LoadArrestList() {}
-void Game_Load::LoadPracticeClass() {}
 
 void Game_Load::LoadCardStaffClass() {
   if (!read_->heroes || !im.card_InfoWin) return;

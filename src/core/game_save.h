@@ -24,12 +24,9 @@ class Game_Save {
   void SaveTreasureMap();
   void SaveGrounds();
   void SaveFightGroup();
-  void SaveMarket();
   void SaveGameTime();
   void SaveTaskList();
-  void SaveArrestList();
   void SaveGamePlayerInfo();
-  void SavePracticeClass();
   void SaveGlodAndDiamond();
   void SaveHelpConctrlCenter();
 
@@ -75,12 +72,9 @@ class Game_Load {
   void LoadTreasureMapClass();
   void LoadGrounds();
   void LoadFightGroup();
-  void LoadMarket();
   void LoadGameTime();
   void LoadTaskListClass();
-  void LoadArrestList();
   void LoadGamePlayerInfo();
-  void LoadPracticeClass();
   void LoadHelpConctrlCenter();
 
  private:

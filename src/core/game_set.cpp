@@ -1,6 +1,7 @@
 #include "core/game_set.h"
 
 #include "core/messages.h"
+#include "core/save_keys.h"
 
 GameSet_InfoWin::GameSet_InfoWin(InstanceManager& im)
     : WindowBase(im, "GameSet_InfoWin", sky::Layer::Window),
@@ -41,9 +42,9 @@ void GameSet_InfoWin::SetGameFrame(bool isOn, int value) {
       if (value == 30 || value == 60) {
         pf.scheduler.set_target_frame_rate(value);
         FarmeInt = value;
-        pf.save.set_int("游戏帧率", value);
+        pf.save.set_int(sky::save_key::FrameRate, value);
       } else {
-        pf.save.set_int("游戏帧率", FarmeInt);
+        pf.save.set_int(sky::save_key::FrameRate, FarmeInt);
       }
     }
     return;

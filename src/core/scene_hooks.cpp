@@ -1,26 +1,20 @@
 #include "core/scene_hooks.h"
 
-#include "kingdom/land_control.h"
-#include "tasks/task_manager.h"
-#include "world/world_map.h"
+#include "core/instance_manager.h"
 
 namespace sky::hooks {
 
-// The zone timer and the mine-cave window join the registry with their own parts; until then
-// there is nothing to stop or show.
-void close_zone_time(InstanceManager&) {}
-void show_mining_cave(InstanceManager&) {}
-
 sky::Widget* world_map_guide_target(InstanceManager& im) {
-  return im.worldMapConfirm_InfoWin ? &im.worldMapConfirm_InfoWin->root_widget() : nullptr;
+  auto& f = im.sceneHooks.world_map_guide_target;
+  return f ? f() : nullptr;
 }
 
 void open_land_click(InstanceManager& im) {
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->OpenLandClick();
+  if (im.sceneHooks.open_land_click) im.sceneHooks.open_land_click();
 }
 
 void monitor_task(InstanceManager& im, const std::string& type, int id) {
-  if (im.taskManager) im.taskManager->MonitorTask(type, id);
+  if (im.sceneHooks.monitor_task) im.sceneHooks.monitor_task(type, id);
 }
 
 }  // namespace sky::hooks

@@ -1,19 +1,24 @@
 #pragma once
-// Calls the scene switcher makes into parts of the game that may not be assembled in this build
-// of the registry (each checks its reference first).
+// What the scene switcher and the windows ask of parts of the game they cannot see. Each part
+// fills its slot when the game is assembled; a slot left empty does nothing.
+#include <functional>
 #include <string>
 
-#include "core/instance_manager.h"
+class InstanceManager;
 
 namespace sky {
 class Widget;
-}
+
+struct SceneHooks {
+  std::function<void()> open_land_click;                         // the land takes taps while shown
+  std::function<void(const std::string&, int)> monitor_task;     // a task event: type and id
+  std::function<sky::Widget*()> world_map_guide_target;          // the tutorial's mark on the map
+};
+}  // namespace sky
 
 namespace sky::hooks {
-void close_zone_time(InstanceManager& im);
 void open_land_click(InstanceManager& im);
 void monitor_task(InstanceManager& im, const std::string& type, int id);
-void show_mining_cave(InstanceManager& im);
 // The tutorial's target when the world map is entered: the confirmation of entry 65001.
 sky::Widget* world_map_guide_target(InstanceManager& im);
 }  // namespace sky::hooks

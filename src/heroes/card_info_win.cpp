@@ -34,8 +34,8 @@ void Card_InfoGrid::UpdateShow() {
   colors.SetIcon(Icon, sky::resource_path("Icon/Staff_Icon", sc.Icon), sc.Name, sc.Color_Prop);
   NameText.set_text(colors.SetPropColor(sc.Color_Prop, sc.Name));
   LevelText.set_text(fmt::format("Lv.{}", sc.Level_Staff));
-  FightMark.set_active(sc.State == 1);
-  WorkMark.set_active(sc.State == 2);
+  FightMark.set_active(sc.State == StaffClass::InFormation);
+  WorkMark.set_active(sc.State == StaffClass::Working);
 }
 
 StaffChip_InfoGrid::StaffChip_InfoGrid(InstanceManager& im, sky::Widget& cell, std::shared_ptr<StaffChipClass> chip)
@@ -163,7 +163,7 @@ void Card_InfoWin::SelectStaff(const std::shared_ptr<StaffClass>& hero) {
   const bool picker = CurrentScene == sky::text::FormationScene || CurrentScene == sky::text::PlantScene ||
                       CurrentScene == sky::text::BreedScene;
   if (!picker) return;
-  if (hero->State == 0) {
+  if (hero->State == StaffClass::Free) {
     if (CurrentScene == sky::text::FormationScene) im.guideController->SetGuideStep(FormationGuideTarget, 22);
     auto it = pickers_.find(CurrentScene);
     if (it != pickers_.end() && it->second) it->second(hero, GroupGridNum);

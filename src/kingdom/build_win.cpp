@@ -78,7 +78,7 @@ void Build_InfoWin::CreateBiuld(const std::shared_ptr<BuildClass>& bc) {
   if (gp.Glod() < bc->Price) {
     im.tip->ShowContent(sky::text::NotEnoughGold);
   } else if (CurrentGp) {
-    CurrentGp->Ground_State(2);
+    CurrentGp->Ground_State(GroundPropers::Built);
     CurrentGp->CurrentBc(bc);
     CreatBiuldGrids(bc);
     gp.Glod(gp.Glod() - bc->Price);

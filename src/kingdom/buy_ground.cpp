@@ -33,7 +33,7 @@ void BuyGround_InfoWin::BuyGrounds() {
     sky::hooks::monitor_task(im, "其他", 200004);
     gp.Glod(gp.Glod() - price);
     ++gp.GroundCount;
-    CurrentGp->Ground_State(1);
+    CurrentGp->Ground_State(GroundPropers::Bought);
     CurrentGp->CreateLand();
     // The gold is stored at once; so is the plot it paid for.
     im.game_Save->SaveGrounds();

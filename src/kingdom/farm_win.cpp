@@ -184,17 +184,17 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
   auto& b = *Bpc;
   if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId && im.card_InfoWin) {
     auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
-    if (it != im.card_InfoWin->StaffClassDict.end()) it->second->State = 0;
+    if (it != im.card_InfoWin->StaffClassDict.end()) it->second->State = StaffClass::Free;
   }
   b.StaffId = sc->Id;
-  sc->State = 2;
+  sc->State = StaffClass::Working;
   Redraw();
   CreatMaterialDict();
 }
 
 void ProduceWindow::RemoveStaff() {
   if (!Bpc) return;
-  if (CurrentStaff) CurrentStaff->State = 0;
+  if (CurrentStaff) CurrentStaff->State = StaffClass::Free;
   Bpc->StaffId = -1;
   Redraw();
   CreatMaterialDict();

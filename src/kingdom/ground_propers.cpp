@@ -120,11 +120,12 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
   if (CurrentBpc && CurrentBpc->StaffId > 0) {
     if (auto* roster = im.card_InfoWin) {
       auto it = roster->StaffClassDict.find(CurrentBpc->StaffId);
-      if (it != roster->StaffClassDict.end() && it->second->State == 2) it->second->State = 0;
+      if (it != roster->StaffClassDict.end() && it->second->State == StaffClass::Working)
+        it->second->State = StaffClass::Free;
     }
     CurrentBpc->StaffId = -1;
   }
-  gp.Ground_State(1);
+  gp.Ground_State(GroundPropers::Bought);
   gp.DestroyBuild();  // destroys this object: nothing may follow
 }
 
@@ -189,8 +190,8 @@ void GroundPropers::Redraw() {
   auto* o = world.object(objectId_);
   if (!o) return;
   std::string label = "待售土地";
-  if (groundState == 1) label = "空地";
-  else if (groundState == 2) label = build_ && build_->CurrentBpc ? build_->CurrentBpc->BuildPrefab_Name : "";
+  if (groundState == Bought) label = "空地";
+  else if (groundState == Built) label = build_ && build_->CurrentBpc ? build_->CurrentBpc->BuildPrefab_Name : "";
   if (o->label != label) {
     o->label = label;
     world.touch();

@@ -85,7 +85,9 @@ class GroundPropers {
 
   int GroundPropersID = 0;
   int OrderinLayer = 0;
-  int groundState = 0;  // 0 not bought, 1 bought land, 2 built
+  // A plot's state; stored as its number.
+  enum GroundState : int { ForSale = 0, Bought = 1, Built = 2 };
+  int groundState = ForSale;
   std::shared_ptr<BuildClass> currentBc;
   std::shared_ptr<BuildPrefabClass> currentBpc;
 

@@ -112,21 +112,21 @@ void Land_ConctrlCenter::ClickLand() {
   for (auto& hide : hideAll_InfoWin) hide();
   CurrentClickGroundProp = hit;
   switch (hit->Ground_State()) {
-    case 2:
+    case GroundPropers::Built:
       HideSelect();
       if (!hit->CurrentBc()) break;
       switch (hit->CurrentBc()->Bulid_Type) {
-        case 3: im.house_InfoWin->Show(*hit); break;
-        case 2: im.pastrueInfoWin->Show(*hit); break;
-        case 1: im.farmInfoWin->Show(*hit); break;
+        case BuildClass::House: im.house_InfoWin->Show(*hit); break;
+        case BuildClass::Pastrue: im.pastrueInfoWin->Show(*hit); break;
+        case BuildClass::Farm: im.farmInfoWin->Show(*hit); break;
         default: break;
       }
       break;
-    case 1:
+    case GroundPropers::Bought:
       HideSelect();
       im.build_InfoWin->Show(*hit);
       break;
-    case 0:
+    case GroundPropers::ForSale:
       ShowSelect(*hit);
       im.buyGround_InfoWin->Show(*hit);
       break;
@@ -143,7 +143,8 @@ GroundPropers* Land_ConctrlCenter::FindGround(int id) const {
 
 bool Land_ConctrlCenter::AnyBuildingOfType(int bulidType) const {
   for (auto& gp : Grounds)
-    if (gp->Ground_State() >= 2 && gp->CurrentBc() && gp->CurrentBc()->Bulid_Type == bulidType) return true;
+    if (gp->Ground_State() >= GroundPropers::Built && gp->CurrentBc() && gp->CurrentBc()->Bulid_Type == bulidType)
+      return true;
   return false;
 }
 

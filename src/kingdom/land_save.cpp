@@ -7,6 +7,7 @@
 
 #include "core/data/records_json.h"
 #include "core/game_player.h"
+#include "core/save_keys.h"
 #include "heroes/card_info_win.h"
 #include "kingdom/build_win.h"
 #include "kingdom/ground_propers.h"
@@ -41,20 +42,21 @@ void write_land(InstanceManager& im, const SaveWrite& put) {
   nlohmann::json builds = nlohmann::json::object();
   for (auto& gp : im.land_ConctrlCenter->Grounds) {
     plots.push_back(gp->ToJson());
-    if (gp->Ground_State() == 2 && gp->CurrentBpc()) builds[std::to_string(gp->GroundPropersID)] = *gp->CurrentBpc();
+    if (gp->Ground_State() == GroundPropers::Built && gp->CurrentBpc())
+      builds[std::to_string(gp->GroundPropersID)] = *gp->CurrentBpc();
   }
   auto text = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
-  put("土地数量", "int", std::to_string(im.gamePlayer_ControlCenter->GroundCount));
-  put("土地", kGroundList, text(plots));
-  put("建筑属性", kBuildMap, text(builds));
+  put(save_key::GroundCount, "int", std::to_string(im.gamePlayer_ControlCenter->GroundCount));
+  put(save_key::Grounds, kGroundList, text(plots));
+  put(save_key::Buildings, kBuildMap, text(builds));
 }
 
 LandRead read_land(SaveStore& store) {
   LandRead land;
-  land.GroundCount = store.get_int("土地数量");
-  auto plots = store.get_json("土地", kGroundList);
+  land.GroundCount = store.get_int(save_key::GroundCount);
+  auto plots = store.get_json(save_key::Grounds, kGroundList);
   if (!plots.is_array()) throw SaveFormatError("save key \"土地\" is not a list");
-  auto builds = store.get_json("建筑属性", kBuildMap);
+  auto builds = store.get_json(save_key::Buildings, kBuildMap);
   if (!builds.is_object()) throw SaveFormatError("save key \"建筑属性\" is not a map");
   for (auto& [key, value] : builds.items()) {
     std::size_t used = 0;
@@ -76,13 +78,13 @@ LandRead read_land(SaveStore& store) {
     g.GroundPropersID = need_int(p, "GroundPropersID", i);
     g.OrderinLayer = need_int(p, "OrderinLayer", i);
     g.groundState = need_int(p, "groundState", i);
-    if (g.groundState < 0 || g.groundState > 2)
+    if (g.groundState < GroundPropers::ForSale || g.groundState > GroundPropers::Built)
       throw SaveFormatError(fmt::format("save key \"土地\": plot {} has the state {}", g.GroundPropersID, g.groundState));
     if (!seen.insert(g.GroundPropersID).second)
       throw SaveFormatError(fmt::format("save key \"土地\": plot {} is stored twice", g.GroundPropersID));
     g.CurrentBc = maybe_record<BuildClass>(p, "CurrentBc");
     g.CurrentBpc = maybe_record<BuildPrefabClass>(p, "CurrentBpc");
-    if (g.groundState == 2 && (!g.CurrentBc || !land.Builds.count(g.GroundPropersID)))
+    if (g.groundState == GroundPropers::Built && (!g.CurrentBc || !land.Builds.count(g.GroundPropersID)))
       throw SaveFormatError(fmt::format("save key \"土地\": built plot {} has no building", g.GroundPropersID));
     land.Grounds.push_back(std::move(g));
   }
@@ -127,20 +129,20 @@ void settle_workers(InstanceManager& im) {
   std::set<int> working;
   for (auto& gp : lc->Grounds) {
     auto* build = gp->Build();
-    if (gp->Ground_State() != 2 || !build || !build->CurrentBpc) continue;
+    if (gp->Ground_State() != GroundPropers::Built || !build || !build->CurrentBpc) continue;
     auto& bpc = *build->CurrentBpc;
     if (bpc.StaffId <= 0) continue;
     auto it = roster->StaffClassDict.find(bpc.StaffId);
-    if (it == roster->StaffClassDict.end() || !it->second->Is_Have || it->second->State == 1 ||
+    if (it == roster->StaffClassDict.end() || !it->second->Is_Have || it->second->State == StaffClass::InFormation ||
         working.count(bpc.StaffId)) {
       bpc.StaffId = -1;
       continue;
     }
-    it->second->State = 2;
+    it->second->State = StaffClass::Working;
     working.insert(bpc.StaffId);
   }
   for (auto& [id, hero] : roster->StaffClassDict)
-    if (hero->State == 2 && !working.count(id)) hero->State = 0;
+    if (hero->State == StaffClass::Working && !working.count(id)) hero->State = StaffClass::Free;
 }
 
 }  // namespace sky

@@ -2,28 +2,6 @@
 
 namespace sky {
 
-const Clip* Animator::clip(const std::string& name) const {
-  auto it = clips_.find(name);
-  return it == clips_.end() ? nullptr : &it->second;
-}
-
-double Animator::length(const std::string& name, double fallback) const {
-  auto* c = clip(name);
-  return c ? c->length : fallback;
-}
-
-void Animator::play(Scheduler::Owner owner, const std::string& name,
-                    std::map<std::string, std::function<void()>> on_event, std::function<void()> done) {
-  const Clip* c = clip(name);
-  if (c) {
-    for (auto& [ev, fn] : on_event) {
-      auto it = c->events.find(ev);
-      if (it != c->events.end() && fn) scheduler_.after(owner, it->second, fn);
-    }
-  }
-  if (done) scheduler_.after(owner, c ? c->length : 0, std::move(done));
-}
-
 AudioPlayer& Audio::player(const std::string& name, const std::string& clip) {
   auto& p = players_[name];
   p.name = name;

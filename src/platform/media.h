@@ -1,5 +1,5 @@
 #pragma once
-// Animation clips, music and sound players, and resource paths.
+// Music and sound players, and resource paths.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,29 +9,6 @@
 #include "platform/scheduler.h"
 
 namespace sky {
-
-// A clip's authored length and the moments (seconds from its start) of its named events.
-struct Clip {
-  std::string name;
-  double length = 0;
-  std::map<std::string, double> events;  // "hit", "sound", ...
-};
-
-class Animator {
- public:
-  explicit Animator(Scheduler& s) : scheduler_(s) {}
-  void add_clip(Clip c) { clips_[c.name] = std::move(c); }
-  const Clip* clip(const std::string& name) const;
-  // Length of a clip, or `fallback` when it was never authored.
-  double length(const std::string& name, double fallback = 0) const;
-  // Plays a clip for `owner`: each named event calls back at its moment, `done` at the end.
-  void play(Scheduler::Owner owner, const std::string& name,
-            std::map<std::string, std::function<void()>> on_event, std::function<void()> done = {});
-
- private:
-  Scheduler& scheduler_;
-  std::map<std::string, Clip> clips_;
-};
 
 struct AudioPlayer {
   std::string name;

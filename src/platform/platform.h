@@ -13,13 +13,12 @@ namespace sky {
 
 struct Platform {
   explicit Platform(std::unique_ptr<SaveBackend> backend, std::uint64_t seed = 20261223)
-      : save(std::move(backend)), random(seed), animator(scheduler) {}
+      : save(std::move(backend)), random(seed) {}
   Scheduler scheduler;
   SaveStore save;
   Random random;
   Ui ui;
   World world;
-  Animator animator;
   Audio audio;
   bool multi_touch = false;
   bool quit_requested = false;

@@ -86,9 +86,13 @@ TaskManager::TaskManager(InstanceManager& im)
   GiveUpBtn.set_active(false);
   FinishedBtn.set_active(false);
   root.set_active(false);
+  // The first main task comes with level 2.
+  im.events.subscribe<sky::LevelUp>(this, [this](const sky::LevelUp& e) {
+    if (e.level == 2) AddTask(20001);
+  });
 }
 
-TaskManager::~TaskManager() = default;
+TaskManager::~TaskManager() { im.events.unsubscribe(this); }
 
 void TaskManager::AddTask(int taskID) {
   auto& dict = im.gameDictionary->TaskDict;
@@ -239,7 +243,7 @@ void TaskManager::AutoAddTask() {
     // Progress the player already has counts for the task that asks for it.
     auto& gp = *im.gamePlayer_ControlCenter;
     if (tc.TaskID == 20005 && gp.GroundCount > 0) MonitorTask(TypeOther, 200004);
-    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(1))
+    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
       MonitorTask(TypeOther, 200005);
   } else if (tc.TaskTag == TaskChain) {
     if (TaskChainNum < ChainBonusEvery) {

@@ -230,7 +230,9 @@ TEST(FramePacer, APlayPacedGivesExactlyWhatFramingEveryGridMomentGives) {
   // And it woke for every change the framed game showed, at the moment it showed it.
   std::size_t previous = grid.start;
   for (auto& [moment, hash] : grid.pictures) {
-    if (hash != previous) ASSERT_TRUE(slept.pictures.count(moment)) << "a change not shown at " << moment << " µs";
+    if (hash != previous) {
+      ASSERT_TRUE(slept.pictures.count(moment)) << "a change not shown at " << moment << " µs";
+    }
     previous = hash;
   }
   EXPECT_EQ(slept.last, grid.last);

@@ -47,21 +47,5 @@ TEST(ResourcePath, JoinsFolderAndNameButNeverClimbsOut) {
   EXPECT_EQ(resource_path("Icon", "a\\b"), "");
 }
 
-TEST(Animator, ClipEventsCallBackAtTheirMoments) {
-  Scheduler s;
-  Animator a(s);
-  a.add_clip({"Attack", 1.0, {{"hit", 0.4}}});
-  int hits = 0;
-  bool done = false;
-  a.play(this, "Attack", {{"hit", [&] { ++hits; }}}, [&] { done = true; });
-  s.advance(0.3);
-  EXPECT_EQ(hits, 0);
-  s.advance(0.2);
-  EXPECT_EQ(hits, 1);
-  EXPECT_FALSE(done);
-  s.advance(0.6);
-  EXPECT_TRUE(done);
-}
-
 }  // namespace
 }  // namespace sky

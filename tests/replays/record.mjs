@@ -299,6 +299,62 @@ async function handTurn(p, choose, k) {
   return true;
 }
 
+// The first steps with the tutorial on: every dialog it opens is closed as it comes.
+scenarios.tutorial = {
+  seed: 61,
+  async play(p) {
+    const dialogs = async () => {
+      await p.advance(0.5);
+      while (await p.pressIf('Dialog_InfoWin/DialogCloseBtn')) await p.advance(0.5);
+    };
+    await p.press('GameMain_InfoWin/StartGame_Btn');
+    await p.press('GameMain_InfoWin/Enter_Btn');
+    await dialogs();
+    await menu(p, 'KnapsackBtn');
+    await p.press(await must(p, 'KnapsackWin/ContentTrans/', '新手礼包'));
+    await p.press('LookKnapsack_InfoWin/Use_Btn');
+    await dialogs();
+    await p.pressIf('LookKnapsack_InfoWin/CloseBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.pressIf('KnapsackWin/CloseBtn');
+    await closeMenu(p);
+    await menu(p, 'ViewCardBtn');
+    await dialogs();
+    await p.pressIf('Card_InfoWin/CloseBtn');
+    await closeMenu(p);
+    await menu(p, 'KnapsackBtn');
+    await dialogs();
+    await p.pressIf('KnapsackWin/CloseBtn');
+    await closeMenu(p);
+    await levelUp(p);
+    await dialogs();
+    await menu(p, 'FightGroupBtn');
+    await dialogs();
+    await p.pressIf('FightGroup_InfoWin/GroupTrans/0/AddBtn');
+    await p.pressIf('Card_InfoWin/StaffContent/0/Current_ClikBtn');
+    await dialogs();
+    await p.pressIf('FightGroup_InfoWin/CloseBtn');
+    await dialogs();
+    // The tutorial opens the travel window by itself here.
+    if (!(await p.windowShown('Transfer_InfoWin'))) {
+      await closeMenu(p);
+      await p.tap('space_ship');
+      await dialogs();
+    }
+    await p.press('Transfer_InfoWin/WorldMapScenceBtn');
+    await p.advance(1.5);
+    await dialogs();
+    await p.pressIf('WorldMapConfirm_InfoWin/FightBtn');
+    await p.advance(3);
+    await dialogs();
+    if ((await p.scene()) === '战斗') {
+      await p.press('Fight_InfoWin/AutoBtn');
+      await fightToResult(p);
+      await dialogs();
+    }
+  },
+};
+
 scenarios.battles_auto = {
   seed: 21,
   async play(p) {

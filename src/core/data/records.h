@@ -186,7 +186,9 @@ struct StaffClass {
   int StaffChipsID = 0;
   std::map<std::string, SuitClass> SaveStaffSuit;  // open suits by name, the hero's own copies
   int MaxPoints = 5;  // attribute points not yet allotted
-  int State = 0;      // 0 free, 1 in the formation, 2 working on a farm or pasture
+  // Where the hero is; stored as its number.
+  enum StaffState : int { Free = 0, InFormation = 1, Working = 2 };
+  int State = Free;
   bool Is_Have = false;
   int VecInt = 0;  // formation cell while State is 1; not saved
   int Level_Staff = 1;
@@ -305,7 +307,9 @@ struct SkillEffectClass {
 
 struct BuildClass {
   int Id = 0;
-  int Bulid_Type = 0;    // 1 farm, 2 pasture, 3 inn window
+  // Which window the building opens; the table's number.
+  enum BuildKind : int { Farm = 1, Pastrue = 2, House = 3 };
+  int Bulid_Type = 0;
   int Bulid_UIType = 0;  // tab of the build window
   std::string Resname;
   std::string Name;
