@@ -31,8 +31,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$want_browser" = 1 ] && [ ! -d tests/e2e/node_modules/playwright-core ]; then
-  (cd tests/e2e && npm install --no-audit --no-fund --silent)
+if [ "$want_browser" = 1 ]; then
+  # Pinned by each folder's package-lock.json.
+  [ -d tests/e2e/node_modules/playwright-core ] && [ -d tests/e2e/node_modules/axe-core ] ||
+    (cd tests/e2e && npm ci --no-audit --no-fund --silent)
+  [ -d data/tools/node_modules/@iconify-json/game-icons ] ||
+    (cd data/tools && npm ci --no-audit --no-fund --silent)
 fi
 if [ "$want_browser" = 1 ] && [ ! -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ]; then
   (cd src/wasm && npm ci --no-audit --no-fund --silent)

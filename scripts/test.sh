@@ -14,6 +14,7 @@ ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
 echo "== data check"
 build/release/skycity --check-data
+node data/tools/extract_pictures.mjs --check
 
 echo "== browser build"
 scripts/build-web.sh
@@ -21,4 +22,6 @@ scripts/build-web.sh
 echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
 node tests/e2e/new_player.mjs build/release/skycity
+node tests/e2e/layout.mjs build/release/skycity
+node tests/e2e/sound.mjs build/release/skycity
 node tests/e2e/web_offline.mjs build/web

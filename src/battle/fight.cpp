@@ -83,6 +83,7 @@ Fight::Fight(InstanceManager& im, BattlePlaces& places)
   HelpTrans.set_style("hint");
   MaskTrans.set_style("mask");
   SkillTrans.set_style("command-panel");
+  EscapeBtn.set_ask("确定逃跑？");
   for (auto* w : {&HelpTrans, &ExitAutoBtn, &HuiHeText, &ExitSkillBtn, &ExitPropBtn, &EscapeBtn, &MaskTrans, &SkillTrans,
                   &AutoBtn, &PropBtn})
     w->set_active(false);

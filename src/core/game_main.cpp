@@ -25,6 +25,7 @@ GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
       Main_Music(im.platform.audio.player("Main_Music", "Music/Main")) {
   root.add_text("TitleText", "天空之城").set_style("title");
   Age_Icon.set_text("8+");
+  ExitGame_Btn.set_ask("确定退出游戏？");
   NewGameTipTrans.add_text("NewGameTipText", "开始新游戏会清除已保存的进度，确定开始吗？");
   NewGameTipTrans.set_active(false);
   ExitGame_Btn.set_on_click([this] {
@@ -41,6 +42,17 @@ void GameMain_InfoWin::InitGameScence() {
     if (pf.save.has(sky::save_key::FrameRate)) rate = pf.save.get_int(sky::save_key::FrameRate);
   } catch (const sky::SaveStoreError& e) {
     // A damaged save is reported when the player tries to continue; the title still comes up.
+    spdlog::warn("{}", e.what());
+  }
+  try {
+    if (pf.save.has("文字大小")) {
+      int size = pf.save.get_int("文字大小");
+      if (size >= 0 && size <= 2) {
+        set.TextSize = size;
+        set.TextSizeDropdown.set_value(size);
+      }
+    }
+  } catch (const sky::SaveStoreError& e) {
     spdlog::warn("{}", e.what());
   }
   if (rate == 60) set.FpsToggle60.set_on(true);

@@ -1,5 +1,8 @@
 #include "core/game_player.h"
 
+#include <fmt/format.h>
+#include <utility>
+
 #include <algorithm>
 #include <spdlog/spdlog.h>
 
@@ -100,6 +103,14 @@ GamePlayer_ControlCenter::GamePlayer_ControlCenter(InstanceManager& im) : im(im)
   Arrest_Btn = &m.Arrest_Btn;
   TaskBtn = &m.TaskBtn;
   ForgingFurnaceBtn = &m.ForgingFurnaceBtn;
+  // A locked button says which level opens it, on its lock and when pressed.
+  for (auto [button, level] : {std::pair{FightGroupBtn, 1}, {RecruitBtn, 1}, {TaskBtn, 2}, {ShopBtn, 5},
+                               {LuckySpin_Btn, 5}, {ForgingFurnaceBtn, 10}, {TreasureMapBtn, 15}, {Arrest_Btn, 15},
+                               {GetFish_Btn, 30}}) {
+    std::string opens = fmt::format("{}级开启", level);
+    button->set_hint(opens);
+    if (auto* lock = button->find_field("LockImage")) lock->set_text(opens);
+  }
 }
 
 void GamePlayer_ControlCenter::Glod(int v) {
@@ -125,8 +136,11 @@ void GamePlayer_ControlCenter::Stamina(int v) {
 
 void GamePlayer_ControlCenter::AddStamina(int num) {
   // Widened so a huge gain cannot wrap around before the cap applies.
+  const int before = stamina;
   Stamina(static_cast<int>(std::min<long long>(static_cast<long long>(stamina) + num, StaminaMax)));
-  if (im.cameraPos->CurrentScene() != sky::text::FightScene) im.promptMessage_InFoWin->ShowMessages(2904, num);
+  // The notice tells what was really added: nothing at the cap, the rest when the cap cut it short.
+  const int added = stamina - before;
+  if (added > 0 && im.cameraPos->CurrentScene() != sky::text::FightScene) im.promptMessage_InFoWin->ShowMessages(2904, added);
 }
 
 void GamePlayer_ControlCenter::AddExp(std::int64_t value) {

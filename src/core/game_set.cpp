@@ -14,8 +14,11 @@ GameSet_InfoWin::GameSet_InfoWin(InstanceManager& im)
         this->im.tip->ShowContent("60帧率可以使游戏更丝滑流畅，但可能会导致设备过热卡顿!");
       })),
       ExitGameBtn(root.add_button("ExitGameBtn", "退出游戏", [this] { pf.quit_requested = true; })),
-      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
+      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
+      TextSizeDropdown(root.add_dropdown("TextSizeDropdown", {"标准", "大", "特大"}, [this](int i) { SetTextSize(i); })) {
+  root.add_text("TextSizeLabel", "文字大小");
   root.add_text("TitleText", "设置").set_style("title");
+  ExitGameBtn.set_ask("确定退出游戏？");
   root.add_text("SoundLabel", "音效");
   root.add_text("MusicLabel", "音乐");
   root.add_text("FpsLabel", "帧率");
@@ -47,6 +50,17 @@ void GameSet_InfoWin::SetGameFrame(bool isOn, int value) {
     return;
   }
   if (!isOn) Click_Num = 0;
+}
+
+void GameSet_InfoWin::SetTextSize(int index) {
+  if (index < 0 || index > 2) return;
+  TextSize = index;
+  pf.save.set_int("文字大小", index);
+}
+
+double GameSet_InfoWin::TextScale() const {
+  static constexpr double kScales[] = {1.0, 1.15, 1.3};
+  return kScales[TextSize];
 }
 
 void GameSet_InfoWin::SetBackGroundMusicVolume() {

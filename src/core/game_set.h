@@ -11,6 +11,9 @@ class GameSet_InfoWin : public sky::WindowBase {
   void Hide();
   void SetGameFrame(bool isOn, int value);
   void SetBackGroundMusicVolume();
+  // 文字大小: 0 标准, 1 大, 2 特大; stored with the frame rate. TextScale is what the page scales its texts by.
+  void SetTextSize(int index);
+  double TextScale() const;
 
   std::vector<sky::AudioPlayer*> AllMusicList;
   sky::Widget& GameSoundEffectsSlider;
@@ -20,7 +23,9 @@ class GameSet_InfoWin : public sky::WindowBase {
   sky::Widget& WarningBtn;
   sky::Widget& ExitGameBtn;
   sky::Widget& CloseBtn;
+  sky::Widget& TextSizeDropdown;
   int FarmeInt = 60;
+  int TextSize = 0;
   int Click_Num = 0;
   double GameSoundEffectsVolume = 1;
 };

@@ -7,6 +7,7 @@
 
 #include "core/data/data_check.h"
 #include "core/data/game_dictionary.h"
+#include "core/data/picture_check.h"
 #include "game/game.h"
 
 namespace sky {
@@ -17,6 +18,7 @@ int check_data_dir(const std::string& data_dir) {
     Game game(GameOptions{data_dir, nullptr, 1, false});
     auto& dict = *game.im().gameDictionary;
     auto problems = cross_check(dict);
+    for (auto& p : check_pictures(dict, data_dir)) problems.push_back(std::move(p));
     for (auto& p : problems) fmt::print(stderr, "{}\n", p);
     fmt::print("{}: {} items, {} heroes, {} enemies, {} skills, {} equipment, {} stages, {} tasks, {} areas\n",
                data_dir, dict.KnapsackDict.size(), dict.StaffDict.size(), dict.EnemyStaffDict.size(),

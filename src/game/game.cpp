@@ -373,6 +373,10 @@ nlohmann::json Game::snapshot() const {
           {"windows", platform_.ui.to_json()},
           {"objects", std::move(objects)},
           {"music", std::move(music)},
+          // The sound slider's volume, so the page plays its effects as loud as the settings say.
+          {"sound", {{"volume", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->GameSoundEffectsVolume : 1.0}}},
+          // The text size chosen in the settings, as a factor the page scales its texts by.
+          {"ui", {{"text_scale", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->TextScale() : 1.0}}},
           {"quit", platform_.quit_requested}};
 }
 

@@ -9,6 +9,7 @@
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/house_win.h"
+#include "kingdom/kingdom_texts.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,6 +41,7 @@ void BuildPrefab_InfoGrid::draw() {
   o.id = Ground->ObjectId() + "/" + name;
   o.tag = "Build";
   o.image = sky::resource_path(kBuildFolder, CurrentBpc->BuildPrefab_Icon);
+  o.label = label();
   o.x = plot->x, o.y = plot->y, o.w = plot->w, o.h = plot->h;
   o.z = Ground->OrderinLayer;
   o.data = {{"GroundPropersID", Ground->GroundPropersID}};
@@ -48,7 +50,23 @@ void BuildPrefab_InfoGrid::draw() {
   Ground->Redraw();
 }
 
+// The building's name, and a mark once its product waits to be collected.
+std::string BuildPrefab_InfoGrid::label() const {
+  if (!CurrentBpc) return "";
+  return CurrentBpc->Is_Product ? CurrentBpc->BuildPrefab_Name + " · " + sky::text::ReadyToCollect : CurrentBpc->BuildPrefab_Name;
+}
+
+void BuildPrefab_InfoGrid::RefreshLabel() {
+  auto* o = im.platform.world.object(objectId_);
+  if (!o) return;
+  std::string want = label();
+  if (o->label == want) return;
+  o->label = std::move(want);
+  im.platform.world.touch();
+}
+
 void BuildPrefab_InfoGrid::AddTurnDayListener() {
+  RefreshLabel();  // a collected product takes its mark away
   // One subscription at a time: a second one would count every minute twice.
   if (listener_) return;
   listener_ = im.timeAndWeather->AddPerminute([this] { TurnMinute(); });
@@ -93,6 +111,7 @@ void BuildPrefab_InfoGrid::TurnMinute() {
     if (im.farmInfoWin) im.farmInfoWin->UpdateFarmShow();
     if (im.pastrueInfoWin) im.pastrueInfoWin->UpdatePastrueShow();
   }
+  RefreshLabel();
 }
 
 void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {

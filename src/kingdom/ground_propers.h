@@ -33,6 +33,8 @@ class BuildPrefab_InfoGrid {
   bool IsListening() const { return listener_ != 0; }
   // One game minute of production and upkeep.
   void TurnMinute();
+  // Puts the building's name, and "可收获" while its product is ready, on its world object.
+  void RefreshLabel();
   // Pulls the building down; the object itself is gone when this returns.
   void ChaiChuBulid(GroundPropers& gp);
 
@@ -42,6 +44,7 @@ class BuildPrefab_InfoGrid {
 
  private:
   void draw();
+  std::string label() const;
   InstanceManager& im;
   TimeAndWeather::Handle listener_ = 0;
   std::string objectId_;

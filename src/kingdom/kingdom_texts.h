@@ -6,6 +6,7 @@ inline constexpr const char* CannotChangeWorker = "生产中，不可以替换�
 inline constexpr const char* UpgradeMaterialShort = "升级材料不足!";
 inline constexpr const char* Producing = "生产中";
 inline constexpr const char* ProductDone = "完成";
+inline constexpr const char* ReadyToCollect = "可收获";
 inline constexpr const char* InnRunning = "运营中";
 inline constexpr const char* InnRentReady = "收取租金";
 }  // namespace sky::text

@@ -200,6 +200,18 @@ void Widget::set_style(const std::string& s) {
   touch();
 }
 
+void Widget::set_hint(const std::string& h) {
+  if (hint_ == h) return;
+  hint_ = h;
+  touch();
+}
+
+void Widget::set_ask(const std::string& q) {
+  if (ask_ == q) return;
+  ask_ = q;
+  touch();
+}
+
 void Widget::set_range(double min, double max) {
   min_ = min;
   max_ = max;
@@ -298,6 +310,8 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   if (!image_.empty()) j["img"] = image_;
   if (!style_.empty()) j["s"] = style_;
   if (!interactable_) j["off"] = true;
+  if (!interactable_ && !hint_.empty()) j["hint"] = hint_;
+  if (!ask_.empty()) j["ask"] = ask_;
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:

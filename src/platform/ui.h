@@ -63,6 +63,12 @@ class Widget {
   // Presentation hint for the client (a grade frame, a layout kind); no rule reads it.
   const std::string& style() const { return style_; }
   void set_style(const std::string& s);
+  // What the client tells the player on a press while the control cannot be pressed ("10级开启").
+  const std::string& hint() const { return hint_; }
+  void set_hint(const std::string& h);
+  // A question the client asks once before a press goes through ("确定逃跑？"); no rule reads it.
+  const std::string& ask() const { return ask_; }
+  void set_ask(const std::string& q);
 
   // Slider value / bar fill, toggle state, drop-down choice.
   double value() const { return value_; }
@@ -125,7 +131,7 @@ class Widget {
   std::vector<std::unique_ptr<Widget>> children_;
   bool active_ = true;
   bool interactable_ = true;
-  std::string text_, image_, style_, group_;
+  std::string text_, image_, style_, group_, hint_, ask_;
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
   std::size_t cell_index_ = 0;  // a cell's place in its list

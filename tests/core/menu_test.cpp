@@ -48,6 +48,20 @@ TEST_F(MenuTest, AllFifteenButtonsExistAndLockedOnesShowTheirLock) {
   EXPECT_FALSE(pf().ui.find("ShrinkMenu_InfoWin/KnapsackBtn")->find_field("LockImage"));
 }
 
+// A locked button names the level that opens it, on its lock and (for the page) as its hint while locked.
+TEST_F(MenuTest, ALockedButtonSaysWhichLevelOpensIt) {
+  struct Case { const char* button; const char* opens; };
+  for (auto c : {Case{"TaskBtn", "2级开启"}, Case{"ForgingFurnaceBtn", "10级开启"}, Case{"GetFish_Btn", "30级开启"}}) {
+    auto* b = pf().ui.find(std::string("ShrinkMenu_InfoWin/") + c.button);
+    ASSERT_NE(b, nullptr) << c.button;
+    EXPECT_EQ(b->find_field("LockImage")->text(), c.opens) << c.button;
+    EXPECT_EQ(b->to_json().value("hint", ""), c.opens) << c.button;
+  }
+  // Once open, no hint travels.
+  im().gamePlayer_ControlCenter->UnLockMenu(2);
+  EXPECT_FALSE(pf().ui.find("ShrinkMenu_InfoWin/TaskBtn")->to_json().contains("hint"));
+}
+
 TEST_F(MenuTest, SettingsOpenFromTheMenuAndStoreTheChosenFrameRate) {
   press("ShrinkMenu_InfoWin/ShrinkBtn");
   press("ShrinkMenu_InfoWin/GameSetBtn");
@@ -69,6 +83,20 @@ TEST_F(MenuTest, SettingsOpenFromTheMenuAndStoreTheChosenFrameRate) {
   EXPECT_EQ(pf().scheduler.target_frame_rate(), 30);
 }
 
+// 文字大小 is stored with the frame rate, comes back at the next start and reaches the page as a factor.
+TEST_F(MenuTest, TheTextSizeIsStoredAndScalesThePagesTexts) {
+  im().gameSet_InfoWin->Show();
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.0);
+  ASSERT_EQ(game->set("GameSet_InfoWin/TextSizeDropdown", 2).status, 200);
+  commit();
+  EXPECT_EQ(rows->rows().at("文字大小").json, "2");
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.3);
+  EXPECT_EQ(game->set("GameSet_InfoWin/TextSizeDropdown", 5).status, 400);
+  restart();
+  EXPECT_EQ(pf().ui.find("GameSet_InfoWin/TextSizeDropdown")->selected(), 2);
+  EXPECT_EQ(game->snapshot()["ui"]["text_scale"], 1.3);
+}
+
 TEST_F(MenuTest, SlidersSetTheVolumes) {
   im().gameSet_InfoWin->Show();
   ASSERT_EQ(game->set("GameSet_InfoWin/BackGroudMusicSlider", 4).status, 200);
@@ -79,6 +107,8 @@ TEST_F(MenuTest, SlidersSetTheVolumes) {
   press("GameSet_InfoWin/WarningBtn");
   EXPECT_EQ(text("Tip/Content"), "60帧率可以使游戏更丝滑流畅，但可能会导致设备过热卡顿!");
   press("Tip/CloseBtn");
+  // The page asks this once before the press; the press itself quits as before.
+  EXPECT_EQ(pf().ui.find("GameSet_InfoWin/ExitGameBtn")->to_json().value("ask", ""), "确定退出游戏？");
   press("GameSet_InfoWin/ExitGameBtn");
   EXPECT_TRUE(game->quit_requested());
 }

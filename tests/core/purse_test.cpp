@@ -37,13 +37,21 @@ TEST_F(PurseTest, PurseChangesAreStoredAtOnceAndDrawn) {
   EXPECT_EQ(text("GamePlayer_InfoWin/DiamondText"), "7");
 }
 
-TEST_F(PurseTest, StaminaStopsAtTheCapButTheNoticeShowsTheWholeGain) {
-  gp().Stamina(995);
-  gp().AddStamina(10);
-  EXPECT_EQ(gp().Stamina(), 1000);
-  auto& cells = pf().ui.find("PromptMessage_InFoWin/MessageTrans")->children();
-  ASSERT_FALSE(cells.empty());
-  EXPECT_NE(cells.back()->field("MessageContent").text().find(" x 10"), std::string::npos);
+TEST_F(PurseTest, StaminaStopsAtTheCapAndTheNoticeShowsWhatWasAdded) {
+  struct Case { int from; int expect; const char* notice; };
+  for (auto c : {Case{500, 510, " x 10"}, Case{995, 1000, " x 5"}, Case{1000, 1000, nullptr}}) {
+    gp().Stamina(c.from);
+    auto* list = pf().ui.find("PromptMessage_InFoWin/MessageTrans");
+    auto before = list->cell_count();
+    gp().AddStamina(10);
+    EXPECT_EQ(gp().Stamina(), c.expect) << c.from;
+    if (!c.notice) {
+      EXPECT_EQ(list->cell_count(), before) << "a notice though nothing was added, from " << c.from;
+      continue;
+    }
+    ASSERT_GT(list->cell_count(), before) << c.from;
+    EXPECT_NE(list->children().back()->field("MessageContent").text().find(c.notice), std::string::npos) << c.from;
+  }
 }
 
 TEST_F(PurseTest, NoStaminaNoticeInBattle) {

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "core/data/data_check.h"
 #include "core/data/game_dictionary.h"
+#include "core/data/picture_check.h"
 #include "core/data/table_reader.h"
 
 namespace sky::test {
@@ -490,6 +493,48 @@ TEST(ShippedDataErrors, AMalformedLineInAnyTableNamesItsFileAndLine) {
       EXPECT_NE(what.find(name + ":" + std::to_string(line)), std::string::npos) << what;
     }
   }
+  fs::remove_all(dir);
+}
+
+// Every picture name of the tables and scenes has an icon, and each entry names one icon of the two sets.
+TEST_F(ShippedData, EveryPictureNameHasAnIcon) {
+  EXPECT_EQ(check_pictures(d(), kData), std::vector<std::string>{});
+  auto list = nlohmann::json::parse(read_file(kData + "/pictures.json"));
+  const std::regex ref("(fluent-emoji-flat|game-icons):[a-z0-9-]+(#[0-9a-f]{6})?");
+  for (auto& [name, icon] : list.items()) {
+    ASSERT_TRUE(icon.is_string()) << name;
+    EXPECT_TRUE(std::regex_match(icon.get<std::string>(), ref)) << name << ": " << icon;
+  }
+  // Different things look different: no two items and no two heroes share a picture.
+  for (const std::string folder : {"Icon/Knapsack_Icon/Prop_", "Icon/Staff_Icon/", "All_Prefeb/Staff_Prefeb/Monster_Prefeb/"}) {
+    std::map<std::string, std::string> seen;
+    for (auto& [name, icon] : list.items()) {
+      if (name.rfind(folder, 0) != 0) continue;
+      auto [it, fresh] = seen.emplace(icon.get<std::string>(), name);
+      EXPECT_TRUE(fresh) << name << " and " << it->second << " both show " << icon;
+    }
+  }
+}
+
+// A name without an entry is reported with the file, row or key, and field it came from.
+TEST_F(ShippedData, APictureNameWithoutAnEntryIsNamed) {
+  fs::path dir = fs::temp_directory_path() / "skycity-pictures-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  auto list = nlohmann::json::parse(read_file(kData + "/pictures.json"));
+  list.erase("Icon/Knapsack_Icon/Prop_Wheat");
+  std::ofstream(dir / "pictures.json") << list.dump();
+  std::ofstream(dir / "scenes" / "extra.json") << R"({"objects": [{"id": "a", "image": "Npc/Nobody"}]})";
+  auto problems = check_pictures(d(), dir.string());
+  auto has = [&](const std::string& part) {
+    return std::any_of(problems.begin(), problems.end(), [&](auto& p) { return p.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("KnapsackData.txt: 2001: Icon: no picture \"Icon/Knapsack_Icon/Prop_Wheat\"")) << ::testing::PrintToString(problems);
+  EXPECT_TRUE(has("data/scenes/extra.json: objects[0].image: no picture \"Npc/Nobody\"")) << ::testing::PrintToString(problems);
+  EXPECT_TRUE(has("RewardData.txt: 2001: RewardIcon: no picture \"Icon/Knapsack_Icon/Prop_Wheat\"")) << ::testing::PrintToString(problems);
+  EXPECT_EQ(problems.size(), 3u) << ::testing::PrintToString(problems);
+  fs::remove(dir / "pictures.json");
+  EXPECT_EQ(check_pictures(d(), dir.string()).size(), 1u);
   fs::remove_all(dir);
 }
 

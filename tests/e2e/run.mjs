@@ -58,11 +58,11 @@ async function main() {
   page.on('console', (m) => {
     if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
   });
-  // Pictures that do not exist yet are expected to 404; anything else the page asks for must be there.
+  // Every file the page asks for must be there, pictures included.
   const badRequests = [];
   page.on('response', (r) => {
     const u = new URL(r.url());
-    if (r.status() >= 400 && !u.pathname.startsWith('/res/') && !u.pathname.startsWith('/api/')) badRequests.push(`${r.status()} ${u.pathname}`);
+    if (r.status() >= 400 && !u.pathname.startsWith('/api/')) badRequests.push(`${r.status()} ${u.pathname}`);
   });
   // Each page load tries a picture once and remembers a missing one.
   const pictureAsks = new Map();
@@ -72,9 +72,13 @@ async function main() {
     repeatedAsks.push(...[...pictureAsks].filter(([, n]) => n > 1).map(([p, n]) => `${p} x${n}`));
     pictureAsks.clear();
   });
-  page.on('request', (r) => {
-    const u = new URL(r.url());
-    if (u.pathname.startsWith('/res/')) pictureAsks.set(u.pathname, (pictureAsks.get(u.pathname) || 0) + 1);
+  // Only answers that came over the wire count: a picture drawn again comes from the browser's cache.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  cdp.on('Network.responseReceived', (e) => {
+    const u = new URL(e.response.url);
+    if (!u.pathname.startsWith('/res/') || e.response.fromDiskCache || e.response.fromMemoryCache) return;
+    pictureAsks.set(u.pathname, (pictureAsks.get(u.pathname) || 0) + 1);
   });
 
   const results = [];
@@ -564,8 +568,15 @@ async function main() {
       assert(await page.locator(win('GameSet_InfoWin')).isVisible(), 'the settings went away after a refusal');
     });
 
-    await test('quitting shows the quit screen and the game ends', async () => {
+    await test('quitting asks once, then shows the quit screen and the game ends', async () => {
+      // 取消 keeps the game; 确定 quits.
       await clickPath(page, 'GameSet_InfoWin/ExitGameBtn');
+      await pageText(page, '.ask .ask-text', '确定退出游戏？', 'the quit question');
+      await page.locator('.ask .ask-no').click();
+      await until(async () => (await page.locator('.ask').count()) === 0, 'the question to close');
+      assert(await page.locator(win('GameSet_InfoWin')).isVisible(), 'cancelling the question closed the settings');
+      await clickPath(page, 'GameSet_InfoWin/ExitGameBtn');
+      await page.locator('.ask .ask-yes').click();
       await page.locator('[data-screen="quit"]').waitFor({ timeout: 5000 });
       assert((await textOf(page, '[data-screen="quit"] .screen-title')) === '游戏已退出', 'the quit screen does not say 游戏已退出');
       const code = await Promise.race([game.exited, sleep(8000).then(() => 'still running')]);

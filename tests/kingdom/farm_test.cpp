@@ -63,6 +63,23 @@ TEST_F(FarmTest, TheFoodStateReadsTheStockAndTheTwoWindowsUseTheirOwnWords) {
   EXPECT_EQ(bar->max_value(), 3);
 }
 
+// On the land a building shows its name, and "可收获" while its product waits; collecting takes the mark away.
+TEST_F(FarmTest, ABuildingSaysItsNameAndWhenItIsReady) {
+  give(2103, 100);
+  buy_and_build(1, 10002);
+  auto label = [&] {
+    auto* o = pf().world.object(plot(1).ObjectId() + "/Build");
+    return o ? o->label : std::string("(no building)");
+  };
+  const std::string name = plot(1).CurrentBpc()->BuildPrefab_Name;
+  EXPECT_EQ(label(), name);
+  finish_cycle(1);
+  EXPECT_EQ(label(), name + " · 可收获");
+  tap("ground_1");
+  press("PastrueInfoWin/GetProductBtn");
+  EXPECT_EQ(label(), name);
+}
+
 TEST_F(FarmTest, TheWorkersQualityMultipliesTheYield) {
   give(2103, 100);
   buy_and_build(1, 10002);  // products 2104 x3 and 2105 x1

@@ -8,6 +8,8 @@ import { SaveFile } from './save_file.js';
 import { Widget } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
+import { Asker } from './ask.js';
+import { soundFollows } from './sound.js';
 import { Geo, makeGeo } from './geo.js';
 import { afterDraw, startMotion } from './motion.js';
 
@@ -89,7 +91,11 @@ function App() {
 
   useEffect(() => {
     transport.ready().then((s) => setDurable(s.durable !== false));
-    return connect({ onSnapshot: setSnap, onQuit: () => setQuit(true), onState: (s, reason) => { setConn(s); setWhy(reason || ''); } });
+    return connect({
+      onSnapshot: (s) => { setSnap(s); soundFollows(s); },
+      onQuit: () => setQuit(true),
+      onState: (s, reason) => { setConn(s); setWhy(reason || ''); },
+    });
   }, []);
 
   if (quit) return html`<${Screen} kind="quit" title="游戏已退出" text="可以关闭这个页面了。" />`;
@@ -102,12 +108,15 @@ function App() {
     return html`<${Screen} kind="connecting" title="天空之城" text=${text} />`;
   }
   const lost = conn === 'refused' ? '游戏已重新启动，请用新显示的地址打开' : '连接中断，正在重新连接…';
-  return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''}>
+  // 文字大小 of the settings: every text of the page scales by it.
+  const ts = Number(snap.ui && snap.ui.text_scale) || 1;
+  return html`<div ref=${stage} class="stage" data-scene=${snap.scene || ''} style=${{ '--ts': ts }}>
     <${Geo.Provider} value=${geo}>
       <${World} snap=${snap} size=${size} />
       <${Windows} windows=${snap.windows || []} />
     </${Geo.Provider}>
     <${Toasts} />
+    <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
     ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.n === 'GameSet_InfoWin') ? html`<${SaveFile} />` : null}
     ${!durable && (snap.windows || []).some((w) => w.n === 'GameMain_InfoWin')

@@ -103,11 +103,28 @@ function flushText() {
   items.forEach(([path, value]) => enqueue('/api/set', { path, value }));
 }
 
+// A control pressed once is not pressed again until the picture after its answer arrived: a
+// double tap on a closing button must not reach the game as a press on a hidden control.
+const held = new Map(); // path -> timer that lets it go if no picture comes
+function release() {
+  held.forEach((t) => clearTimeout(t));
+  held.clear();
+}
+
 export function press(path) {
   if (!path) return Promise.resolve(null);
+  if (held.has(path)) return Promise.resolve(null);
+  held.set(path, setTimeout(() => held.delete(path), 3000));
   flushText();
-  return enqueue('/api/press', { path });
+  return enqueue('/api/press', { path }).then((data) => {
+    // The next picture shows what the press did; until then the same control stays held.
+    clearTimeout(held.get(path));
+    held.set(path, setTimeout(() => held.delete(path), 1000));
+    awaitingPicture = true;
+    return data;
+  });
 }
+let awaitingPicture = false;
 
 export function setValue(path, value) {
   if (!path) return Promise.resolve(null);
@@ -173,6 +190,11 @@ export function connect({ onSnapshot, onQuit, onState }) {
       picture = snap;
       lastQuit = !!snap.quit;
       onSnapshot(snap);
+      // Presses held for their answer's picture may go again once it is drawn.
+      if (awaitingPicture) {
+        awaitingPicture = false;
+        requestAnimationFrame(release);
+      }
       if (snap.quit) finish();
     };
     es = transport.events();

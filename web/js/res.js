@@ -1,50 +1,44 @@
-// Pictures: a resource path maps to /res/<path>.png. Each path is tried once; a missing one is
-// remembered and drawn as a placeholder from then on (grade frame colour, first character).
+// Pictures: web/res/index.json lists every picture name that has a file (web/res/<name>.svg) and
+// how to draw it: "c" a colour picture as it is, "m" (optionally "m#rrggbb") a one-colour shape
+// tinted by its grade frame, else by the colour given. Only listed names are ever requested; a
+// name that is not listed is drawn as a placeholder and reported once on the console.
 import { html } from './html.js';
-import { useEffect, useReducer } from 'preact/hooks';
 import { plainText } from './rich.js';
 
-const state = new Map(); // path -> 'pending' | 'ok' | 'missing'
-const waiting = new Map(); // path -> Set of re-render callbacks
+let index = {};
+try {
+  const res = await fetch('res/index.json', { cache: 'no-cache' });
+  if (res.ok) index = await res.json();
+  else console.error(`pictures: res/index.json answered ${res.status}`);
+} catch (e) {
+  console.error('pictures: no res/index.json', e);
+}
 
 export function resUrl(path) {
-  return '/res/' + String(path).split('/').map(encodeURIComponent).join('/') + '.png';
+  return '/res/' + String(path).split('/').map(encodeURIComponent).join('/') + '.svg';
 }
 
-function probe(path) {
-  state.set(path, 'pending');
-  const img = new Image();
-  img.decoding = 'async';
-  const done = (result) => {
-    state.set(path, result);
-    const subs = waiting.get(path);
-    waiting.delete(path);
-    if (subs) subs.forEach((fn) => fn());
-  };
-  img.onload = () => done(img.naturalWidth > 0 ? 'ok' : 'missing');
-  img.onerror = () => done('missing');
-  img.src = resUrl(path);
+// Grade frames and the transparent picture are drawn by the page itself, from their names.
+const FRAME = /(^|\/)(Wupink_(Hui|Lv|Lan|Zi|Cheng))$/;
+const EMPTY = /(^|\/)Alpha0_Image$/;
+
+const reported = new Set();
+function kindOf(path) {
+  if (typeof path !== 'string' || path === '') return '';
+  if (FRAME.test(path)) return 'frame';
+  if (EMPTY.test(path)) return 'empty';
+  const k = Object.prototype.hasOwnProperty.call(index, path) ? index[path] : undefined;
+  if (k === undefined && !reported.has(path)) {
+    reported.add(path);
+    console.error(`pictures: no picture named "${path}" (add it to data/pictures.json)`);
+  }
+  return k || '';
 }
 
-// A usable path: relative, no climbing, no scheme. Anything else is never requested.
-function usable(path) {
-  return typeof path === 'string' && path !== '' && !path.startsWith('/') && !path.includes('..') &&
-    !path.includes('\\') && !path.includes(':');
-}
-
+// 'ok' when the name has a picture, else 'missing'.
 export function usePicture(path) {
-  const [, bump] = useReducer((n) => n + 1, 0);
-  const ok = usable(path);
-  if (ok && !state.has(path)) probe(path);
-  const s = ok ? state.get(path) : 'missing';
-  useEffect(() => {
-    if (!ok || state.get(path) !== 'pending') return undefined;
-    let subs = waiting.get(path);
-    if (!subs) waiting.set(path, (subs = new Set()));
-    subs.add(bump);
-    return () => subs.delete(bump);
-  }, [path, s]);
-  return s;
+  const k = kindOf(path);
+  return k === 'c' || (k && k[0] === 'm') ? 'ok' : 'missing';
 }
 
 export function firstChar(name) {
@@ -52,11 +46,27 @@ export function firstChar(name) {
   return chars.length ? chars[0] : '';
 }
 
-// A picture or its placeholder. `frame` is a grade frame name (Wupink_Lv ...) when one applies.
+const GRADE_MARK = { Wupink_Hui: '', Wupink_Lv: '◆', Wupink_Lan: '▲', Wupink_Zi: '★', Wupink_Cheng: '✦' };
+
+// A picture in its grade frame. `frame` is a grade frame name (Wupink_Lv ...) when one applies;
+// a grade also shows a small mark of its own, so it never rests on colour alone.
 export function Picture({ path, name, frame, cls }) {
-  const s = usePicture(path);
+  const k = kindOf(path);
   const c = 'pic' + (cls ? ' ' + cls : '');
-  if (s === 'ok') return html`<span class=${c} data-frame=${frame}><img src=${resUrl(path)} alt="" draggable="false" /></span>`;
+  const fr = frame && GRADE_MARK[frame] !== undefined ? frame : undefined;
+  const mark = fr && GRADE_MARK[fr] ? html`<b class="grade-mark" aria-hidden="true">${GRADE_MARK[fr]}</b>` : null;
+  if (k === 'frame') {
+    const f = FRAME.exec(path)[2];
+    return html`<span class=${c + ' frame-only'} data-frame=${f} aria-hidden="true">${GRADE_MARK[f] ? html`<b class="grade-mark">${GRADE_MARK[f]}</b>` : null}</span>`;
+  }
+  if (k === 'empty') return html`<span class=${c + ' blank'} data-frame=${fr} aria-hidden="true">${mark}</span>`;
+  if (k === 'c') {
+    return html`<span class=${c} data-frame=${fr}><img src=${resUrl(path)} alt="" draggable="false" />${mark}</span>`;
+  }
+  if (k && k[0] === 'm') {
+    const style = { '--mask': `url("${resUrl(path)}")`, '--tint': k.length > 1 ? k.slice(1) : undefined };
+    return html`<span class=${c + ' tinted'} data-frame=${fr}><i class="shape" style=${style}></i>${mark}</span>`;
+  }
   // The whole name rides along for styles that want more than the first character.
-  return html`<span class=${c + ' ph'} data-frame=${frame} data-name=${plainText(name || '') || undefined} aria-hidden="true">${firstChar(name)}</span>`;
+  return html`<span class=${c + ' ph'} data-frame=${fr} data-name=${plainText(name || '') || undefined} aria-hidden="true">${firstChar(name)}</span>`;
 }

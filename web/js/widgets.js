@@ -7,7 +7,8 @@ import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
 import { Picture } from './res.js';
-import { press, setValue, setText } from './net.js';
+import { press, setValue, setText, toast } from './net.js';
+import { ask } from './ask.js';
 
 function common(w, path, extra) {
   return {
@@ -99,9 +100,11 @@ function Text({ w, path, base }) {
   return html`<div ...${common(w, path, { class: 'w text', 'data-num': num })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
 }
 
+// An image's text is the name of what it shows: styles put it under the picture where the
+// window gives no name of its own (a bag cell).
 function ImageW({ w, path, base }) {
   return html`<div ...${common(w, path, { class: 'w image' })}>
-    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${kids(w, base)}
+    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${w.t ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
   </div>`;
 }
 
@@ -115,14 +118,18 @@ function Button({ w, path, base }) {
       el.classList.remove('nope');
       void el.offsetWidth; // restart the little shake
       el.classList.add('nope');
+      if (w.hint) toast(w.hint); // why it cannot be pressed ("10级开启")
       return;
     }
-    press(w.p || path);
+    // A control with a question asks it once before the press goes through.
+    if (w.ask) ask(w.ask, () => press(w.p || path));
+    else press(w.p || path);
   };
   const frame = w.s && w.s.startsWith('Wupink') ? w.s : undefined;
   const content = html`
     ${w.img ? html`<${Picture} path=${w.img} name=${w.t || w.n} frame=${frame} />` : null}
     ${w.t ? html`<span class="label"><${Rich} text=${w.t} /></span>` : null}
+    ${off && w.hint ? html`<span class="hint">${w.hint}</span>` : null}
     ${kids(w, base)}`;
   const tab = w.s === 'tab';
   const attrs = common(w, path, {
@@ -168,7 +175,7 @@ function fraction(w) {
 
 function Bar({ w, path }) {
   const width = (fraction(w) * 100).toFixed(2) + '%';
-  return html`<div role="progressbar" aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
+  return html`<div role="progressbar" aria-label=${plainText(w.t || '') || w.n} aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
       ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
 }
 
@@ -276,7 +283,8 @@ function List({ w, path }) {
   const layout = w.s === 'grid' || w.s === 'rows' ? w.s
     : transient ? 'rows'
     : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
-  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list' })}>
+  // A list may scroll: it takes the keyboard's focus so it can be scrolled without a pointer.
+  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list', tabindex: 0 })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
     ${Array.isArray(w.pg) && !transient ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
   </div>`;

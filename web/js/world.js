@@ -3,7 +3,7 @@
 import { html, memo } from './html.js';
 import { Rich } from './rich.js';
 import { useRef } from 'preact/hooks';
-import { Picture, usePicture, resUrl } from './res.js';
+import { Picture } from './res.js';
 import { tap, drag } from './net.js';
 import { viewTransform, objectBox } from './geo.js';
 
@@ -14,7 +14,6 @@ function WorldView({ snap, size }) {
   const ref = useRef(null);
   const t = viewTransform(snap.view, size);
   const bg = snap.background || '';
-  const bgState = usePicture(bg);
   const press = useRef(null);
   const dragging = snap.scene === WORLD_MAP;
 
@@ -51,11 +50,12 @@ function WorldView({ snap, size }) {
 
   const objects = [...(snap.objects || [])].sort((a, b) => (a.z || 0) - (b.z || 0));
   // On the world map the drawn ground pans with the view.
-  const style = bgState === 'ok' ? { backgroundImage: `url("${resUrl(bg)}")` } : dragging ? { '--pan': -t.vx * t.scale + 'px' } : undefined;
+  const style = dragging ? { '--pan': -t.vx * t.scale + 'px' } : undefined;
   return html`<div ref=${ref} class="world" data-scene=${snap.scene || ''} data-drag=${dragging ? '1' : undefined}
       style=${style} onPointerDown=${onPointerDown} onPointerMove=${onPointerMove} onPointerUp=${onPointerUp}
       onPointerCancel=${onPointerCancel}>
-    <div class="scenery" aria-hidden="true"><i class="s1"></i><i class="s2"></i><i class="s3"></i></div>
+    <div class="scenery" aria-hidden="true"><i class="s1"></i><i class="s2"></i><i class="s3"></i>
+      ${bg ? html`<${Picture} path=${bg} cls="scene-prop" />` : null}</div>
     ${size.w > 0 ? objects.map((o) => html`<${WorldObject} key=${o.id} o=${o} t=${t} />`) : null}
   </div>`;
 }
