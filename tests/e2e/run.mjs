@@ -222,6 +222,11 @@ async function main() {
       assert(found.elements === 0, 'markup from a game text became elements');
       assert(await page.locator('img[src="x"]').count() === 0, 'an image was made from a game text');
       assert(await page.evaluate(() => window.__hit) === undefined, 'script from a game text ran');
+      // A plain name again, so the later pictures show what a player would see.
+      await game.press('GamePlayer_InfoWin/NameBtn');
+      await game.set('GamePlayer_InfoWin/NameField', '领主');
+      await game.press('GamePlayer_InfoWin/NameEnterBtn');
+      await pageText(page, sel, '领主', 'the lord\'s name');
     });
 
     await test('a world tap on the save NPC saves the game', async () => {
