@@ -12,10 +12,10 @@
 #include "battle/staff_prop.h"
 #include "battle/victory_or_death.h"
 #include "core/data/game_dictionary.h"
-#include "core/game.h"
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/texts.h"
+#include "game/game.h"
 #include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
 

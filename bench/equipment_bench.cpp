@@ -8,9 +8,9 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
-#include "core/game.h"
 #include "core/messages.h"
 #include "equipment/set_equip_info.h"
+#include "game/game.h"
 #include "heroes/recruit.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "battle/fight_group.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
-#include "core/game.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "game/game.h"
+#include "game/game_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
 #include "inventory/knapsack.h"
@@ -220,12 +220,12 @@ void BM_FullSave(benchmark::State& state) {
     {
       // Where the time goes: each save step on its own, then the commit of what they queued.
       auto& sv = *im.game_Save;
-      std::vector<std::pair<const char*, void (Game_Save::*)()>> steps = {
-          {"heroes", &Game_Save::SaveCardStaffClass}, {"chips", &Game_Save::SaveStaffChipClass},
-          {"equip", &Game_Save::SaveEquipClass},      {"gems", &Game_Save::SaveGemClass},
-          {"items", &Game_Save::SaveKnapsackClass},   {"maps", &Game_Save::SaveTreasureMap},
-          {"grounds", &Game_Save::SaveGrounds},       {"group", &Game_Save::SaveFightGroup},
-          {"tasks", &Game_Save::SaveTaskList}};
+      std::vector<std::pair<const char*, void (SaveSteps::*)()>> steps = {
+          {"heroes", &SaveSteps::SaveCardStaffClass}, {"chips", &SaveSteps::SaveStaffChipClass},
+          {"equip", &SaveSteps::SaveEquipClass},      {"gems", &SaveSteps::SaveGemClass},
+          {"items", &SaveSteps::SaveKnapsackClass},   {"maps", &SaveSteps::SaveTreasureMap},
+          {"grounds", &SaveSteps::SaveGrounds},       {"group", &SaveSteps::SaveFightGroup},
+          {"tasks", &SaveSteps::SaveTaskList}};
       for (auto& [n, f] : steps) {
         auto t0 = Clock::now();
         for (int i = 0; i < 10; ++i) (sv.*f)();

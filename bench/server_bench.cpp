@@ -20,7 +20,7 @@
 #include "app/game_api.h"
 #include "app/game_loop.h"
 #include "app/server.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "../tests/app/raw_http.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/game.h"
+#include "game/game.h"
 
 namespace {
 

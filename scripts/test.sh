@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit suites, the data
-# check of the shipped tables, the browser build and the browser end-to-end tests (against the
-# game process and against the browser build on its own).
+# Installs what is missing, builds everything and runs every test: the include order, the unit
+# suites, the data check of the shipped tables, the browser build and the browser end-to-end tests
+# (against the game process and against the browser build on its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release --with-browser
+
+echo "== include order"
+scripts/check-includes.py
 
 echo "== unit tests"
 ctest --test-dir build/release --output-on-failure -j "$(nproc)"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/game.h"
+#include "game/game.h"
 
 namespace sky {
 

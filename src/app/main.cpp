@@ -12,8 +12,8 @@
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/server.h"
-#include "core/data_check_dir.h"
-#include "core/game.h"
+#include "game/data_check_dir.h"
+#include "game/game.h"
 #include "platform/save_store.h"
 
 int main(int argc, char** argv) {

@@ -2,9 +2,9 @@
 
 #include "core/camera_pos.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/game_set.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "platform/platform.h"
 
 Click_ControlCenter::Click_ControlCenter(InstanceManager& im) : im(im) {

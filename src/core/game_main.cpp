@@ -5,10 +5,10 @@
 #include "core/camera_pos.h"
 #include "core/dialogs.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/game_set.h"
 #include "core/messages.h"
 #include "core/save_keys.h"
+#include "core/save_steps.h"
 #include "core/shrink_menu.h"
 #include "core/time_and_weather.h"
 

@@ -9,10 +9,10 @@
 #include "core/camera_pos.h"
 #include "core/data/game_dictionary.h"
 #include "core/dialogs.h"
-#include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/save_keys.h"
+#include "core/save_steps.h"
 #include "core/shrink_menu.h"
 #include "core/texts.h"
 

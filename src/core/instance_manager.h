@@ -52,8 +52,8 @@ class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
 class GameMain_InfoWin;
 class AD_InfoWin;
-class Game_Save;
-class Game_Load;
+class SaveSteps;
+class LoadSteps;
 class Tip;
 class BattleGrid;
 class Fight;
@@ -121,8 +121,8 @@ class InstanceManager {
   AD_InfoWin* aD_InfoWin = nullptr;
 
   // Save, load and battle.
-  Game_Save* game_Save = nullptr;
-  Game_Load* game_Load = nullptr;
+  SaveSteps* game_Save = nullptr;
+  LoadSteps* game_Load = nullptr;
   Tip* tip = nullptr;
   BattleGrid* battleGrid = nullptr;
   Fight* fight = nullptr;

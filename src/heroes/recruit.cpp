@@ -8,8 +8,8 @@
 
 #include "core/data/records.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "equipment/set_equip_info.h"
 #include "heroes/card_info_win.h"
 

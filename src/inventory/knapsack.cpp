@@ -6,8 +6,8 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "equipment/equip_hooks.h"
 
 Knapsack_ConctrlCenter::Knapsack_ConctrlCenter(InstanceManager& im) : im(im) {}

@@ -8,9 +8,9 @@
 
 #include "core/data/records.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "core/texts.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"

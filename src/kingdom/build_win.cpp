@@ -4,8 +4,8 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"

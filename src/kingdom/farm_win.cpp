@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/data/game_dictionary.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "heroes/card_info_win.h"
 #include "heroes/hero_texts.h"
 #include "inventory/knapsack.h"

@@ -6,8 +6,8 @@
 
 #include "core/data/records.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/messages.h"
+#include "core/save_steps.h"
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/ground_propers.h"

@@ -6,7 +6,7 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "core/save_steps.h"
 #include "inventory/knapsack.h"
 #include "kingdom/land_control.h"
 #include "tasks/get_task.h"

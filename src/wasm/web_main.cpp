@@ -9,7 +9,7 @@
 #include "app/game_api.h"
 #include "app/game_loop.h"
 #include "app/router.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "wasm/web_front.h"
 #include "wasm/web_save_backend.h"
 

@@ -1,52 +1,17 @@
 #include "world/world_module.h"
 
-#include <filesystem>
-
 #include "core/click_control.h"
-#include "core/data/game_dictionary.h"
-#include "core/shrink_menu.h"
-#include "kingdom/build_win.h"
-#include "kingdom/buy_ground.h"
-#include "kingdom/farm_win.h"
-#include "kingdom/house_win.h"
-#include "kingdom/land_control.h"
 #include "platform/platform.h"
-#include "tasks/get_task.h"
-#include "tasks/task_manager.h"
 #include "world/transfer.h"
 #include "world/world_map.h"
 
-namespace {
-// The scene files sit beside the tables: <data>/tables/X.txt → <data>/scenes.
-std::string scenes_dir(InstanceManager& im) {
-  std::filesystem::path table(im.gameDictionary->table_file("BuildData"));
-  if (!table.has_parent_path()) return {};
-  return (table.parent_path().parent_path() / "scenes").string();
-}
-}  // namespace
-
-WorldModule::WorldModule(InstanceManager& im) : im(im) {
-  auto scenes = scenes_dir(im);
-  land = std::make_unique<Land_ConctrlCenter>(im, scenes.empty() ? std::string() : scenes + "/land.json");
-  im.land_ConctrlCenter = land.get();
-  buyGround = std::make_unique<BuyGround_InfoWin>(im);
-  im.buyGround_InfoWin = buyGround.get();
-  build = std::make_unique<Build_InfoWin>(im);
-  im.build_InfoWin = build.get();
-  farm = std::make_unique<FarmInfoWin>(im);
-  im.farmInfoWin = farm.get();
-  pastrue = std::make_unique<PastrueInfoWin>(im);
-  im.pastrueInfoWin = pastrue.get();
-  house = std::make_unique<House_InfoWin>(im);
-  im.house_InfoWin = house.get();
+WorldModule::WorldModule(InstanceManager& im) {
   worldMap = std::make_unique<WorldMapManager>(im);
   im.worldMapManager = worldMap.get();
   worldMapConfirm = std::make_unique<WorldMapConfirm_InfoWin>(im);
   im.worldMapConfirm_InfoWin = worldMapConfirm.get();
   transfer = std::make_unique<Transfer_InfoWin>(im);
   im.transfer_InfoWin = transfer.get();
-  getTask = std::make_unique<GetTask_InfoWin>(im);
-  im.getTask_InfoWin = getTask.get();
 
   auto& click = *im.click_ControlCenter;
   click.Register("SpaceShip", [&im](sky::WorldObject&) { im.transfer_InfoWin->Show(); });
@@ -54,16 +19,6 @@ WorldModule::WorldModule(InstanceManager& im) : im(im) {
     im.worldMapManager->GetStageClass(marker.data.value("WorldMapID", 0));
     im.worldMapConfirm_InfoWin->Confim();
   });
-  click.Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
-  // The plots take the land taps; the marks and buildings drawn over them pass the tap on.
-  for (const char* tag : {"Ground", "LandMark", "Build", "LandSelect"})
-    click.Register(tag, [&im](sky::WorldObject&) {
-      auto& c = *im.click_ControlCenter;
-      im.land_ConctrlCenter->PointerDown(c.targetChooseRay_x, c.targetChooseRay_y);
-    });
-
-  auto& menu = *im.shrinkMenu_InfoWin;
-  menu.SetOpener(menu.TaskBtn, [&im] { im.taskManager->Show(); });
 }
 
 WorldModule::~WorldModule() = default;

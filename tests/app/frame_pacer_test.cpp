@@ -13,10 +13,10 @@
 #include "battle/battle_grid.h"
 #include "battle/fight.h"
 #include "battle/fight_group.h"
-#include "core/game.h"
 #include "core/texts.h"
 #include "fake_game.h"
 #include "fixtures/game_fixture.h"
+#include "game/game.h"
 #include "heroes/card_info_win.h"
 
 namespace sky {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "platform/shared_save_backend.h"
 
 namespace sky {

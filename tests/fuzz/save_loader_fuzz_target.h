@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "game/game.h"
+#include "game/game_save.h"
 #include "platform/save_store.h"
 
 namespace sky::fuzz {

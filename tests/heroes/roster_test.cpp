@@ -10,11 +10,11 @@
 #include "core/data/records.h"
 #include "core/dialogs.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/shrink_menu.h"
 #include "fixtures/game_fixture.h"
+#include "game/game_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/recruit.h"
 

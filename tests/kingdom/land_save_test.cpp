@@ -2,7 +2,7 @@
 // their own records, the workers settled, and damaged land keys refused.
 #include <gtest/gtest.h>
 
-#include "core/game_save.h"
+#include "game/game_save.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/land_fixture.h"
 

@@ -16,9 +16,9 @@
 #include <fmt/format.h>
 
 #include "core/data/records.h"
-#include "core/game.h"
+#include "game/game.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
+#include "game/game_save.h"
 #include "fixtures/game_fixture.h"
 #include "core/guide_controller.h"
 #include "heroes/card_info_win.h"

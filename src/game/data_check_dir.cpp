@@ -1,4 +1,4 @@
-#include "core/data_check_dir.h"
+#include "game/data_check_dir.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include "core/data/data_check.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/picture_check.h"
-#include "core/game.h"
+#include "game/game.h"
 
 namespace sky {
 

@@ -1,4 +1,4 @@
-#include "core/game.h"
+#include "game/game.h"
 
 #include <spdlog/spdlog.h>
 
@@ -10,7 +10,6 @@
 #include "core/dialogs.h"
 #include "core/game_main.h"
 #include "core/game_player.h"
-#include "core/game_save.h"
 #include "core/game_set.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
@@ -24,11 +23,14 @@
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/get_fish.h"
+#include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
+#include "tasks/get_task.h"
 #include "tasks/task_manager.h"
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "game/game_save.h"
 
 namespace sky {
 
@@ -61,7 +63,9 @@ struct Game::Parts {
   std::unique_ptr<GameMain_InfoWin> gameMain;
   std::unique_ptr<HeroesModule> heroes;
   std::unique_ptr<BattleModule> battle;
+  std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
 namespace {
@@ -150,7 +154,11 @@ Game::Game(GameOptions options)
   p.gameMain = std::make_unique<GameMain_InfoWin>(im);
   im.gameMain_InfoWin = p.gameMain.get();
   p.battle = std::make_unique<BattleModule>(im);
+  p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.getTask = std::make_unique<GetTask_InfoWin>(im);
+  im.getTask_InfoWin = p.getTask.get();
+  p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.
@@ -176,6 +184,7 @@ Game::Game(GameOptions options)
   im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
 
   // The menu buttons whose windows exist.
+  p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
 
   apply_authored_defaults(im, data_dir_ + "/scenes");

@@ -1,4 +1,4 @@
-#include "core/game_save.h"
+#include "game/game_save.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,0 +1,46 @@
+#pragma once
+// The save and load steps the parts call when what they hold changes. The full save and load
+// that know every collection are assembled above every part and implement these.
+#include <string>
+
+class SaveSteps {
+ public:
+  virtual ~SaveSteps() = default;
+  virtual void SaveGame() = 0;
+  virtual void ExitGameSaveGame() = 0;
+  virtual void JudgeSaveGame() = 0;
+
+  virtual void SaveCardStaffClass() = 0;
+  virtual void SaveStaffChipClass() = 0;
+  virtual void SaveEquipClass() = 0;
+  virtual void SaveGemClass() = 0;
+  virtual void SaveKnapsackClass() = 0;
+  virtual void SaveTreasureMap() = 0;
+  virtual void SaveGrounds() = 0;
+  virtual void SaveFightGroup() = 0;
+  virtual void SaveGameTime() = 0;
+  virtual void SaveTaskList() = 0;
+  virtual void SaveGamePlayerInfo() = 0;
+  virtual void SaveGlodAndDiamond() = 0;
+  virtual void SaveHelpConctrlCenter() = 0;
+
+  // From the start or the continue of a game on: at the end of every frame in which something
+  // was written at once, every other stored part that changed is written with it, so what the
+  // store holds is always the game as it stood at the end of one frame.
+  virtual void WatchChanges() = 0;
+  // Asks this frame to write all that changed although it may write no key itself (the bag's
+  // gains and losses do so).
+  virtual void MarkChanged() = 0;
+  // Run by the frame just before its commit.
+  virtual void WriteChanged() = 0;
+};
+
+class LoadSteps {
+ public:
+  virtual ~LoadSteps() = default;
+  // Reads and checks every key before anything changes; false (with the reason) when the save
+  // cannot be read.
+  virtual bool ReadSave(std::string& problem) = 0;
+  // Replaces the live state with what ReadSave read, step by step in the fixed order.
+  virtual void LoadGame() = 0;
+};

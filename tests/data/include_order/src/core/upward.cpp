@@ -1,0 +1,3 @@
+#include "core/fine.h"
+#include "platform/platform.h"
+#include "game/game.h"

@@ -1,0 +1,2 @@
+#include "battle/fight.h"
+#include "world/world_map.h"

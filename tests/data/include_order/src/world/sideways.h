@@ -1,0 +1,1 @@
+#include "kingdom/land_control.h"
