@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/server.h"
-#include "fake_game.h"
+#include "served_game.h"
 #include "raw_http.h"
 
 namespace sky {
@@ -37,29 +37,11 @@ struct Outcome {
   std::string body;
 };
 
-struct HostileTest : ::testing::Test {
+struct HostileTest : ::testing::Test, test::ServedGame {
   ServerOptions options;
-  test::FakeGame game;
-  GameLoop loop{game};
-  std::thread game_thread;
-  std::unique_ptr<Server> server;
-  int port = 0;
-  std::string token;
 
-  void start() {
-    loop.publish();
-    game_thread = std::thread([this] { loop.run(); });
-    server = std::make_unique<Server>(loop, options);
-    ASSERT_TRUE(server->bind());
-    port = server->port();
-    token = server->token();
-    server->start();
-  }
-  void TearDown() override {
-    if (server) server->stop();
-    loop.stop();
-    if (game_thread.joinable()) game_thread.join();
-  }
+  void start() { serve(options); }
+  void TearDown() override { shut(); }
   std::string host() const { return fmt::format("127.0.0.1:{}", port); }
   std::string press_request() const {
     std::string body = R"({"path":"Menu/Bag_Btn"})";

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "fake_game.h"
+#include "served_game.h"
 #include "http_client.h"
 
 namespace sky {
@@ -123,14 +124,8 @@ class EventReader {
   int status_ = 0;
 };
 
-struct ServerTest : ::testing::Test {
-  FakeGame game;
-  GameLoop loop{game};
-  std::thread game_thread;
-  std::unique_ptr<Server> server;
+struct ServerTest : ::testing::Test, test::ServedGame {
   fs::path root;
-  int port = 0;
-  std::string token;
 
   void SetUp() override {
     root = fs::temp_directory_path() / fmt::format("skycity_server_test_{}_{}", ::getpid(), counter()++);
@@ -147,9 +142,7 @@ struct ServerTest : ::testing::Test {
     fs::create_symlink(root / "secret.txt", root / "web" / "secret_link.txt");
   }
   void TearDown() override {
-    if (server) server->stop();
-    loop.stop();
-    if (game_thread.joinable()) game_thread.join();
+    shut();
     std::error_code ec;
     fs::remove_all(root, ec);
   }
@@ -161,14 +154,7 @@ struct ServerTest : ::testing::Test {
 
   void start(ServerOptions options = {}) {
     options.web_dir = (root / "web").string();
-    // As the program does: the first picture exists before anyone can ask for it.
-    loop.publish();
-    game_thread = std::thread([this] { loop.run(); });
-    server = std::make_unique<Server>(loop, options);
-    ASSERT_TRUE(server->bind());
-    port = server->port();
-    token = server->token();
-    server->start();
+    serve(std::move(options));
   }
   std::string host() const { return fmt::format("127.0.0.1:{}", port); }
   test::HttpClient client() const {
