@@ -52,6 +52,12 @@ class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
 class GameMain_InfoWin;
 class AD_InfoWin;
+class StaffProp_InfoWin;
+class UpGrade_InfoWin;
+class PropertyPoints_InfoWin;
+class PracticeInfoWin;
+class Equip_InfoWin;
+class LookEquip_InfoWin;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -119,6 +125,12 @@ class InstanceManager {
   GameSet_InfoWin* gameSet_InfoWin = nullptr;
   GameMain_InfoWin* gameMain_InfoWin = nullptr;
   AD_InfoWin* aD_InfoWin = nullptr;
+  StaffProp_InfoWin* staffProp_InfoWin = nullptr;
+  UpGrade_InfoWin* upGrade_InfoWin = nullptr;  // a tab of the hero view
+  PropertyPoints_InfoWin* propertyPoints_InfoWin = nullptr;  // a tab of the hero view
+  PracticeInfoWin* practiceInfoWin = nullptr;
+  Equip_InfoWin* equip_InfoWin = nullptr;
+  LookEquip_InfoWin* lookEquip_InfoWin = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

@@ -20,6 +20,7 @@
 #include "battle/battle_module.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
+#include "heroes/practice.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/get_fish.h"
@@ -159,6 +160,7 @@ Game::Game(GameOptions options)
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
+  p.click->Register("Practice_NPC", [&im](sky::WorldObject&) { im.practiceInfoWin->Show(); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.
