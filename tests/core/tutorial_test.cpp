@@ -58,7 +58,7 @@ struct Step {
 TEST_F(TutorialTest, ANewLordIsLedThroughEveryStepWithOnlyTheHighlightedControlUsable) {
   new_game();
   const std::string menu = "ShrinkMenu_InfoWin/";
-  const std::vector<Step> before_heroes = {
+  const std::vector<Step> path = {
       {1, "Dialog_InfoWin/DialogCloseBtn", menu + "ShrinkBtn", true, 0, "GamePlayer_InfoWin/AddGlodBtn"},
       {2, menu + "ShrinkBtn", menu + "KnapsackBtn", true, 0, menu + "GameSetBtn"},
       {3, menu + "KnapsackBtn", "KnapsackWin/ContentTrans", false, 0, "KnapsackWin/CloseBtn"},
@@ -67,8 +67,12 @@ TEST_F(TutorialTest, ANewLordIsLedThroughEveryStepWithOnlyTheHighlightedControlU
       {5, "LookKnapsack_InfoWin/Use_Btn", "", false, 90002, ""},
       {6, "Dialog_InfoWin/DialogCloseBtn", menu + "ViewCardBtn", true, 0, menu + "KnapsackBtn"},
       {7, menu + "ViewCardBtn", "Card_InfoWin/StaffContent", false, 0, "Card_InfoWin/CloseBtn"},
-  };
-  const std::vector<Step> after_heroes = {
+      {8, "Card_InfoWin/StaffContent/0/Current_ClikBtn", "StaffProp_InfoWin/WeaponBtn", true, 0, "StaffProp_InfoWin/CloseBtn"},
+      {9, "StaffProp_InfoWin/WeaponBtn", "Equip_InfoWin/EquipContent", false, 0, "Equip_InfoWin/CloseBtn"},
+      {10, "Equip_InfoWin/EquipContent/0/Current_ClikBtn", "LookEquip_InfoWin/Select_Btn", true, 0,
+       "LookEquip_InfoWin/CloseBtn"},
+      {11, "LookEquip_InfoWin/Select_Btn", "StaffProp_InfoWin/CloseBtn", true, 0, "StaffProp_InfoWin/WeaponBtn"},
+      {12, "StaffProp_InfoWin/CloseBtn", "", false, 90003, ""},
       {13, "Dialog_InfoWin/DialogCloseBtn", menu + "KnapsackBtn", true, 0, menu + "ViewCardBtn"},
       {14, menu + "KnapsackBtn", "KnapsackWin/ContentTrans", false, 0, "KnapsackWin/CloseBtn"},
       {15, "KnapsackWin/ContentTrans/0/Current_ClikBtn", "LookKnapsack_InfoWin/Use_Btn", true, 0,
@@ -90,47 +94,34 @@ TEST_F(TutorialTest, ANewLordIsLedThroughEveryStepWithOnlyTheHighlightedControlU
   // After each step the hole shrinks for a second: everything is refused, its target too, until
   // a full second has passed; then only the target (or a cell inside it) goes through.
   const Step* masked = nullptr;
-  auto walk = [&](const std::vector<Step>& steps) {
-    masked = nullptr;
-    for (auto& s : steps) {
-      SCOPED_TRACE("step " + std::to_string(s.index));
-      if (masked) {
-        refused(s.press);
-        advance(0.1);
-        EXPECT_FALSE(guide().rectGuide.IsScaling);
-        refused(masked->other);
-      }
-      press(s.press);
-      EXPECT_EQ(guide().GuideIndex, s.index);
-      EXPECT_EQ(target(), s.target);
-      EXPECT_EQ(dialog(), s.dialog);
-      masked = s.target.empty() ? nullptr : &s;
-      if (!masked) {
-        EXPECT_FALSE(mask());
-        continue;
-      }
-      ASSERT_TRUE(mask());
-      EXPECT_TRUE(guide().rectGuide.IsScaling);
-      ASSERT_TRUE(shown(s.other)) << s.other;
-      refused(s.other);
-      advance(0.95);
-      EXPECT_TRUE(guide().rectGuide.IsScaling);
-      EXPECT_EQ(hand(), s.hand);
+  for (auto& s : path) {
+    SCOPED_TRACE("step " + std::to_string(s.index));
+    if (masked) {
+      refused(s.press);
+      advance(0.1);
+      EXPECT_FALSE(guide().rectGuide.IsScaling);
+      refused(masked->other);
     }
-  };
-  walk(before_heroes);
+    press(s.press);
+    EXPECT_EQ(guide().GuideIndex, s.index);
+    EXPECT_EQ(target(), s.target);
+    EXPECT_EQ(dialog(), s.dialog);
+    masked = s.target.empty() ? nullptr : &s;
+    if (!masked) {
+      EXPECT_FALSE(mask());
+      continue;
+    }
+    ASSERT_TRUE(mask());
+    EXPECT_TRUE(guide().rectGuide.IsScaling);
+    ASSERT_TRUE(shown(s.other)) << s.other;
+    refused(s.other);
+    advance(0.95);
+    EXPECT_TRUE(guide().rectGuide.IsScaling);
+    EXPECT_EQ(hand(), s.hand);
+  }
   EXPECT_EQ(count(2062), 0);  // the starter gift came once and was used
   EXPECT_TRUE(im().card_InfoWin->StaffClassDict.at(210)->Is_Have);
-
-  // Steps 8 to 11 belong to the hero view; here it is closed at once (step 12).
-  advance(0.1);
-  im().card_InfoWin->Hide();
-  guide().GoToStep(11);
-  guide().SetGuideStep(nullptr, 12);
-  EXPECT_FALSE(mask());
-  EXPECT_EQ(dialog(), 90003);
-
-  walk(after_heroes);
+  EXPECT_FALSE(shown("Card_InfoWin"));  // step 12 closed the roster with the hero view
   EXPECT_EQ(count(2428), 9);  // ten from the dialog, one drunk at step 16
   EXPECT_EQ(im().cameraPos->CurrentScene(), "世界地图");
   refused("WorldMapConfirm_InfoWin/FightBtn");
@@ -169,10 +160,14 @@ TEST_F(TutorialTest, SettingAValueOutsideTheHoleIsRefusedToo) {
 
 TEST_F(TutorialTest, AContinuedGameIsNeverHeldAndHandsOutNoGiftAgain) {
   new_game();
-  press("Dialog_InfoWin/DialogCloseBtn");  // step 1
-  advance(1.05);
-  press("ShrinkMenu_InfoWin/ShrinkBtn");  // step 2: the mask on the bag
-  ASSERT_TRUE(guide().OpenGuide);
+  // Through step 7 (the roster, the first hero owned), then saved as the game saves.
+  for (auto* path : {"Dialog_InfoWin/DialogCloseBtn", "ShrinkMenu_InfoWin/ShrinkBtn", "ShrinkMenu_InfoWin/KnapsackBtn",
+                     "KnapsackWin/ContentTrans/0/Current_ClikBtn", "LookKnapsack_InfoWin/Use_Btn",
+                     "Dialog_InfoWin/DialogCloseBtn", "ShrinkMenu_InfoWin/ViewCardBtn"}) {
+    press(path);
+    advance(1.05);
+  }
+  ASSERT_EQ(guide().GuideIndex, 7);
   im().game_Save->ExitGameSaveGame();
   commit();
 
@@ -192,14 +187,17 @@ TEST_F(TutorialTest, AContinuedGameIsNeverHeldAndHandsOutNoGiftAgain) {
   press("ShrinkMenu_InfoWin/KnapsackBtn");
   EXPECT_FALSE(mask());
   press("KnapsackWin/CloseBtn");
-  press("ShrinkMenu_InfoWin/ViewCardBtn");
-  EXPECT_FALSE(mask());
-  press("Card_InfoWin/CloseBtn");
-  // The steps that hand out gifts do nothing off the path.
-  guide().SetGuideStep(nullptr, 12);
-  EXPECT_NE(dialog(), 90003);
+  for (int i = 0; i < 2; ++i) {  // the hero view opened and closed, twice
+    press("ShrinkMenu_InfoWin/ViewCardBtn");
+    press("Card_InfoWin/StaffContent/0/Current_ClikBtn");
+    ASSERT_TRUE(shown("StaffProp_InfoWin"));
+    EXPECT_FALSE(mask());
+    press("StaffProp_InfoWin/CloseBtn");
+    EXPECT_NE(dialog(), 90003);
+    EXPECT_FALSE(mask());
+    press("Card_InfoWin/CloseBtn");
+  }
   EXPECT_EQ(count(2428), potions);
-  EXPECT_FALSE(mask());
 
   // Any world-map fight ends it.
   press("ShrinkMenu_InfoWin/ShrinkBtn");

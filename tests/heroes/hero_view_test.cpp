@@ -50,9 +50,7 @@ class HeroViewTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    new_game_without_tutorial();
   }
   StaffProp_InfoWin& view() { return *im().staffProp_InfoWin; }
   Equip_InfoWin& list() { return *im().equip_InfoWin; }
