@@ -72,7 +72,6 @@ void GuideController::SetGuideStep(sky::Widget* target, int index) {
   if (index == 27) return EndGuide();  // any world-map fight ends the tutorial
   if (GuideIndex != index || LastStep != index - 1) return;  // off the path
   LastStep = index;
-  RectTarget = target;
   switch (index) {
     case 3: case 7: case 9: case 14: case 20: case 21:
       ShowMaskGuide(target, sky::text::GuideNoAnimation);
