@@ -144,7 +144,9 @@ void ForgingFurnace_InfoWin::ClickMake() {
   auto fc = CurrentFc;
   gp.Glod(gp.Glod() - CostGlod);
   ForgingEffect.set_active(true);
-  scheduler().after(this, 1.0, [this] { ForgingEffect.set_active(false); }, sky::WaitKind::Real);
+  // One effect at a time: a quick second press starts it again.
+  scheduler().cancel(effect_timer_);
+  effect_timer_ = scheduler().after(this, 1.0, [this] { ForgingEffect.set_active(false); }, sky::WaitKind::Real);
   sky::furnace::take_materials(im, fc->ConsumeDic);
   int equipId = im.platform.random.range(fc->Min_EquipID, fc->Max_EquipID + 1);
   if (!kn.AddEquips(equipId)) return;

@@ -2,6 +2,7 @@
 // The forging furnace: a tier and a slot choose a recipe; gold and materials make a new random
 // piece of equipment from the recipe's range.
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "core/data/records.h"
@@ -23,6 +24,7 @@ class ForgingFurnace_InfoWin : public sky::WindowBase {
 
   // The six slot toggles with their level texts, filled while the widgets are made (so first).
  private:
+  std::uint64_t effect_timer_ = 0;
   struct Slot {
     sky::Widget* toggle = nullptr;
     sky::Widget* level = nullptr;

@@ -252,7 +252,9 @@ void StrengthenFurnace_InfoWin::ClickStrengthenBtn() {
     SetStrenthen(+1);
     ChangeStrengthen(e, +1);
     SuccessEffect.set_active(true);
-    scheduler().after(this, 1.0, [this] { SuccessEffect.set_active(false); }, sky::WaitKind::Real);
+    // One effect at a time: a quick second press starts it again.
+    scheduler().cancel(effect_timer_);
+    effect_timer_ = scheduler().after(this, 1.0, [this] { SuccessEffect.set_active(false); }, sky::WaitKind::Real);
   } else {
     im.tip->ShowContent(kFailed);
     if (level > 7) {

@@ -2,6 +2,7 @@
 // The strengthening furnace: one unworn piece at a time, strengthened level by level for gold and
 // materials, or its entries re-rolled for gold and kept at will.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@ class StrengthenFurnace_InfoWin : public sky::WindowBase {
   sky::Widget& CloseBtn;
 
  private:
+  std::uint64_t effect_timer_ = 0;
   // Back to the empty furnace: no piece, nothing pending.
   void Clear();
   // The piece in the furnace, or nothing (with the refusal shown) when it is gone or worn.
