@@ -58,6 +58,11 @@ class PropertyPoints_InfoWin;
 class PracticeInfoWin;
 class Equip_InfoWin;
 class LookEquip_InfoWin;
+class StrengthenFurnace_InfoWin;
+class ForgingFurnace_InfoWin;
+class XiangQian_InfoWin;
+class Gem_InfoWin;
+class LookGems_InfoWin;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -131,6 +136,11 @@ class InstanceManager {
   PracticeInfoWin* practiceInfoWin = nullptr;
   Equip_InfoWin* equip_InfoWin = nullptr;
   LookEquip_InfoWin* lookEquip_InfoWin = nullptr;
+  StrengthenFurnace_InfoWin* strengthenFurnace_InfoWin = nullptr;
+  ForgingFurnace_InfoWin* forgingFurnace_InfoWin = nullptr;
+  XiangQian_InfoWin* xiangQian_InfoWin = nullptr;
+  Gem_InfoWin* gem_InfoWin = nullptr;
+  LookGems_InfoWin* lookGems_InfoWin = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

@@ -19,8 +19,13 @@
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
 #include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
+#include "heroes/hero_texts.h"
 #include "heroes/heroes_module.h"
 #include "heroes/practice.h"
+#include "inventory/furnaces_module.h"
+#include "inventory/gem_windows.h"
+#include "inventory/strengthen_furnace.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/get_fish.h"
@@ -66,6 +71,7 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<FurnacesModule> furnaces;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -157,10 +163,19 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.furnaces = std::make_unique<FurnacesModule>(im);
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
   p.click->Register("Practice_NPC", [&im](sky::WorldObject&) { im.practiceInfoWin->Show(); });
+  // The strengthening furnace and the inlay take their piece from the equipment list.
+  auto& equipList = *im.equip_InfoWin;
+  im.strengthenFurnace_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::StrengthenScene); };
+  equipList.SetSelectHandler(text::StrengthenScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.strengthenFurnace_InfoWin->PutEquip(ec); });
+  im.xiangQian_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::InlayScene); };
+  equipList.SetSelectHandler(text::InlayScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.xiangQian_InfoWin->Show_Gems(ec); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.

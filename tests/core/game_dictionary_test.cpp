@@ -385,6 +385,9 @@ TEST(CrossCheckTest, EachBrokenReferenceIsOneLineNamingTableAndId) {
       {&GameDictionary::EquipData, "3602|Equip_3602|幽暗铠甲|衣服|150|0|0|20|15|2|0|0|10|幽暗",
        "3602|Equip_3602|幽暗铠甲|衣服|150|0|0|20|15|2|0|0|10|幽冥",
        "/EquipData.txt: 3602: SuitName \"幽冥\" is neither a suit nor \"无\""},
+      {&GameDictionary::EquipData, "3002|Equip_3002|精钢长剑|武器|0|60|40|0|0|2|10|20|10|无",
+       "3002|Equip_3002|精钢长剑|武器|0|60|40|0|0|2|10|20|10|幽暗",
+       "/EquipData.txt: 3002: a weapon cannot belong to a suit (SuitName \"幽暗\")"},
       {&GameDictionary::EquipData, "3601|Equip_3601|布衣|衣服", "3601|Equip_3601|布衣|披风",
        "/EquipData.txt: 3601: Type \"披风\" is not an equipment slot"},
       {&GameDictionary::ForgingData, "1|3001|3001|", "1|3001|3003|",
@@ -414,6 +417,8 @@ TEST(CrossCheckTest, EachBrokenReferenceIsOneLineNamingTableAndId) {
       {&GameDictionary::ShopData, "4|4001|宝石|", "4|2001|宝石|", "/ShopData.txt: 4: goods 2001 is not a \"宝石\""},
       {&GameDictionary::FishData, "4501|Fish_4501|鲫鱼|2501|1", "4501|Fish_4501|鲫鱼|2999|1",
        "/FishData.txt: 4501: Fish_KnapsackID 2999 is not an item"},
+      {&GameDictionary::GemsData, "4008|Gem_4008|2级绿宝石|2|", "4008|Gem_4008|2级绿宝石|8|", "/GemsData.txt: 4008: B_Level 8 is not 1-7"},
+      {&GameDictionary::GemsData, "4001|Gem_4001|1级红宝石|1|", "4001|Gem_4001|1级红宝石|0|", "/GemsData.txt: 4001: B_Level 0 is not 1-7"},
   };
   for (auto& c : cases) {
     auto d = bound();

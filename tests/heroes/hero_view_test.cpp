@@ -17,7 +17,9 @@
 #include "heroes/staff_growth.h"
 #include "heroes/staff_prop_win.h"
 #include "heroes/suits.h"
+#include "inventory/gem_windows.h"
 #include "inventory/knapsack.h"
+#include "inventory/strengthen_furnace.h"
 
 namespace sky::test {
 namespace {
@@ -522,7 +524,6 @@ TEST_F(HeroViewTest, EachModeListsUnwornPiecesSortedByQualityWithItsOwnSelectBut
   auto a = piece(3202), b = piece(3302), c = piece(3201), worn = piece(3402);
   a->Color_ = 2, b->Color_ = 5, c->Color_ = 3;
   wear(h, worn);
-  list().SetSelectHandler("强化场景", [](const std::shared_ptr<EquipClass>&) {});
   struct Case {
     const char* type;
     const char* scene;
@@ -535,7 +536,7 @@ TEST_F(HeroViewTest, EachModeListsUnwornPiecesSortedByQualityWithItsOwnSelectBut
       {"裤子", "属性场景", 2, "装备", false},
       {"裤子", "换装场景", 2, "更换", false},
       {"无", "强化场景", 3, "放入", false},
-      {"无", "镶嵌场景", 3, "", false},  // no inlay yet: no button
+      {"无", "镶嵌场景", 3, "放入", false},
   };
   for (auto& k : cases) {
     SCOPED_TRACE(k.scene);
@@ -555,6 +556,22 @@ TEST_F(HeroViewTest, EachModeListsUnwornPiecesSortedByQualityWithItsOwnSelectBut
     EXPECT_GE(bag().EquipList[i - 1]->Color_, bag().EquipList[i]->Color_);
   list().Show("无", "默认场景");
   EXPECT_EQ(list().grids[0]->CurrentEquip, b);
+}
+
+TEST_F(HeroViewTest, TheFurnaceAndTheInlayTakeTheirPieceFromTheList) {
+  auto ec = piece(3202);
+  im().strengthenFurnace_InfoWin->Show();
+  press("StrengthenFurnace_InfoWin/PutEquipBtn");
+  EXPECT_EQ(list().CurrentScene, "强化场景");
+  press("Equip_InfoWin/EquipContent/0/Current_ClikBtn");
+  press("LookEquip_InfoWin/Select_Btn");
+  EXPECT_EQ(im().strengthenFurnace_InfoWin->CurrentEc, ec);
+  EXPECT_FALSE(shown("Equip_InfoWin"));
+  EXPECT_FALSE(shown("LookEquip_InfoWin"));
+  im().strengthenFurnace_InfoWin->Hide();
+  im().xiangQian_InfoWin->OpenEquipList();
+  EXPECT_EQ(list().CurrentScene, "镶嵌场景");
+  EXPECT_FALSE(shown("Equip_InfoWin/OpenResolve_Btn"));
 }
 
 TEST_F(HeroViewTest, DismantlingPaysByQualityGivesGemsBackAndSavesEverythingTogether) {

@@ -545,11 +545,148 @@ scenarios.recruiting = {
     await menu(p, 'ViewCardBtn');
     const cards = (await p.buttons()).filter((b) => b.p.startsWith('Card_InfoWin/StaffContent/'));
     console.log('heroes:', cards.map((b) => b.t.trim()).join(' | '));
-    await p.press(cards[0].p);
+    await p.press(cards[0].p);  // the hero view opens over the cards
     await p.advance(0.5);
+    await p.press('StaffProp_InfoWin/CloseBtn');
     await p.press('Card_InfoWin/ChipsTabBtn');  // duplicates became chips
     await p.advance(0.5);
     await p.pressIf('Card_InfoWin/CloseBtn');
+    await closeMenu(p);
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
+scenarios.hero = {
+  seed: 61,
+  async play(p) {
+    await newGame(p);
+    await useStarterGift(p);
+    await levelUp(p);
+    await recruit(p, 1);
+    // The hero view: the starter weapon and clothes go on from their empty slots.
+    await menu(p, 'ViewCardBtn');
+    await p.press('Card_InfoWin/StaffContent/0/Current_ClikBtn');
+    await p.advance(0.5);
+    for (const slot of ['WeaponBtn', 'ClothesBtn']) {
+      await p.press(`StaffProp_InfoWin/${slot}`);
+      await p.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+      await p.press('LookEquip_InfoWin/Select_Btn');
+      await p.advance(0.3);
+    }
+    // A worn piece: its view, then off and on again through the change list.
+    await p.press('StaffProp_InfoWin/ClothesBtn');
+    await p.press('LookEquip_InfoWin/TX_Btn');
+    await p.press('StaffProp_InfoWin/ClothesBtn');
+    await p.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    // Attribute points: three on strength, one taken back, saved, then all taken back.
+    await p.game.api('POST', '/api/set', { path: 'StaffProp_InfoWin/AddPointTog', value: true });
+    for (let i = 0; i < 3; i++) await p.press('StaffProp_InfoWin/PwoerAddBtn');
+    await p.press('StaffProp_InfoWin/PwoerSubBtn');
+    await p.press('StaffProp_InfoWin/Save_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('StaffProp_InfoWin/Launder_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    // Stars: too few shards.
+    await p.game.api('POST', '/api/set', { path: 'StaffProp_InfoWin/UpGradeTog', value: true });
+    await p.pressIf('StaffProp_InfoWin/Up_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('StaffProp_InfoWin/CloseBtn');
+    await p.press('Card_InfoWin/CloseBtn');
+    // The equipment list: two pieces dismantled.
+    await menu(p, 'Equip_Btn');
+    await p.press('Equip_InfoWin/OpenResolve_Btn');
+    for (let i = 0; i < 2; i++) {
+      await p.press(`Equip_InfoWin/EquipContent/${i}/Current_ClikBtn`);
+      await p.press('LookEquip_InfoWin/CloseBtn');
+    }
+    await p.press('Equip_InfoWin/Resolve_Btn');
+    await p.advance(0.5);
+    await p.press('Equip_InfoWin/CloseBtn');
+    await closeMenu(p);
+    // The practice hall: steps with gold until a level, and the training item missing.
+    await p.set('Glod', 20000);
+    await p.tap('practice_npc');
+    for (let i = 0; i < 2; i++) await p.press('PracticeInfoWin/Learn10Btn');
+    await p.press('PracticeInfoWin/UsePropBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.game.api('POST', '/api/set', { path: 'PracticeInfoWin/Tab5', value: true });
+    await p.press('PracticeInfoWin/Learn1Btn');
+    await p.press('PracticeInfoWin/CloseBtn');
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
+scenarios.furnaces = {
+  seed: 61,
+  async play(p) {
+    const give = (id, count) => p.give(id, count);
+    const setWidget = (path, value) => p.game.api('POST', '/api/set', { path, value });
+    const closeTip = async () => { await p.advance(0.2); await p.pressIf('Tip/CloseBtn'); };
+    await newGame(p);
+    for (let i = 0; i < 9; i++) await levelUp(p);
+    await p.set('Glod', 3000000);
+    // The forge: materials short, then three weapons and a pair of trousers of the tier.
+    await p.tap('forging');
+    await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await closeTip();
+    await give(2035, 40);
+    await give(2054, 40);
+    for (let i = 0; i < 3; i++) await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await setWidget('ForgingFurnace_InfoWin/PantsTog', true);
+    await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await p.advance(1.5);
+    await p.press('ForgingFurnace_InfoWin/CloseBtn');
+    // The strengthening furnace: a forged piece up to where it fails, then a re-roll kept.
+    await give(2045, 200);
+    await give(2046, 200);
+    await give(2060, 200);
+    await give(2047, 200);
+    await menu(p, 'ForgingFurnaceBtn');
+    await p.press('StrengthenFurnace_InfoWin/PutEquipBtn');
+    await p.press(await must(p, 'Equip_InfoWin/'));
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    for (let i = 0; i < 12; i++) {
+      if (!(await p.can('StrengthenFurnace_InfoWin/StrengthenBtn'))) break;
+      await p.press('StrengthenFurnace_InfoWin/StrengthenBtn');
+      await closeTip();
+    }
+    await setWidget('StrengthenFurnace_InfoWin/EquipXLTog', true);
+    await p.press('StrengthenFurnace_InfoWin/Xl_Btn');
+    await closeTip();
+    await p.pressIf('StrengthenFurnace_InfoWin/Save_Btn');
+    await p.press('StrengthenFurnace_InfoWin/CloseBtn');
+    // The inlay: a suit piece gets a red and a blue gem, the blue one swapped for a better one.
+    await give(3218, 1);
+    await give(4001, 2);
+    await give(4201, 1);
+    await give(4202, 1);
+    await closeMenu(p);
+    await p.tap('gem_npc');
+    await p.press('XiangQian_InfoWin/DKXQBB_Btn');
+    await p.press(await must(p, 'Equip_InfoWin/', '幽暗护腿'));
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    for (const [socket, gem] of [['Kong1Btn', '一级红宝石'], ['Kong3Btn', '一级蓝宝石']]) {
+      await p.press(`XiangQian_InfoWin/${socket}`);
+      await p.press(await must(p, 'Gem_InfoWin/GemTrans/', gem));
+      await p.press('LookGems_InfoWin/SelectBtn');
+    }
+    await p.press('XiangQian_InfoWin/Kong3Btn');
+    await p.press('LookGems_InfoWin/GH_Btn');
+    await p.press(await must(p, 'Gem_InfoWin/GemTrans/', '二级蓝宝石'));
+    await p.press('LookGems_InfoWin/SelectBtn');
+    await p.press('XiangQian_InfoWin/Kong1Btn');
+    await p.press('LookGems_InfoWin/TX_Btn');
+    await p.press('XiangQian_InfoWin/CloseBtn');
+    // The menu's gem list sells two gems.
+    await menu(p, 'Gem_Btn');
+    for (let i = 0; i < 2; i++) {
+      await p.press(await must(p, 'Gem_InfoWin/GemTrans/'));
+      await p.press('LookGems_InfoWin/ResBtn');
+    }
+    await p.press('Gem_InfoWin/CloseBtn');
     await closeMenu(p);
     await p.tap('save_npc');
     await p.pressIf('Tip/CloseBtn');
