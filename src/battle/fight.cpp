@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "battle/battle_grid.h"
+#include "battle/battle_rules.h"
 #include "battle/battle_texts.h"
 #include "battle/buff_manager.h"
 #include "battle/fight_anim.h"
@@ -280,11 +281,11 @@ void Fight::play_next() {
   while (!AnimClassList.empty()) {
     auto a = AnimClassList.front();
     auto* actor = a->SelfStaff;
-    if (a->AnimType == bt::NoAction || !alive(actor) || actor->buff_Manager->IsActive(bt::BuffStun)) {
+    if (a->AnimType == bt::NoAction || !actor->Alive() || actor->BuffActive(bt::BuffStun)) {
       AnimClassList.erase(AnimClassList.begin());
       continue;
     }
-    if (!alive(a->TargetStaff)) a->TargetStaff = helps_own_side(a->AnimType) ? actor : GetDamageCard(*actor);
+    if (!a->TargetStaff || !a->TargetStaff->Alive()) a->TargetStaff = helps_own_side(a->AnimType) ? actor : GetDamageCard(*actor);
     if (!a->TargetStaff) {
       AnimClassList.erase(AnimClassList.begin());
       continue;
@@ -379,13 +380,7 @@ void Fight::NextRound() {
   for (auto* u : FriendStaffList)
     if (alive(u)) Friend_OperateList.push_back(u);
   FriendOperate_Num = static_cast<int>(Friend_OperateList.size());
-  ExecuteAllSkillEffect(All_LiveStaffList);
-  for (auto* u : Friend_OperateList) {
-    if (!u->HasSuit5(bt::SuitLegion) || !u->current_StaffClass) continue;
-    // From the record's table values, not its totals; the gains add up round after round.
-    u->attack += static_cast<int>(static_cast<float>(u->current_StaffClass->Attack) * 0.03f);
-    u->magicDefense += static_cast<int>(static_cast<float>(u->current_StaffClass->MagicDefense) * 0.02f);
-  }
+  bt::RoundStart(All_LiveStaffList, Friend_OperateList);
 }
 
 void Fight::Check_LoseOrWin() {

@@ -57,7 +57,7 @@ class Fight {
   void ChooseTarget(StaffProp& unit);
   void Leftover_Prop();
   void EnemyAutoAttackWay(StaffProp& enemy);
-  StaffProp* GetDamageCard(StaffProp& actor);
+  StaffProp* GetDamageCard(const BattleUnit& actor);
 
   // ---- the rest of the round ----
   void PlayAnim();

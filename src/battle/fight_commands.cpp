@@ -288,7 +288,7 @@ void Fight::EnemyAutoAttackWay(StaffProp& enemy) {
   EnemyTarget = self ? &enemy : GetDamageCard(enemy);
 }
 
-StaffProp* Fight::GetDamageCard(StaffProp& actor) {
+StaffProp* Fight::GetDamageCard(const BattleUnit& actor) {
   auto& list = actor.Group == 1 ? EnemyStaffList : FriendStaffList;
   if (list.empty()) return nullptr;
   auto* pick = list[static_cast<std::size_t>(pf.random.range(0, static_cast<int>(list.size())))];
