@@ -512,6 +512,39 @@ void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* sk
   for (int i = 0; i < hitMoments; ++i) r.Hit();
 }
 
+// ---- commands ----
+
+std::shared_ptr<BattleAnimClass> QueueAction(BattleUnit* actor, BattleUnit* target, const Command& c, sky::Random& rnd) {
+  auto a = std::make_shared<BattleAnimClass>(actor, target);
+  a->SkillName = c.SkillName;
+  a->AttackType = c.AttackType;
+  a->AnimType = c.AnimType;
+  a->HitNumber1 = rnd.range(1, 1001);
+  a->HitNumber2 = rnd.range(1, 101);
+  a->HitNumber3 = rnd.range(80, 401);
+  return a;
+}
+
+void OrderBySpeed(std::vector<std::shared_ptr<BattleAnimClass>>& actions) {
+  std::stable_sort(actions.begin(), actions.end(),
+                   [](const auto& a, const auto& b) { return a->SelfStaff->speed > b->SelfStaff->speed; });
+}
+
+bool HelpsOwnSide(const std::string& shape) {
+  return one_of(shape, {PropHeal, PropUnCold, SingleHeal, GroupGainShape, PropUnStun, PropSturdy, GroupHeal, PropSpeed,
+                        PropAttack, PropHp});
+}
+
+int HitMoments(const sky::BattleLayout& layout, const BattleAnimClass& a) {
+  if (!IsMovingShape(a.AnimType) && a.AnimType != SingleHeal) return 0;
+  const char* name = a.AttackType == NormalAttack ? "Attack"
+                     : a.AttackType == Skill1     ? "Skill1"
+                     : a.AttackType == Skill2     ? "Skill2"
+                                                  : nullptr;
+  auto* clip = name ? layout.clip(a.SelfStaff->icon, name) : nullptr;
+  return clip ? static_cast<int>(clip->hits.size()) : 0;
+}
+
 // ---- rounds ----
 
 void CountDownSkillEffects(BattleUnit& u) { ExecuteSkillEffects(u); }

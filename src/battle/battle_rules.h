@@ -4,12 +4,16 @@
 // and what a round start does. Each decision is written down as a small record of what happened,
 // in the order it happened; the battle screen plays those records at the moments the player sees
 // them, and a battle without a screen just makes them.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_layout.h"
+#include "battle/battle_texts.h"
 #include "battle/battle_types.h"
 #include "battle/battle_unit.h"
 #include "core/instance_manager.h"
+#include "platform/random.h"
 
 namespace sky::battle {
 
@@ -169,6 +173,130 @@ class ActionResolver {
 // The whole action: its record, with `hitMoments` hit moments for a striking shape.
 void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* skill, int hitMoments, ActionCarry& carry,
              ActionRecord& out);
+
+// ---- commands ----
+
+// What the next queued action uses: kept from one command to the next, so a command that sets
+// only part of it keeps the rest.
+struct Command {
+  std::string SkillName;
+  std::string AttackType;
+  std::string AnimType;
+};
+
+// A random unit of `side`; a fallen pick gives way to the first one standing (and stays when
+// nobody stands). Null for an empty side.
+template <class U>
+U* PickTarget(const std::vector<U*>& side, sky::Random& rnd) {
+  if (side.empty()) return nullptr;
+  auto* pick = side[static_cast<std::size_t>(rnd.range(0, static_cast<int>(side.size())))];
+  if (pick->Alive()) return pick;
+  for (auto* u : side)
+    if (u->Alive()) return u;
+  return pick;
+}
+
+// The action `actor` queues at `target`, with the three rolls drawn in order: critical,
+// chance, spread.
+std::shared_ptr<BattleAnimClass> QueueAction(BattleUnit* actor, BattleUnit* target, const Command& c, sky::Random& rnd);
+
+// An enemy's command: with two or more affordable skills one of them is drawn (each as likely),
+// with one that one, with none the normal attack; heals and boosts take the enemy itself as the
+// target, everything else a hero drawn at random. Sets `c` (and `chosen` to a chosen skill);
+// `affordable` is scratch.
+template <class U>
+U* EnemyCommand(U& enemy, const std::vector<U*>& heroes, Command& c, std::shared_ptr<SkillClass>& chosen,
+                std::vector<std::shared_ptr<SkillClass>>& affordable, sky::Random& rnd) {
+  affordable.clear();
+  for (auto& s : enemy.current_SkillList)
+    if (s && s->Skill_Mp <= enemy.currentMp) affordable.push_back(s);
+  if (affordable.empty()) {
+    if (enemy.current_NormalAttack) {
+      c.SkillName = enemy.current_NormalAttack->Skill_Name;
+      c.AnimType = enemy.current_NormalAttack->Skill_AnimType;
+    }
+    c.AttackType = NormalAttack;
+    return PickTarget(heroes, rnd);
+  }
+  std::size_t pick = 0;
+  if (affordable.size() > 1) pick = static_cast<std::size_t>(rnd.range(0, static_cast<int>(affordable.size())));
+  chosen = affordable[pick];
+  c.SkillName = chosen->Skill_Name;
+  c.AnimType = chosen->Skill_AnimType;
+  c.AttackType = Skill1;
+  const auto& shape = chosen->Skill_AnimType;
+  bool self = shape == GroupHeal || shape == GroupGainShape || shape == SingleHeal;
+  return self ? &enemy : PickTarget(heroes, rnd);
+}
+
+// The automatic command of each waiting hero: its normal attack at an enemy drawn at random.
+// The number of actions queued.
+template <class U>
+int AutoCommands(const std::vector<U*>& waiting, const std::vector<U*>& enemies, Command& c, sky::Random& rnd,
+                 std::vector<std::shared_ptr<BattleAnimClass>>& out) {
+  int n = 0;
+  for (auto* hero : waiting) {
+    if (!hero->current_NormalAttack) continue;
+    c.SkillName = hero->current_NormalAttack->Skill_Name;
+    c.AttackType = NormalAttack;
+    c.AnimType = hero->current_NormalAttack->Skill_AnimType;
+    auto* target = PickTarget(enemies, rnd);
+    out.push_back(QueueAction(hero, target, c, rnd));
+    ++n;
+  }
+  return n;
+}
+
+// Fastest first, whichever side; equal speeds keep their order. The speed is the one at the end
+// of the command phase.
+void OrderBySpeed(std::vector<std::shared_ptr<BattleAnimClass>>& actions);
+
+// Shapes whose target is the actor itself when the chosen one has fallen: they help their own side.
+bool HelpsOwnSide(const std::string& shape);
+
+// Whether a queued action is played when its turn comes: not by a fallen or stunned actor, not
+// "无操作"; a fallen target gives way to the actor (a help) or to a new target drawn at random.
+template <class U>
+bool ReadyToAct(BattleAnimClass& a, const std::vector<U*>& friends, const std::vector<U*>& enemies, sky::Random& rnd) {
+  auto* actor = a.SelfStaff;
+  if (a.AnimType == NoAction || !actor->Alive() || actor->BuffActive(BuffStun)) return false;
+  if (!a.TargetStaff || !a.TargetStaff->Alive())
+    a.TargetStaff = HelpsOwnSide(a.AnimType) ? actor : PickTarget(actor->Group == 1 ? enemies : friends, rnd);
+  return a.TargetStaff != nullptr;
+}
+
+// The targets of the action's shape, from the sides as they stand when it starts.
+template <class U>
+void SetTargets(BattleAnimClass& a, const std::vector<U*>& friends, const std::vector<U*>& enemies) {
+  const auto& shape = a.AnimType;
+  auto* t = a.TargetStaff;
+  const auto& side = t->Group == 1 ? friends : enemies;
+  if (shape == SingleColumn) {
+    auto line = LineOf(side, t->grid_Vec.y);
+    a.nTargetList.assign(line.begin(), line.end());
+  } else if (IsMovingShape(shape) && shape != Single) {
+    auto living = LivingOf(side);
+    a.nTargetList.assign(living.begin(), living.end());
+  }
+}
+
+// The number of hit moments of the actor's strike clip for the action (none without a clip).
+int HitMoments(const sky::BattleLayout& layout, const BattleAnimClass& a);
+
+// "胜利" when no enemy stands, "失败" when no hero does (also when neither does), else empty.
+template <class U>
+const char* Outcome(const std::vector<U*>& friends, const std::vector<U*>& enemies) {
+  bool heroes = false, foes = false;
+  for (auto* u : friends) heroes = heroes || u->Alive();
+  for (auto* u : enemies) foes = foes || u->Alive();
+  if (heroes && foes) return "";
+  return heroes ? Victory : Defeat;
+}
+
+// The rounds a battle lasts at most; the 31st is never played.
+inline constexpr int kMaxRounds = 30;
+// The MP every unit standing gains in a buff phase.
+inline constexpr int kBuffPhaseMp = 20;
 
 // ---- rounds ----
 

@@ -107,21 +107,8 @@ void FightAnim::Play(const std::shared_ptr<BattleAnimClass>& a) {
   auto it = routines.find(a->AnimType);
   if (it == routines.end()) return;
   // The whole action is decided now; the routine shows it.
-  const auto& shape = a->AnimType;
-  if (shape == bt::SingleColumn) {
-    auto* t = a->TargetStaff;
-    auto line = bt::LineOf(t->Group == 1 ? fight->FriendStaffList : fight->EnemyStaffList, t->grid_Vec.y);
-    a->nTargetList.assign(line.begin(), line.end());
-  } else if (bt::IsMovingShape(shape) && shape != bt::Single) {
-    auto living = living_of_side(a->TargetStaff->Group);
-    a->nTargetList.assign(living.begin(), living.end());
-  }
-  int hitMoments = 0;
-  if (bt::IsMovingShape(shape) || shape == bt::SingleHeal) {
-    const char* clipName = clip_of(a->AttackType);
-    if (auto* clip = clipName ? layout_.clip(a->SelfStaff->icon, clipName) : nullptr)
-      hitMoments = static_cast<int>(clip->hits.size());
-  }
+  bt::SetTargets(*a, fight->FriendStaffList, fight->EnemyStaffList);
+  const int hitMoments = bt::HitMoments(layout_, *a);
   bt::Resolve(im, *a, fight->Skill(a->SkillName), hitMoments, Carry, Record);
   nextHit_ = 0;
   (this->*(it->second))(a);

@@ -60,6 +60,7 @@ class FightAnim {
   void PlayStaffSource(sky::AudioPlayer& attackSource, sky::AudioPlayer& skill1Source, sky::AudioPlayer& skill2Source,
                        double volume);
 
+  const sky::BattleLayout& Layout() const { return layout_; }
   // The battle is over: every running routine stops where it is.
   void Stop();
 
