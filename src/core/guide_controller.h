@@ -19,7 +19,7 @@ class RectGuide : public sky::WindowBase {
   void Guide(sky::Widget* target);
   void Hide();
   void InitGuideData();
-  // One tick of the shrink.
+  // Waits one tick (0.05 s) of the shrink, then narrows the hole; the tenth tick opens it.
   void SetRectScale();
 
   sky::Widget& RectTarget;          // text: the highlighted control's path
