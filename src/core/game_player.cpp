@@ -41,7 +41,6 @@ GamePlayer_InfoWin::GamePlayer_InfoWin(InstanceManager& im)
       NameEnterBtn(InputTextTrans.add_button("NameEnterBtn", "确定", [this] { SetPlayerName(); })),
       CloseInputBtn(InputTextTrans.add_button("CloseInputBtn", "取消", [this] { InputTextTrans.set_active(false); })) {
   ExpSlide.set_interactable(false);  // a bar, not a control
-  EnterUpBtn.set_spends(true);
   UpLevelTipTrans.add_text("UpLevelTipText", "确定提升领主等级吗？");
   InputTextTrans.add_text("InputTipText", "请输入新的领主名字");
   UpLevelTipTrans.set_active(false);
