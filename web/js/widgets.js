@@ -129,8 +129,8 @@ function Button({ w, path, base }) {
       if (w.hint) toast(w.hint); // why it cannot be pressed ("10级开启")
       return;
     }
-    // A press that spends is not taken just after a window closed: the tap that closed a
-    // result was likely one of a mashed series aimed at the button now under it.
+    // A press that spends is not taken just after a result closed: the tap that closed it was
+    // likely one of a mashed series aimed at the button now under it.
     if (w.spend && justClosed()) return;
     // A control with a question asks it once before the press goes through.
     if (w.ask) ask(w.ask, () => press(w.p || path));
