@@ -11,7 +11,10 @@
 #include "core/save_steps.h"
 #include "fixtures/game_fixture.h"
 #include "heroes/card_info_win.h"
+#include "core/game_player.h"
+#include "core/guide_controller.h"
 #include "inventory/knapsack.h"
+#include "inventory/strengthen_furnace.h"
 
 namespace sky::test {
 namespace {
@@ -60,6 +63,28 @@ TEST_F(SaveSectionsTest, AChangeToEachSectionIsWrittenWithTheNextWritingFrame) {
     writing_frame();
     EXPECT_NE(stored(c.key), before) << c.key;
   }
+}
+
+// A piece changed in place (not added or taken) marks the equipment too.
+TEST_F(SaveSectionsTest, AStrengthenedPieceIsWrittenWithTheNextWritingFrame) {
+  auto& gp = *im().gamePlayer_ControlCenter;
+  im().guideController->OpenGuide = false;
+  gp.Player_Level(10);
+  gp.UnLockMenu(10);
+  gp.Glod(100000);
+  auto& kn = *im().knapsack;
+  for (int id : {2029, 2055}) kn.AddKnapsackList(id, 100);
+  auto piece = kn.AddEquips(kn.EquipList.empty() ? im().gameDictionary->EquipDict.begin()->first : kn.EquipList[0]->Id);
+  ASSERT_TRUE(piece);
+  press("ShrinkMenu_InfoWin/ShrinkBtn");
+  press("ShrinkMenu_InfoWin/ForgingFurnaceBtn");
+  im().strengthenFurnace_InfoWin->PutEquip(piece);
+  writing_frame();
+  auto before = stored(save_key::Equips);
+  im().strengthenFurnace_InfoWin->ClickStrengthenBtn();  // from level 0 it always succeeds
+  ASSERT_EQ(piece->StrengLevel, 1);
+  writing_frame();
+  EXPECT_NE(stored(save_key::Equips), before);
 }
 
 TEST_F(SaveSectionsTest, AChangeLeftUnmarkedIsFoundAndStillWritten) {
