@@ -617,6 +617,39 @@ scenarios.recruiting = {
   },
 };
 
+// The world map opening on the newest stage the player's level allows (its marker in view
+// without a drag), and a fight on it at x30 that comes back to the map.
+scenarios.world_map = {
+  seed: 71,
+  async play(p) {
+    await newGame(p);
+    await useStarterGift(p);
+    await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    for (const level of [1, 6, 14, 35]) {
+      await p.set('Player_Level', level);
+      await goTo(p, 'WorldMapScenceBtn', '世界地图');
+      const id = `world_monster_${65000 + Math.min(level, 20)}`;
+      if (!(await visible(p, id))) throw new Error(`the map did not open on ${id} at level ${level}`);
+      await p.tap(id);
+      await p.press('WorldMapConfirm_InfoWin/CloseBtn');
+      await backHome(p);
+    }
+    await p.set('Player_Level', 6);
+    await goTo(p, 'WorldMapScenceBtn', '世界地图');
+    await p.press('SpeedUp/TestBtn');
+    await p.set('Stamina', 100);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/FightBtn');
+    await p.advance(1);
+    await p.press('Fight_InfoWin/AutoBtn');
+    await fightToResult(p);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/CloseBtn');
+  },
+};
+
 scenarios.furnaces = {
   seed: 61,
   async play(p) {
