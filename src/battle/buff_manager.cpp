@@ -67,7 +67,6 @@ void Buff_Manager::CreateBuffs() {
   im.platform.scheduler.cancel_owner(this);
   m_Buffs.clear();
   SurplusNum = 0;
-  if (!im.gameDictionary) return;
   for (auto& [id, row] : im.gameDictionary->BuffDict) {
     BuffClass b;
     b.Buff_ID = row->Buff_ID;

@@ -10,7 +10,6 @@
 #include "battle/buff_manager.h"
 #include "core/click_control.h"
 #include "core/data/game_dictionary.h"
-#include "core/scene_hooks.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -92,8 +91,7 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     floats_.push_back({&f, &t, &crit, 0.0});
   }
   // One icon per buff of the table, in table order; the active ones are shown.
-  if (im.gameDictionary)
-    for (auto& [id, b] : im.gameDictionary->BuffDict) {
+  for (auto& [id, b] : im.gameDictionary->BuffDict) {
       auto& c = BuffTrans.add_cell();
       c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon)).set_text(b->Buff_Name);
       c.set_active(false);
@@ -428,7 +426,7 @@ void StaffProp::ChangeHp(int hpValue, const std::string& attackType, int floatTy
     Ss_SuitOpen = false;
   }
   if (currentHp <= 0) {
-    sky::hooks::monitor_task(im, bt::TaskKill, current_StaffClass ? current_StaffClass->Id : 0);
+    im.events.emit(sky::UnitFell{current_StaffClass ? current_StaffClass->Id : 0});
     CurrentHp(0);
     dead_ = true;
     refresh_model();

@@ -97,7 +97,7 @@ void BuildPrefab_InfoGrid::TurnMinute() {
       RemoveTurnDayListener();
       b.Is_Product = true;
     }
-    if (im.house_InfoWin) im.house_InfoWin->UpdateHouseShow();
+    im.house_InfoWin->UpdateHouseShow();
   } else if (b.BuildPrefab_Type == 1) {
     b.Is_FoodEnough = sky::food_enough(im, b);
     if (b.Is_FoodEnough) {
@@ -108,8 +108,8 @@ void BuildPrefab_InfoGrid::TurnMinute() {
         b.Is_Product = true;
       }
     }
-    if (im.farmInfoWin) im.farmInfoWin->UpdateFarmShow();
-    if (im.pastrueInfoWin) im.pastrueInfoWin->UpdatePastrueShow();
+    im.farmInfoWin->UpdateFarmShow();
+    im.pastrueInfoWin->UpdatePastrueShow();
   }
   RefreshLabel();
 }
@@ -118,12 +118,11 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
   RemoveTurnDayListener();
   // The worker goes home with the building: nobody stays at work in a building that is gone.
   if (CurrentBpc && CurrentBpc->StaffId > 0) {
-    if (auto* roster = im.card_InfoWin) {
-      auto it = roster->StaffClassDict.find(CurrentBpc->StaffId);
-      if (it != roster->StaffClassDict.end() && it->second->State == StaffClass::Working)
-        it->second->State = StaffClass::Free;
-      roster->heroesChanged.mark();
-    }
+    auto& roster = *im.card_InfoWin;
+    auto it = roster.StaffClassDict.find(CurrentBpc->StaffId);
+    if (it != roster.StaffClassDict.end() && it->second->State == StaffClass::Working)
+      it->second->State = StaffClass::Free;
+    roster.heroesChanged.mark();
     CurrentBpc->StaffId = -1;
   }
   gp.Ground_State(GroundPropers::Bought);

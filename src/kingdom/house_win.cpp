@@ -56,7 +56,7 @@ House_InfoWin::House_InfoWin(InstanceManager& im)
   ProgressSlider.set_interactable(false);
   MaterialContent.set_style("grid");
   root.set_active(false);
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
 }
 
 House_InfoWin::~House_InfoWin() = default;
