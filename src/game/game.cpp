@@ -410,9 +410,9 @@ nlohmann::json Game::snapshot() const {
           {"objects", std::move(objects)},
           {"music", std::move(music)},
           // The sound slider's volume, so the page plays its effects as loud as the settings say.
-          {"sound", {{"volume", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->GameSoundEffectsVolume : 1.0}}},
+          {"sound", {{"volume", im_->gameSet_InfoWin->GameSoundEffectsVolume}}},
           // The text size chosen in the settings, as a factor the page scales its texts by.
-          {"ui", {{"text_scale", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->TextScale() : 1.0}}},
+          {"ui", {{"text_scale", im_->gameSet_InfoWin->TextScale()}}},
           {"quit", platform_.quit_requested}};
 }
 

@@ -103,7 +103,7 @@ void Card_InfoWin::Show(const std::string& scene, int gridNumber) {
 }
 
 void Card_InfoWin::Hide() {
-  if (im.information_Chip_InfoWin) im.information_Chip_InfoWin->Hide();
+  im.information_Chip_InfoWin->Hide();
   if (changeName_InfoWin) changeName_InfoWin->Hide();
   hide_window();
 }
@@ -147,7 +147,7 @@ void Card_InfoWin::Chips_UpdateWin() {
     std::shared_ptr<StaffChipClass> c = chip;
     grid->Current_ClikBtn.set_on_click([this, c] {
       auto shown = c;
-      if (im.information_Chip_InfoWin) im.information_Chip_InfoWin->Show(*shown);
+      im.information_Chip_InfoWin->Show(*shown);
     });
     chipGrids_.push_back(std::move(grid));
   }
