@@ -52,6 +52,12 @@ class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
 class GameMain_InfoWin;
 class AD_InfoWin;
+class FactoryInfoWin;
+class Marke_InfoWin;
+class ShopMall_InfoWin;
+class LuckySpin_InfoWin;
+class InputCDkey_InfoWin;
+class ForceBar_Slider;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -119,6 +125,12 @@ class InstanceManager {
   GameSet_InfoWin* gameSet_InfoWin = nullptr;
   GameMain_InfoWin* gameMain_InfoWin = nullptr;
   AD_InfoWin* aD_InfoWin = nullptr;
+  FactoryInfoWin* factoryInfoWin = nullptr;
+  Marke_InfoWin* marke_InfoWin = nullptr;
+  ShopMall_InfoWin* shopMall_InfoWin = nullptr;
+  LuckySpin_InfoWin* luckySpin_InfoWin = nullptr;
+  InputCDkey_InfoWin* inputCDkey_InfoWin = nullptr;
+  ForceBar_Slider* forceBar_Slider = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

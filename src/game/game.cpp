@@ -22,6 +22,7 @@
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "kingdom/economy_module.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -65,6 +66,7 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -96,7 +98,7 @@ Game::Game(GameOptions options)
   auto& p = *parts_;
 
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
-  p.getFish = std::make_unique<GetFish_InfoWin>();
+  p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
   p.gameDictionary = std::make_unique<GameDictionary>();
   im.gameDictionary = p.gameDictionary.get();
@@ -156,6 +158,7 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });

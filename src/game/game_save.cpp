@@ -17,6 +17,7 @@
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
 #include "inventory/knapsack.h"
+#include "inventory/marke_win.h"
 #include "kingdom/land_save.h"
 #include "tasks/task_manager.h"
 
@@ -34,6 +35,7 @@ constexpr const char* kTaskList = "TaskList";
 constexpr const char* kStaffMap = "StaffMap";
 constexpr const char* kStaffChipMap = "StaffChipMap";
 constexpr const char* kFightGroupMap = "FightGroupMap";
+constexpr const char* kMarketMap = "MarketMap";
 
 // A map by id is stored as a JSON object keyed by the decimal id. The big collections are written
 // straight to text: a full save of a large game would spend most of its time building documents.
@@ -195,6 +197,7 @@ void Game_Save::write_sections() {
   SaveGamePlayerInfo();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
+  SaveMarket();
 }
 
 void Game_Save::WatchChanges() {
@@ -289,6 +292,12 @@ void Game_Save::SaveHelpConctrlCenter() {
   put(save_key::Guide, "bool", im.guideController->OpenGuide ? "true" : "false");
 }
 
+// The stalls by name: their countdowns and both goods lists.
+void Game_Save::SaveMarket() {
+  if (!im.marke_InfoWin) return;
+  put(save_key::Market, kMarketMap, json_text(im.marke_InfoWin->SaveMarket()));
+}
+
 // ---- load ----
 
 // Everything a save holds, read and checked before any of it is put in place. The keys of
@@ -309,6 +318,7 @@ struct Game_Load::Read {
   std::optional<bool> guide;
   std::optional<sky::LandRead> land;
   std::optional<std::map<int, int>> formation;  // cell number → hero id
+  std::optional<std::map<std::string, MarkeSaved>> market;
 };
 
 Game_Load::Game_Load(InstanceManager& im) : im(im) {}
@@ -363,6 +373,11 @@ bool Game_Load::ReadSave(std::string& problem) {
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }
+    if (auto* t = rows.text(save_key::Market, kMarketMap)) {
+      auto j = json::parse(*t, nullptr, false);
+      if (j.is_discarded()) throw sky::SaveStoreError(std::string("save key \"") + save_key::Market + "\" is damaged");
+      r->market = Marke_InfoWin::ReadMarket(j);
+    }
   } catch (const std::exception& e) {
     problem = e.what();
     return false;
@@ -392,6 +407,7 @@ void Game_Load::LoadGame() {
   LoadTaskListClass();
   LoadGamePlayerInfo();
   LoadHelpConctrlCenter();
+  LoadMarket();
   // The land and the roster may have been stored at different moments.
   sky::settle_workers(im);
   read_.reset();
@@ -472,6 +488,10 @@ void Game_Load::LoadGamePlayerInfo() {
   if (r.diamond) gp.Diamond(*r.diamond);
   if (r.stamina) gp.Stamina(*r.stamina);
   gp.RefreshLevelLine();
+}
+
+void Game_Load::LoadMarket() {
+  if (read_->market && im.marke_InfoWin) im.marke_InfoWin->LoadMarket(*read_->market);
 }
 
 void Game_Load::LoadHelpConctrlCenter() {

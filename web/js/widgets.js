@@ -102,9 +102,12 @@ function Text({ w, path, base }) {
 
 // An image's text is the name of what it shows: styles put it under the picture where the
 // window gives no name of its own (a bag cell).
+// A picture turned by the game (style hint "turn:<degrees>", the prize wheel) turns as a whole.
 function ImageW({ w, path, base }) {
-  return html`<div ...${common(w, path, { class: 'w image' })}>
-    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${w.t ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
+  const turn = /^turn:(-?[\d.]+)$/.exec(w.s || '');
+  const style = turn ? { transform: `rotate(${Number(turn[1])}deg)` } : undefined;
+  return html`<div ...${common(w, path, { class: 'w image', 'data-s': turn ? 'turn' : w.s || undefined })}>
+    ${turn ? html`<div class="turn" style=${style}><${Picture} path=${w.img} name=${w.t || ''} /></div>` : html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />`}${w.t ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
   </div>`;
 }
 
@@ -173,10 +176,13 @@ function fraction(w) {
   return Math.min(1, Math.max(0, (v - min) / (max - min)));
 }
 
+// A bar with a target zone (style hint "zone:<left %>:<width %>", the fishing force bar) draws
+// the zone under its fill.
 function Bar({ w, path }) {
   const width = (fraction(w) * 100).toFixed(2) + '%';
+  const zone = /^zone:([\d.]+):([\d.]+)$/.exec(w.s || '');
   return html`<div role="progressbar" aria-label=${plainText(w.t || '') || w.n} aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
-      ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
+      ...${common(w, path, { class: 'w bar', 'data-s': zone ? 'zone' : w.s || undefined })}>${zone ? html`<div class="zone" style=${{ left: zone[1] + '%', width: zone[2] + '%' }}></div>` : null}<div class="fill" style=${{ width }}></div></div>`;
 }
 
 function Slider({ w, path }) {
