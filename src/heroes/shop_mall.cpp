@@ -62,8 +62,8 @@ ShopMall_InfoWin::ShopMall_InfoWin(InstanceManager& im)
       NumText(DetailTrans.add_text("NumText", "1")),
       AddBtn(DetailTrans.add_button("AddBtn", "+1", [this] { AddNumber(1); })),
       MaxNumBtn(DetailTrans.add_button("MaxNumBtn", "+10", [this] { AddNumber(10); })),
-      NeedCoinText(DetailTrans.add_text("NeedCoinText")),
-      DiamondText(DetailTrans.add_text("DiamondText")),
+      NeedCoinText(sky::labelled(DetailTrans, "NeedCoinLabel", "花费钻石").add_text("NeedCoinText")),
+      DiamondText(sky::labelled(DetailTrans, "DiamondLabel", "拥有钻石").add_text("DiamondText")),
       BuyBtn(DetailTrans.add_button("BuyBtn", "购买", [this] { BuyGoods(); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   TitleText.set_style("title");

@@ -49,8 +49,8 @@ FactoryInfoWin::FactoryInfoWin(InstanceManager& im)
       NumText(DetailTrans.add_text("NumText", "1")),
       AddCount(DetailTrans.add_button("AddCount", "+1", [this] { AddNumber(1); })),
       MaxCount(DetailTrans.add_button("MaxCount", "+10", [this] { AddNumber(10); })),
-      NeedCoinText(DetailTrans.add_text("NeedCoinText")),
-      GlodText(DetailTrans.add_text("GlodText")),
+      NeedCoinText(sky::labelled(DetailTrans, "NeedCoinLabel", "花费").add_text("NeedCoinText")),
+      GlodText(sky::labelled(DetailTrans, "GlodLabel", "金币").add_text("GlodText")),
       MakeBtn(DetailTrans.add_button("MakeBtn", "制作", [this] { MakeFactoryProp(); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   TitleText.set_style("title");

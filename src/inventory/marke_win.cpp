@@ -110,7 +110,7 @@ Marke_InfoWin::Marke_InfoWin(InstanceManager& im)
       NumText(DetailTrans.add_text("NumText", "1")),
       AddBtn(DetailTrans.add_button("AddBtn", "+1", [this] { AddNumber(1); })),
       NeedCoinText(DetailTrans.add_text("NeedCoinText")),
-      GlodText(DetailTrans.add_text("GlodText")),
+      GlodText(sky::labelled(DetailTrans, "GlodLabel", "金币").add_text("GlodText")),
       BuyBtn(DetailTrans.add_button("BuyBtn", "购买", [this] { BuyMarkeGoods(); })),
       SaleBtn(DetailTrans.add_button("SaleBtn", "出售", [this] { SaleMarkeGoods(); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {

@@ -29,6 +29,11 @@ int items_held(InstanceManager& im, int id) {
   return it == bag.end() ? 0 : it->second->Count_Int;
 }
 
+Widget& labelled(Widget& panel, const char* name, const char* label) {
+  panel.add_text(name, label).set_style("label");
+  return panel;
+}
+
 int gems_held(InstanceManager& im, int id) {
   auto& bag = im.knapsack->KnapsackGemsDict;
   auto it = bag.find(id);

@@ -22,6 +22,8 @@ void show_gem_icon(InstanceManager& im, Widget& icon, int id);
 // Items held (ids below 2900) or gems held (ids of the gem table).
 int items_held(InstanceManager& im, int id);
 int gems_held(InstanceManager& im, int id);
+// Puts a label text `name` in `panel` before the field added next; gives the panel back.
+Widget& labelled(Widget& panel, const char* name, const char* label);
 
 
 }  // namespace sky

@@ -67,7 +67,7 @@ std::vector<MarkeStallData> read_stalls(InstanceManager& im, const std::string& 
   return out;
 }
 
-std::pair<std::vector<LuckySpinReward>, std::vector<SpinCurve>> read_spin(const std::string& path) {
+std::pair<std::vector<LuckySpinReward>, std::vector<SpinCurve>> read_spin(InstanceManager& im, const std::string& path) {
   std::vector<LuckySpinReward> prizes;
   std::vector<SpinCurve> curves;
   if (!std::filesystem::exists(path)) return {prizes, curves};
@@ -81,6 +81,8 @@ std::pair<std::vector<LuckySpinReward>, std::vector<SpinCurve>> read_spin(const 
     if (!p.is_object()) throw sky::DataError(fmt::format("{}: {} must be an object", file, at));
     prizes.push_back({whole(p, file, at, "RewardID"), whole(p, file, at, "RewardCount")});
     if (prizes.back().RewardCount < 1) throw sky::DataError(fmt::format("{}: {}.RewardCount must be at least 1", file, at));
+    if (!im.gameDictionary->KnapsackDict.count(prizes.back().RewardID))
+      throw sky::DataError(fmt::format("{}: {}.RewardID {} is not in the item table", file, at, prizes.back().RewardID));
   }
   if (j.contains("curves")) {
     if (!j["curves"].is_array()) throw sky::DataError(file + ": curves must be a list");
@@ -167,7 +169,7 @@ EconomyModule::EconomyModule(InstanceManager& im, const std::string& scenes_dir)
   im.shopMall_InfoWin = shop.get();
   menu.SetOpener(menu.ShopMallBtn, [&im] { im.shopMall_InfoWin->Show(); });
 
-  auto [prizes, curves] = read_spin(file("lucky_spin.json"));
+  auto [prizes, curves] = read_spin(im, file("lucky_spin.json"));
   if (prizes.empty()) prizes = {{2901, 12000}, {2902, 30}};  // a wheel with no file still pays
   spin = std::make_unique<LuckySpin_InfoWin>(im, std::move(prizes), std::move(curves));
   im.luckySpin_InfoWin = spin.get();
