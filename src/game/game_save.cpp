@@ -295,7 +295,7 @@ void Game_Save::SaveHelpConctrlCenter() {
 // The stalls by name: their countdowns and both goods lists.
 void Game_Save::SaveMarket() {
   if (!im.marke_InfoWin) return;
-  put(save_key::Market, kMarketMap, json_text(im.marke_InfoWin->SaveMarket()));
+  put(save_key::Market, kMarketMap, im.marke_InfoWin->SaveMarket());
 }
 
 // ---- load ----

@@ -307,19 +307,39 @@ void Marke_InfoWin::Hide() {
 
 // ---- save ----
 
-nlohmann::json Marke_InfoWin::SaveMarket() const {
-  nlohmann::json out = nlohmann::json::object();
-  for (auto& s : Stalls) {
-    auto list = [](const MarkePropers::GoodsList& l) {
-      nlohmann::json a = nlohmann::json::array();
-      for (auto& mc : l) a.push_back(*mc);
-      return a;
-    };
-    out[s->MarkeNpcName] = {{"MarkeNpcName", s->MarkeNpcName}, {"RenewTime", s->RenewTime},
-                            {"time_Num", s->time_Num},         {"MinKey", s->MinKey},
-                            {"MaxKey", s->MaxKey},             {"SaveBuyList", list(s->SaveBuyList)},
-                            {"SaveSaleList", list(s->SaveSaleList)}, {"SaveKeyList", s->SaveKeyList}};
+// Written straight to text (as the full save writes its big collections): the countdowns change
+// every minute, so this is written with nearly every commit.
+std::string Marke_InfoWin::SaveMarket() const {
+  auto list = [](std::string& out, const MarkePropers::GoodsList& l) {
+    out += '[';
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (i) out += ',';
+      write_json(out, *l[i]);
+    }
+    out += ']';
+  };
+  // Keyed by name in name order, as a JSON object's members are.
+  std::vector<const MarkePropers*> stalls;
+  for (auto& s : Stalls) stalls.push_back(s.get());
+  std::sort(stalls.begin(), stalls.end(), [](auto* a, auto* b) { return a->MarkeNpcName < b->MarkeNpcName; });
+  std::string out = "{";
+  for (auto* s : stalls) {
+    if (out.size() > 1) out += ',';
+    sky::write_json_string(out, s->MarkeNpcName);
+    out += ":{\"MarkeNpcName\":";
+    sky::write_json_string(out, s->MarkeNpcName);
+    out += fmt::format(",\"MaxKey\":{},\"MinKey\":{},\"RenewTime\":{},\"SaveBuyList\":", s->MaxKey, s->MinKey, s->RenewTime);
+    list(out, s->SaveBuyList);
+    out += ",\"SaveKeyList\":[";
+    for (std::size_t i = 0; i < s->SaveKeyList.size(); ++i) {
+      if (i) out += ',';
+      out += std::to_string(s->SaveKeyList[i]);
+    }
+    out += "],\"SaveSaleList\":";
+    list(out, s->SaveSaleList);
+    out += fmt::format(",\"time_Num\":{}}}", s->time_Num);
   }
+  out += '}';
   return out;
 }
 

@@ -107,7 +107,7 @@ class Marke_InfoWin : public sky::WindowBase {
 
   // The save's form of every stall, by name; and putting a save's stalls back (names the
   // scene no longer has are ignored).
-  nlohmann::json SaveMarket() const;
+  std::string SaveMarket() const;
   void LoadMarket(const std::map<std::string, MarkeSaved>& saved);
   // Reads what SaveMarket wrote; throws sky::SaveFormatError on anything else.
   static std::map<std::string, MarkeSaved> ReadMarket(const nlohmann::json& j);
