@@ -20,6 +20,7 @@
 #include "battle/battle_module.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
+#include "inventory/furnaces_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/economy_module.h"
@@ -66,6 +67,7 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<FurnacesModule> furnaces;
   std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
@@ -158,6 +160,7 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.furnaces = std::make_unique<FurnacesModule>(im);
   p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();

@@ -414,6 +414,8 @@ TEST(CrossCheckTest, EachBrokenReferenceIsOneLineNamingTableAndId) {
       {&GameDictionary::ShopData, "4|4001|宝石|", "4|2001|宝石|", "/ShopData.txt: 4: goods 2001 is not a \"宝石\""},
       {&GameDictionary::FishData, "4501|Fish_4501|鲫鱼|2501|1", "4501|Fish_4501|鲫鱼|2999|1",
        "/FishData.txt: 4501: Fish_KnapsackID 2999 is not an item"},
+      {&GameDictionary::GemsData, "4008|Gem_4008|2级绿宝石|2|", "4008|Gem_4008|2级绿宝石|8|", "/GemsData.txt: 4008: B_Level 8 is not 1-7"},
+      {&GameDictionary::GemsData, "4001|Gem_4001|1级红宝石|1|", "4001|Gem_4001|1级红宝石|0|", "/GemsData.txt: 4001: B_Level 0 is not 1-7"},
   };
   for (auto& c : cases) {
     auto d = bound();
