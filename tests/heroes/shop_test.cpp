@@ -14,12 +14,10 @@ class ShopTest : public EconomyTest {
  protected:
   void SetUp() override {
     EconomyTest::SetUp();
-    im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
     open_menu("ShopMallBtn", 5);
   }
   int chips(int id) { return im().card_InfoWin->StaffChip_Save.at(id)->Chips_Count; }
   void select(int n) { press("ShopMall_InfoWin/GoodsContent/" + std::to_string(n) + "/SelectBtn"); }
-  std::vector<std::pair<std::string, int>> events;
 };
 
 TEST_F(ShopTest, ElevenShardsAtThirtyCostExactlyThreeHundredThirty) {

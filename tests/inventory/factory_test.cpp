@@ -13,10 +13,6 @@ namespace {
 
 class FactoryTest : public EconomyTest {
  protected:
-  void SetUp() override {
-    EconomyTest::SetUp();
-    im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
-  }
   FactoryInfoWin& win() { return *im().factoryInfoWin; }
   // Opens the factory on `tab` and selects its `n`th recipe.
   void open(const char* tab, int n) {
@@ -25,7 +21,6 @@ class FactoryTest : public EconomyTest {
     if (std::string(tab) != "FoodTog") ASSERT_EQ(game->set(std::string("FactoryInfoWin/") + tab, true).status, 200);
     press("FactoryInfoWin/FactoryContent/" + std::to_string(n) + "/SelectBtn");
   }
-  std::vector<std::pair<std::string, int>> events;
 };
 
 TEST_F(FactoryTest, ShowOpensOnTheFoodTabWithTheRecipesInTableOrder) {

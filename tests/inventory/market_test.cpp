@@ -2,6 +2,7 @@
 // refusal, and the stalls kept by name across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/click_control.h"
@@ -14,10 +15,6 @@ namespace {
 
 class MarketTest : public EconomyTest {
  protected:
-  void SetUp() override {
-    EconomyTest::SetUp();
-    im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
-  }
   Marke_InfoWin& win() { return *im().marke_InfoWin; }
   MarkePropers& grain() { return *win().Stall("粮油商人"); }
   MarkePropers& gems_stall() { return *win().Stall("宝石商人"); }
@@ -34,7 +31,6 @@ class MarketTest : public EconomyTest {
     return mc;
   }
   void minute() { advance(60); }
-  std::vector<std::pair<std::string, int>> events;
 };
 
 TEST_F(MarketTest, ScriptedDrawsGivePricesAndCountsAndAPriceOfFiveHundredSellsOne) {
@@ -135,7 +131,7 @@ TEST_F(MarketTest, BuyingTakesGoldAndStockAndEveryRefusalChangesNothing) {
   press("Marke_InfoWin/BuyBtn");
   EXPECT_EQ(tip(), "金币不够，去攒一些金币吧");
   EXPECT_EQ(items(2104), 0);
-  EXPECT_TRUE(events.empty() || events.back().second != 200008);
+  EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::string, int>{"其他", 200008}), 0);
 
   set_gold(150);
   press("Marke_InfoWin/BuyBtn");

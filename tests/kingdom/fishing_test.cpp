@@ -13,7 +13,6 @@ class FishingTest : public EconomyTest {
  protected:
   void SetUp() override {
     EconomyTest::SetUp();
-    im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
     open_menu("GetFish_Btn", 30);
     ASSERT_TRUE(win().is_shown());
   }
@@ -24,7 +23,6 @@ class FishingTest : public EconomyTest {
     pf().random.script({wait, a, fish});
     press("GetFish_InfoWin/ThrowBtn");
   }
-  std::vector<std::pair<std::string, int>> events;
 };
 
 TEST_F(FishingTest, TheOddsDrawFallsInTheFirstWeightItsRunningSumPasses) {

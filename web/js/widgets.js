@@ -101,8 +101,8 @@ function Text({ w, path, base }) {
 }
 
 // An image's text is the name of what it shows: styles put it under the picture where the
-// window gives no name of its own (a bag cell).
-// A picture turned by the game (style hint "turn:<degrees>", the prize wheel) turns as a whole.
+// window gives no name of its own (a bag cell). A picture the game turns (style hint
+// "turn:<degrees>", the prize wheel) turns as a whole.
 function ImageW({ w, path, base }) {
   const turn = /^turn:(-?[\d.]+)$/.exec(w.s || '');
   const style = turn ? { transform: `rotate(${Number(turn[1])}deg)` } : undefined;
