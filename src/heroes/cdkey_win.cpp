@@ -45,6 +45,7 @@ void InputCDkey_InfoWin::GetReward() {
     gp.AddStamina(500);
     if (auto* card = im.card_InfoWin) {
       for (auto& [id, hero] : card->StaffClassDict) hero->Is_Have = true;
+      card->heroesChanged.mark();
       for (auto& [id, chip] : card->StaffChip_Save) card->AddStaffChips(id, 1000);
     }
   }

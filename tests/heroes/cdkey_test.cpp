@@ -63,6 +63,7 @@ TEST_F(GiftCodeTest, SumsStopAtTheLargestValue) {
   gp().Diamond(INT_MAX - 1);
   auto& chip = *card().StaffChip_Save.begin()->second;
   chip.Chips_Count = INT_MAX - 5;
+  card().chipsChanged.mark();
   redeem(kCode);
   EXPECT_EQ(gold(), INT_MAX);
   EXPECT_EQ(gp().Diamond(), INT_MAX);
