@@ -57,6 +57,12 @@ class ForgingFurnace_InfoWin;
 class XiangQian_InfoWin;
 class Gem_InfoWin;
 class LookGems_InfoWin;
+class FactoryInfoWin;
+class Marke_InfoWin;
+class ShopMall_InfoWin;
+class LuckySpin_InfoWin;
+class InputCDkey_InfoWin;
+class ForceBar_Slider;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -129,6 +135,12 @@ class InstanceManager {
   XiangQian_InfoWin* xiangQian_InfoWin = nullptr;
   Gem_InfoWin* gem_InfoWin = nullptr;
   LookGems_InfoWin* lookGems_InfoWin = nullptr;
+  FactoryInfoWin* factoryInfoWin = nullptr;
+  Marke_InfoWin* marke_InfoWin = nullptr;
+  ShopMall_InfoWin* shopMall_InfoWin = nullptr;
+  LuckySpin_InfoWin* luckySpin_InfoWin = nullptr;
+  InputCDkey_InfoWin* inputCDkey_InfoWin = nullptr;
+  ForceBar_Slider* forceBar_Slider = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

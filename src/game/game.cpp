@@ -22,11 +22,13 @@
 #include "battle/formation_save.h"
 #include "heroes/hero_save.h"
 #include "inventory/bag_save.h"
+#include "inventory/market_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
 #include "inventory/furnaces_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "kingdom/economy_module.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -74,6 +76,7 @@ struct Game::Parts {
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
   std::unique_ptr<FurnacesModule> furnaces;
+  std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -105,7 +108,7 @@ Game::Game(GameOptions options)
   auto& p = *parts_;
 
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
-  p.getFish = std::make_unique<GetFish_InfoWin>();
+  p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
   p.gameDictionary = std::make_unique<GameDictionary>();
   im.gameDictionary = p.gameDictionary.get();
@@ -166,6 +169,7 @@ Game::Game(GameOptions options)
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
   p.furnaces = std::make_unique<FurnacesModule>(im);
+  p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
@@ -209,6 +213,7 @@ Game::Game(GameOptions options)
   saves.add(lord_section(im));
   saves.add(purse_section(im));
   saves.add(guide_section(im));
+  saves.add(market_section(im));
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
   saves.check = options.dev;

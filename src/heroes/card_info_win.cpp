@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/texts.h"
@@ -178,7 +179,7 @@ void Card_InfoWin::AddStaffChips(int id, int count) {
     spdlog::error("roster: no shard kind {}", id);
     return;
   }
-  it->second->Chips_Count += count;
+  it->second->Chips_Count = sky::add_capped(it->second->Chips_Count, count);
   chipsChanged.mark();
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
   if (is_shown() && ChipsContent.active()) Chips_UpdateWin();

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game, VIEWPORT, assert, at, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
+import { Game, VIEWPORT, assert, at, buttonWith, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
 
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
@@ -578,6 +578,73 @@ async function main() {
       assert(['胜利', '失败'].includes(result), `the result reads "${result}"`);
       await clickPath(page, 'VictoryOrDeath_InfoWin/BackKingScenceBtn');
       await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city after the battle');
+    });
+
+    await test('the factory makes two loaves from wheat and gold', async () => {
+      await setMenu(page, false);
+      await game.api('POST', '/api/dev/give', { id: 2001, count: 10 });
+      const bar = `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`;
+      const gold = Number(await textOf(page, bar));
+      await tapObject(page, game, (o) => o.tag === 'Factory_NPC');
+      await page.locator(win('FactoryInfoWin')).waitFor({ timeout: 3000 });
+      const first = await buttonWith(game, 'FactoryInfoWin/FactoryContent', '馒头');
+      await clickPath(page, first);
+      const fw = win('FactoryInfoWin');
+      await pageText(page, `${fw} [data-w="NeedCoinText"]`, '10', 'the cost of one');
+      await clickPath(page, 'FactoryInfoWin/AddCount');
+      await pageText(page, `${fw} [data-w="NumText"]`, '2', 'two chosen');
+      await pageText(page, `${fw} [data-w="NeedCoinText"]`, '20', 'the cost of two');
+      await pageText(page, `${fw} [data-w="MaterialContent"] [data-w="NeedText"]`, 'x10', 'the wheat two need');
+      await clickPath(page, 'FactoryInfoWin/MakeBtn');
+      await pageText(page, bar, String(gold - 20), 'gold after making');
+      await pageText(page, `${fw} [data-w="NumText"]`, '1', 'the quantity back at one');
+      await keepPicture(page, 'factory');
+      await clickPath(page, 'FactoryInfoWin/CloseBtn');
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      await until(() => bagCell(game, '馒头'), 'the loaves in the bag');
+      const bag = (await game.snapshot()).windows.find((w) => w.n === 'KnapsackWin');
+      const cells = bag.c.find((c) => c.n === 'KnapsackScrollView').c.find((c) => c.n === 'ContentTrans').c;
+      const tile = cells.map((c) => c.c[0]).find((b) => b.c.some((c) => c.n === 'Icon' && c.t === '馒头'));
+      const count = tile.c.find((c) => c.n === 'Count').t;
+      assert(count === '2', `the bag holds ${count} loaves`);
+      await clickPath(page, 'KnapsackWin/CloseBtn');
+      await setMenu(page, false);
+    });
+
+    await test('a market stall sells a good and buys one back', async () => {
+      await tapObject(page, game, (o) => o.tag === 'SpaceShip');
+      await clickPath(page, 'Transfer_InfoWin/MarkeScenceBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '集贸市场', 'the market');
+      await game.devSet('Glod', 100000);
+      // The first stall deals in keys 1-13: one of each of its goods to sell back.
+      for (const id of [2001, 2002, 2003, 2006, 2008, 2009, 2010, 2011, 2012, 2019, 2020, 2029, 2030])
+        await game.api('POST', '/api/dev/give', { id, count: 9 });
+      await tapObject(page, game, (o) => o.tag === 'Mark_NPC' && o.label === '粮油商人');
+      const mw = win('Marke_InfoWin');
+      await page.locator(mw).waitFor({ timeout: 3000 });
+      assert(/^\d+(h|m)$/.test(await textOf(page, `${mw} [data-w="TimeText"]`)), 'the restock time reads neither hours nor minutes');
+      const bar = `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`;
+      const cellPrice = async (i) => Number((await textOf(page, `${at(`Marke_InfoWin/GoodsContent/${i}/SelectBtn`)} [data-w="PriceText"]`)).replace('金币', ''));
+      const price = await cellPrice(0);
+      const stock = Number(await textOf(page, `${at('Marke_InfoWin/GoodsContent/0/SelectBtn')} [data-w="CountText"]`));
+      await clickPath(page, 'Marke_InfoWin/GoodsContent/0/SelectBtn');
+      await pageText(page, `${mw} [data-w="LabelText"]`, '消耗 :', 'the buying label');
+      await clickPath(page, 'Marke_InfoWin/BuyBtn');
+      await pageText(page, bar, String(100000 - price), 'gold after buying');
+      await pageText(page, `${at('Marke_InfoWin/GoodsContent/0/SelectBtn')} [data-w="CountText"]`, String(stock - 1), 'the stock after buying');
+      await keepPicture(page, 'market');
+
+      await clickPath(page, 'Marke_InfoWin/OnSaleTog');
+      await until(async () => (await page.locator(at('Marke_InfoWin/DetailTrans')).count()) === 0, 'the detail to go with the tab');
+      const offer = await cellPrice(0);
+      await clickPath(page, 'Marke_InfoWin/GoodsContent/0/SelectBtn');
+      await pageText(page, `${mw} [data-w="LabelText"]`, '获得 :', 'the selling label');
+      await clickPath(page, 'Marke_InfoWin/SaleBtn');
+      await pageText(page, bar, String(100000 - price + offer), 'gold after selling');
+      await clickPath(page, 'Marke_InfoWin/CloseBtn');
+      await clickPath(page, 'CameraPos/ReturnBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city again');
     });
 
     await test('the settings 30 toggle sets the frame rate', async () => {
