@@ -22,6 +22,7 @@
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "inventory/treasure_map.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -30,6 +31,7 @@
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "world/zones_module.h"
 #include "game/game_save.h"
 
 namespace sky {
@@ -65,6 +67,9 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<ZonesModule> zones;
+  std::unique_ptr<TreasureMap_InfoWin> treasureMap;
+  std::unique_ptr<LookTreasureMap_InfoWin> lookTreasureMap;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -156,6 +161,11 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.zones = std::make_unique<ZonesModule>(im, data_dir_ + "/scenes");
+  p.treasureMap = std::make_unique<TreasureMap_InfoWin>(im);
+  im.treasureMap_InfoWin = p.treasureMap.get();
+  p.lookTreasureMap = std::make_unique<LookTreasureMap_InfoWin>(im, load_treasure_map_layout(data_dir_ + "/scenes"));
+  im.lookTreasureMap_InfoWin = p.lookTreasureMap.get();
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
@@ -186,6 +196,7 @@ Game::Game(GameOptions options)
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
+  p.shrinkMenu->SetOpener(p.shrinkMenu->TreasureMapBtn, [&im] { im.treasureMap_InfoWin->Show(); });
 
   apply_authored_defaults(im, data_dir_ + "/scenes");
   p.player->RefreshLevelLine();

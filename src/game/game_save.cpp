@@ -19,6 +19,7 @@
 #include "inventory/knapsack.h"
 #include "kingdom/land_save.h"
 #include "tasks/task_manager.h"
+#include "world/arrest.h"
 
 namespace {
 using nlohmann::json;
@@ -34,6 +35,7 @@ constexpr const char* kTaskList = "TaskList";
 constexpr const char* kStaffMap = "StaffMap";
 constexpr const char* kStaffChipMap = "StaffChipMap";
 constexpr const char* kFightGroupMap = "FightGroupMap";
+constexpr const char* kArrestList = "ArrestList";
 
 // A map by id is stored as a JSON object keyed by the decimal id. The big collections are written
 // straight to text: a full save of a large game would spend most of its time building documents.
@@ -195,6 +197,7 @@ void Game_Save::write_sections() {
   SaveGamePlayerInfo();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
+  SaveArrestList();
 }
 
 void Game_Save::WatchChanges() {
@@ -289,6 +292,13 @@ void Game_Save::SaveHelpConctrlCenter() {
   put(save_key::Guide, "bool", im.guideController->OpenGuide ? "true" : "false");
 }
 
+// The wanted board. Not a required key: a save made before the board existed has none, and a
+// board never drawn is not written (it reads back as the empty board the key's absence gives).
+void Game_Save::SaveArrestList() {
+  if (!im.arrest_InfoWin || im.arrest_InfoWin->SaveArrestClassList.empty()) return;
+  put(save_key::ArrestList, kArrestList, list_to_text(im.arrest_InfoWin->SaveArrestClassList));
+}
+
 // ---- load ----
 
 // Everything a save holds, read and checked before any of it is put in place. The keys of
@@ -309,6 +319,7 @@ struct Game_Load::Read {
   std::optional<bool> guide;
   std::optional<sky::LandRead> land;
   std::optional<std::map<int, int>> formation;  // cell number → hero id
+  std::optional<std::vector<std::shared_ptr<ArrestClass>>> arrests;
 };
 
 Game_Load::Game_Load(InstanceManager& im) : im(im) {}
@@ -363,6 +374,8 @@ bool Game_Load::ReadSave(std::string& problem) {
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }
+    if (auto* t = rows.text(save_key::ArrestList, kArrestList))
+      r->arrests = list_from_text<ArrestClass>(*t, save_key::ArrestList);
   } catch (const std::exception& e) {
     problem = e.what();
     return false;
@@ -392,6 +405,7 @@ void Game_Load::LoadGame() {
   LoadTaskListClass();
   LoadGamePlayerInfo();
   LoadHelpConctrlCenter();
+  LoadArrestList();
   // The land and the roster may have been stored at different moments.
   sky::settle_workers(im);
   read_.reset();
@@ -476,4 +490,11 @@ void Game_Load::LoadGamePlayerInfo() {
 
 void Game_Load::LoadHelpConctrlCenter() {
   if (read_->guide) im.guideController->OpenGuide = *read_->guide;
+}
+
+void Game_Load::LoadArrestList() {
+  if (!im.arrest_InfoWin) return;
+  // Absent: the board a new game has, empty.
+  im.arrest_InfoWin->SaveArrestClassList = read_->arrests ? std::move(*read_->arrests)
+                                                          : std::vector<std::shared_ptr<ArrestClass>>{};
 }

@@ -96,6 +96,8 @@ TEST_F(StartTest, ReturnButtonAndMusicFollowTheScene) {
     auto* area = pf().world.area(c.scene);
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(pf().world.view_x(), area->camera_x);
+    // The cave comes with its window, the way out of it.
+    if (c.scene == std::string("无尽矿洞")) press("MiningCave_InfoWin/CloseBtn");
   }
   cam.SetFightPos();
   EXPECT_FALSE(shown("GamePlayer_InfoWin/GlodText"));
