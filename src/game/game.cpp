@@ -18,6 +18,7 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "battle/fight.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
 #include "inventory/knapsack.h"
@@ -354,6 +355,11 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
   else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
+  else if (field == "BattleResult") {
+    // A test decides the running battle: 1 a victory, 0 a defeat, ended the way a battle ends.
+    if (!im_->fight->InBattle()) return ApiResult::fail(409, "没有进行中的战斗");
+    im_->fight->EndFight(value ? "胜利" : "失败");
+  }
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }

@@ -29,7 +29,7 @@ Arrest_InfoGrid::Arrest_InfoGrid(InstanceManager& im, sky::Widget& cell, std::sh
       ReceivingBtn(cell.add_button("ReceivingBtn", "追捕（体力 30）", [this] { this->im.fightConfirm_InfoWin->ArrestConfim(CurrentAc); })),
       im(im) {
   StarTrans.set_style("stars");
-  RewardTrans.set_style("grid");
+  RewardTrans.set_style("icons");
   CompleteImage.set_text("已完成");
   for (int i = 1; i <= kMaxStars; ++i) StarTrans.add_image(fmt::format("Star{}", i), "AllTextrue/Other_T/Star");
 }
