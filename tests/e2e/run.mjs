@@ -591,8 +591,12 @@ async function main() {
       assert(drops.length > 0, 'the monster dropped nothing');
       assert(!(await game.snapshot()).objects.some((o) => o.id === monster.id), 'the beaten monster is still there');
       const glod = Number((await game.widget('GamePlayer_InfoWin/GlodText')).text);
-      for (const d of drops) await tapObject(page, game, (o) => o.id === d.id);
-      await until(async () => !(await game.snapshot()).objects.some((o) => o.tag === 'DropProps'), 'the loot to be picked up');
+      // Drops may lie over each other: a tap takes the one on top, so each tap aims at what is left.
+      await until(async () => {
+        const left = (await game.snapshot()).objects.filter((o) => o.tag === 'DropProps');
+        if (left.length) await tapObject(page, game, (o) => o.id === left[left.length - 1].id);
+        return left.length === 0;
+      }, 'the loot to be picked up', 10000);
       assert(Number((await game.widget('GamePlayer_InfoWin/GlodText')).text) > glod, 'the gold of the loot was not paid');
       await keepPicture(page, 'zone');
       await clickPath(page, 'CameraPos/ReturnBtn');

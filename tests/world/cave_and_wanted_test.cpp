@@ -39,15 +39,6 @@ class PlacesTest : public GameTest {
     press("Dialog_InfoWin/DialogCloseBtn");
     play();
   }
-  void place_hero() {
-    auto& hero = im().card_InfoWin->StaffClassDict.at(1);
-    hero->Is_Have = true;
-    for (auto* v : {&hero->Z_Hp, &hero->Z_Attack, &hero->Z_Defense, &hero->Z_MagicDefense}) *v = 10000000;
-    hero->Z_Speed = 100000;
-    auto& group = *im().fightGroup_InfoWin;
-    group.AddGroupStaff(hero, group.cells.at(0)->GridNumber);
-    group.GetFriendStaffPropAndClass();
-  }
   void run_to_result() {
     press("Fight_InfoWin/AutoBtn");
     for (int i = 0; i < 600 && !shown("VictoryOrDeath_InfoWin/ContinueBtn"); ++i) game->run_real_seconds(0.5);
@@ -101,7 +92,7 @@ TEST_F(CaveTest, ALayerCostsTenStaminaAndDrawsOneOfTheHundredStages) {
   EXPECT_FALSE(im().fight->InBattle());
   press("Tip/CloseBtn");
 
-  place_hero();
+  place_strong_hero();
   gp().Stamina(10);
   pf().random.script({45007});
   press("MiningCave_InfoWin/NextLayersBtn");
@@ -206,7 +197,7 @@ TEST_F(WantedTest, AWonBountyStaysMarkedAfterARestartAndALostOneStaysOpen) {
   open_board();
   pf().random.script({0, 55001, 1, 0, 55002, 1, 0, 55003, 1, 0, 55004, 1});
   press("Arrest_InfoWin/RenovateBtn");
-  place_hero();
+  place_strong_hero();
 
   // A lost hunt: the bounty stays open.
   gp().Stamina(60);

@@ -33,15 +33,6 @@ class ZoneTest : public GameTest {
     // Every task event the run reports.
     im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
   }
-  void place_hero() {
-    auto& hero = im().card_InfoWin->StaffClassDict.at(1);
-    hero->Is_Have = true;
-    for (auto* v : {&hero->Z_Hp, &hero->Z_Attack, &hero->Z_Defense, &hero->Z_MagicDefense}) *v = 100000;
-    hero->Z_Speed = 1000;
-    auto& group = *im().fightGroup_InfoWin;
-    group.AddGroupStaff(hero, group.cells.at(0)->GridNumber);
-    group.GetFriendStaffPropAndClass();
-  }
   void open_list() {
     im().cameraPos->SetKingCityPos();
     ASSERT_EQ(game->tap_object("zone_npc").status, 200);
@@ -49,7 +40,7 @@ class ZoneTest : public GameTest {
   }
   // Opens zone `index` of the list and enters it with a hero and the stamina it costs.
   void enter(std::size_t index = 0) {
-    place_hero();
+    place_strong_hero();
     gp().Stamina(100);
     open_list();
     press("Zone_InfoWin/ZoneList/" + std::to_string(index) + "/ZoneBtn");
