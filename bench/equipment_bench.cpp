@@ -1,5 +1,6 @@
 // Rolling new equipment pieces and recruiting ten heroes at a time, each beside one bare draw of
-// the random source measured in the same run (the ratio is what to watch).
+// the random source measured in the same run (the ratio is what to watch); the furnaces' presses
+// also beside an idle frame of the king city.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
@@ -8,10 +9,15 @@
 
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
+#include "core/game_player.h"
+#include "core/guide_controller.h"
 #include "core/messages.h"
 #include "equipment/set_equip_info.h"
 #include "game/game.h"
 #include "heroes/recruit.h"
+#include "inventory/forging_furnace.h"
+#include "inventory/knapsack.h"
+#include "inventory/strengthen_furnace.h"
 
 namespace {
 
@@ -105,6 +111,154 @@ void BM_TenDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TenDraw)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// ---- the furnaces, by press ----
+
+// A new game in the king city, the tutorial off and its first dialog closed.
+struct City {
+  sky::Game game{sky::GameOptions{kData, nullptr, 7, false}};
+  InstanceManager& im = game.im();
+  City() {
+    game.press("GameMain_InfoWin/StartGame_Btn");
+    game.press("GameMain_InfoWin/Enter_Btn");
+    game.frame(0);
+    game.press("Dialog_InfoWin/DialogCloseBtn");
+    im.guideController->OpenGuide = false;
+    game.frame(0);
+  }
+  // Nanoseconds of one frame of the idle city, over ten thousand frames.
+  double idle_frame_ns() {
+    constexpr int kFrames = 10'000;
+    double dt = game.frame_seconds();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) game.frame(dt);
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kFrames;
+  }
+  // The notices and the message box a press left, cleared outside the timing.
+  void clear_messages() {
+    game.platform().scheduler.cancel_owner(im.promptMessage_InFoWin);
+    im.promptMessage_InFoWin->MessageTrans.clear_cells();
+    if (im.tip->is_shown()) im.tip->Hide();
+  }
+  std::shared_ptr<EquipClass> piece() {
+    auto ec = im.knapsack->AddEquips(3002);
+    clear_messages();
+    return ec;
+  }
+  void report(benchmark::State& state, const char* name, double each) {
+    double draw = bare_draw_ns(game.platform().random);
+    double frame = idle_frame_ns();
+    state.counters[name] = each;
+    state.counters["draw_ns"] = draw;
+    state.counters["idle_frame_ns"] = frame;
+    state.counters["draws_worth"] = draw > 0 ? each / draw : 0;
+    state.counters["frames_worth"] = frame > 0 ? each / frame : 0;
+  }
+};
+
+// One attempt at level 6 (52 %), the piece put back to level 6 between attempts; the draws are
+// scripted to succeed every other time.
+void BM_StrengthenPress(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    auto& furnace = *c.im.strengthenFurnace_InfoWin;
+    auto ec = c.piece();
+    furnace.Show();
+    furnace.PutEquip(ec);
+    const auto base = *ec;
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      *ec = base;
+      ec->StrengLevel = 6;
+      gp.Glod(1'000'000);
+      for (auto& [id, count] : c.im.gameDictionary->StrengthenDict.at(100001 + 6)->MaterialDic) c.im.knapsack->AddKnapsackList(id, count);
+      c.clear_messages();
+      c.game.platform().random.script({n % 2 == 0 ? 0 : 99});
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto r = c.game.press("StrengthenFurnace_InfoWin/StrengthenBtn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (r.status != 200) {
+        state.SkipWithError("the strengthen button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "attempt_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_StrengthenPress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// One forge of the tier-0 weapon; the bag is emptied every hundred pieces outside the timing.
+void BM_ForgePress(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    c.im.forgingFurnace_InfoWin->Show();
+    c.im.forgingFurnace_InfoWin->GetDropdown(0);
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      gp.Glod(1'000'000);
+      for (auto& [id, count] : c.im.forgingFurnace_InfoWin->CurrentFc->ConsumeDic) c.im.knapsack->AddKnapsackList(id, count);
+      if (n % 100 == 0) c.im.knapsack->EquipList.clear();
+      c.clear_messages();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto r = c.game.press("ForgingFurnace_InfoWin/MakeBtn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (r.status != 200) {
+        state.SkipWithError("the make button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "forge_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ForgePress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// One re-roll and its keep, pressed on the re-roll tab.
+void BM_ReRollAndKeep(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    auto& furnace = *c.im.strengthenFurnace_InfoWin;
+    auto ec = c.piece();
+    furnace.Show();
+    furnace.PutEquip(ec);
+    furnace.EquipXLTog.set_on(true);
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      gp.Glod(1'000'000);
+      c.clear_messages();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto a = c.game.press("StrengthenFurnace_InfoWin/Xl_Btn");
+      auto b = c.game.press("StrengthenFurnace_InfoWin/Save_Btn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (a.status != 200 || b.status != 200) {
+        state.SkipWithError("the re-roll or keep button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "reroll_keep_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ReRollAndKeep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

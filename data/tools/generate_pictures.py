@@ -389,6 +389,7 @@ FIXED = {
     'AllTextrue/Other_T/TaskFinish_UI': F('check-mark-button'),
     'AllTextrue/Other_T/Star': F('star'), 'AllTextrue/Other_T/Complete': F('check-mark-button'),
     'TreasureMap/Hint': F('round-pushpin'), 'TreasureMap/Pickaxe': F('pick'),
+    'All_Prefeb/Effect_Prefeb/锻造': 'game-icons:anvil-impact#ef6c00', 'Icon/Other_Icon/Add_Equip': F('plus'),
     'AllTextrue/Fight_T/Critical': F('collision'), 'AllTextrue/Fight_T/Death': F('skull'),
     'AllTextrue/Fight_T/Hint': F('droplet'), 'AllTextrue/Fight_T/SelectTrans': F('bullseye'),
     'AllTextrue/Fight_T/Type_Boss': F('crown'), 'AllTextrue/Fight_T/Type_Clear': F('crossed-swords'),

@@ -52,6 +52,11 @@ class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
 class GameMain_InfoWin;
 class AD_InfoWin;
+class StrengthenFurnace_InfoWin;
+class ForgingFurnace_InfoWin;
+class XiangQian_InfoWin;
+class Gem_InfoWin;
+class LookGems_InfoWin;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -133,6 +138,11 @@ class InstanceManager {
   ArrestManager* arrestManager = nullptr;
   TreasureMap_InfoWin* treasureMap_InfoWin = nullptr;
   LookTreasureMap_InfoWin* lookTreasureMap_InfoWin = nullptr;
+  StrengthenFurnace_InfoWin* strengthenFurnace_InfoWin = nullptr;
+  ForgingFurnace_InfoWin* forgingFurnace_InfoWin = nullptr;
+  XiangQian_InfoWin* xiangQian_InfoWin = nullptr;
+  Gem_InfoWin* gem_InfoWin = nullptr;
+  LookGems_InfoWin* lookGems_InfoWin = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

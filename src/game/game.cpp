@@ -21,6 +21,7 @@
 #include "battle/fight.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
+#include "inventory/furnaces_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "inventory/treasure_map.h"
@@ -71,6 +72,7 @@ struct Game::Parts {
   std::unique_ptr<ZonesModule> zones;
   std::unique_ptr<TreasureMap_InfoWin> treasureMap;
   std::unique_ptr<LookTreasureMap_InfoWin> lookTreasureMap;
+  std::unique_ptr<FurnacesModule> furnaces;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -167,6 +169,7 @@ Game::Game(GameOptions options)
   im.treasureMap_InfoWin = p.treasureMap.get();
   p.lookTreasureMap = std::make_unique<LookTreasureMap_InfoWin>(im, load_treasure_map_layout(data_dir_ + "/scenes"));
   im.lookTreasureMap_InfoWin = p.lookTreasureMap.get();
+  p.furnaces = std::make_unique<FurnacesModule>(im);
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });

@@ -422,6 +422,8 @@ TEST(CrossCheckTest, EachBrokenReferenceIsOneLineNamingTableAndId) {
        "/ZoneData.txt: 50002: step 3 has no monster"},
       {&GameDictionary::ZoneData, "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|2|", "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|1|",
        "/ZoneData.txt: 50002: monster 60005 stands at step 2, outside steps 1-1"},
+      {&GameDictionary::GemsData, "4008|Gem_4008|2级绿宝石|2|", "4008|Gem_4008|2级绿宝石|8|", "/GemsData.txt: 4008: B_Level 8 is not 1-7"},
+      {&GameDictionary::GemsData, "4001|Gem_4001|1级红宝石|1|", "4001|Gem_4001|1级红宝石|0|", "/GemsData.txt: 4001: B_Level 0 is not 1-7"},
   };
   for (auto& c : cases) {
     auto d = bound();

@@ -263,9 +263,41 @@ const STATES = [
     await tapTag(game, 'Task_NPC');
     await shown(page, 'GetTask_InfoWin');
   }],
-  ['the advertising panel', async (page, game) => {
+  ['the forge', async (page, game) => {
     await game.press('GetTask_InfoWin/CloseBtn');
     await gone(page, 'GetTask_InfoWin');
+    await tapTag(game, 'Forging');
+    await shown(page, 'ForgingFurnace_InfoWin');
+  }],
+  ['the strengthening furnace', async (page, game) => {
+    await game.press('ForgingFurnace_InfoWin/CloseBtn');
+    await gone(page, 'ForgingFurnace_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/ForgingFurnaceBtn');
+    await shown(page, 'StrengthenFurnace_InfoWin');
+  }],
+  ['the re-roll tab', async (page, game) => { await game.set('StrengthenFurnace_InfoWin/EquipXLTog', true); await sleep(300); }],
+  ['the inlay', async (page, game) => {
+    await game.press('StrengthenFurnace_InfoWin/CloseBtn');
+    await gone(page, 'StrengthenFurnace_InfoWin');
+    await openMenu(page, game, false);
+    await tapTag(game, 'Gem_NPC');
+    await shown(page, 'XiangQian_InfoWin');
+  }],
+  ['the gems', async (page, game) => {
+    await game.press('XiangQian_InfoWin/CloseBtn');
+    await gone(page, 'XiangQian_InfoWin');
+    for (const id of [4001, 4102, 4202, 4307]) await game.api('POST', '/api/dev/give', { id, count: 3 });
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/Gem_Btn');
+    await shown(page, 'Gem_InfoWin');
+  }],
+  ['a gem', async (page, game) => { await game.press('Gem_InfoWin/GemTrans/0/Gem_Btn'); await shown(page, 'LookGems_InfoWin'); }],
+  ['the advertising panel', async (page, game) => {
+    await game.press('LookGems_InfoWin/CloseBtn');
+    await game.press('Gem_InfoWin/CloseBtn');
+    await gone(page, 'Gem_InfoWin');
+    await openMenu(page, game, false);
     await tapTag(game, 'Ad_NPC');
     await shown(page, 'AD_InfoWin');
   }],

@@ -667,4 +667,78 @@ scenarios.recruiting = {
   },
 };
 
+scenarios.furnaces = {
+  seed: 61,
+  async play(p) {
+    const give = (id, count) => p.give(id, count);
+    const setWidget = (path, value) => p.game.api('POST', '/api/set', { path, value });
+    const closeTip = async () => { await p.advance(0.2); await p.pressIf('Tip/CloseBtn'); };
+    await newGame(p);
+    for (let i = 0; i < 9; i++) await levelUp(p);
+    await p.set('Glod', 3000000);
+    // The forge: materials short, then three weapons and a pair of trousers of the tier.
+    await p.tap('forging');
+    await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await closeTip();
+    await give(2035, 40);
+    await give(2054, 40);
+    for (let i = 0; i < 3; i++) await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await setWidget('ForgingFurnace_InfoWin/PantsTog', true);
+    await p.press('ForgingFurnace_InfoWin/MakeBtn');
+    await p.advance(1.5);
+    await p.press('ForgingFurnace_InfoWin/CloseBtn');
+    // The strengthening furnace: a forged piece up to where it fails, then a re-roll kept.
+    await give(2045, 200);
+    await give(2046, 200);
+    await give(2060, 200);
+    await give(2047, 200);
+    await menu(p, 'ForgingFurnaceBtn');
+    await p.press('StrengthenFurnace_InfoWin/PutEquipBtn');
+    await p.press(await must(p, 'Equip_InfoWin/'));
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    for (let i = 0; i < 12; i++) {
+      if (!(await p.can('StrengthenFurnace_InfoWin/StrengthenBtn'))) break;
+      await p.press('StrengthenFurnace_InfoWin/StrengthenBtn');
+      await closeTip();
+    }
+    await setWidget('StrengthenFurnace_InfoWin/EquipXLTog', true);
+    await p.press('StrengthenFurnace_InfoWin/Xl_Btn');
+    await closeTip();
+    await p.pressIf('StrengthenFurnace_InfoWin/Save_Btn');
+    await p.press('StrengthenFurnace_InfoWin/CloseBtn');
+    // The inlay: a suit piece gets a red and a blue gem, the blue one swapped for a better one.
+    await give(3218, 1);
+    await give(4001, 2);
+    await give(4201, 1);
+    await give(4202, 1);
+    await closeMenu(p);
+    await p.tap('gem_npc');
+    await p.press('XiangQian_InfoWin/DKXQBB_Btn');
+    await p.press(await must(p, 'Equip_InfoWin/', '幽暗护腿'));
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    for (const [socket, gem] of [['Kong1Btn', '一级红宝石'], ['Kong3Btn', '一级蓝宝石']]) {
+      await p.press(`XiangQian_InfoWin/${socket}`);
+      await p.press(await must(p, 'Gem_InfoWin/GemTrans/', gem));
+      await p.press('LookGems_InfoWin/SelectBtn');
+    }
+    await p.press('XiangQian_InfoWin/Kong3Btn');
+    await p.press('LookGems_InfoWin/GH_Btn');
+    await p.press(await must(p, 'Gem_InfoWin/GemTrans/', '二级蓝宝石'));
+    await p.press('LookGems_InfoWin/SelectBtn');
+    await p.press('XiangQian_InfoWin/Kong1Btn');
+    await p.press('LookGems_InfoWin/TX_Btn');
+    await p.press('XiangQian_InfoWin/CloseBtn');
+    // The menu's gem list sells two gems.
+    await menu(p, 'Gem_Btn');
+    for (let i = 0; i < 2; i++) {
+      await p.press(await must(p, 'Gem_InfoWin/GemTrans/'));
+      await p.press('LookGems_InfoWin/ResBtn');
+    }
+    await p.press('Gem_InfoWin/CloseBtn');
+    await closeMenu(p);
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
 main().catch((e) => { console.error(e.stack || String(e)); process.exit(1); });

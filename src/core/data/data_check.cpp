@@ -105,8 +105,11 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
   for (auto& [id, k] : d.KnapsackDict) c.grade("KnapsackData", id, "Color", k->Color);
 
   c.ids_within("GemsData", d.GemsDict, {{4000, 4499}}, "gems (4000-4499)");
-  for (auto& [id, g] : d.GemsDict)
+  for (auto& [id, g] : d.GemsDict) {
     if (!kGemColours.count(g->B_Type)) c.problem("GemsData", id, fmt::format("B_Type {} is not a gem colour", quote(g->B_Type)));
+    // Only levels 1-7 have a sale price.
+    if (g->B_Level < 1 || g->B_Level > 7) c.problem("GemsData", id, fmt::format("B_Level {} is not 1-7", g->B_Level));
+  }
 
   // Equipment and its entries.
   c.ids_within("EquipData", d.EquipDict, {{3000, 3999}}, "equipment (3000-3999)");
