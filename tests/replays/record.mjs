@@ -541,6 +541,7 @@ scenarios.zones = {
   seed: 31,
   async play(p) {
     await newGame(p);
+    for (let i = 0; i < 2; i++) await levelUp(p);
     await recruit(p, 1);
     await formation(p, 1);
     await p.set('Player_Level', 14);
@@ -567,7 +568,8 @@ scenarios.zones = {
       await p.tap(monster);
       await p.press('FightConfirm_InfoWin/FightBtn');
       await decide(true);
-      for (const drop of await objects('DropProps')) await p.tap(drop);
+      // Drops may lie over each other and a tap takes the one on top: tap what is left, top first.
+      for (let left = await objects('DropProps'); left.length; left = await objects('DropProps')) await p.tap(left[left.length - 1]);
     }
     await p.tap('zone_transfer_door');
     await p.advance(1.5);
