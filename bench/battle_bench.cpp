@@ -60,8 +60,9 @@ void BM_AnimatedBattleFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimatedBattleFrame)->Unit(benchmark::kMicrosecond);
 
 // A zone step beside the headless battle above: the marker tapped, the confirmation, a battle
-// of the arena's line-up (thirty rounds, the enemies falling at the last), the result with its
+// of the arena's line-up (about thirty rounds, the enemies falling from the 20th), the result with its
 // loot, back to the zone and every drop picked up. Frames of 1 s; the three steps of zone 50001.
+// Read ms_per_step against BM_HeadlessBattle/10's time.
 void BM_HeadlessZoneStep(benchmark::State& state) {
   Arena a;
   auto& im = a.game->im();
@@ -93,9 +94,12 @@ void BM_HeadlessZoneStep(benchmark::State& state) {
       for (auto* u : a.fight().FriendStaffList) u->MaxHp = 1000000000, u->CurrentHp(u->MaxHp);
       for (auto* u : a.fight().EnemyStaffList) u->MaxHp = 1000000000, u->CurrentHp(u->MaxHp);
       while (a.fight().InBattle()) {
-        if (a.fight().huihe_Time >= 30 && a.fight().TakesInput())
-          for (auto* u : a.fight().EnemyStaffList) u->CurrentHp(1);
+        if (a.fight().huihe_Time >= 20 && a.fight().TakesInput())
+          for (auto* u : a.fight().EnemyStaffList) u->MaxHp = 1, u->CurrentHp(1);
         a.command();
+        // Thirty rounds in 1-s frames outlast the zone's ten minutes: the clock is kept from
+        // running out (it still ticks every game second).
+        im.zoneManager->FenNum = 9;
         a.game->frame(1.0);
         ++frames;
       }

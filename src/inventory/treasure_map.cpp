@@ -96,7 +96,7 @@ LookTreasureMap_InfoWin::LookTreasureMap_InfoWin(InstanceManager& im, TreasureMa
       ClickNumText(root.add_text("ClickNumText")),
       MapBtn(root.add_button("MapBtn", "", [this] { ClickNumCheck(); })),
       PromptBg(MapBtn.add_image("PromptBg", "TreasureMap/Hint")),
-      MapTransBtn(MapBtn.add_button("MapTransBtn", "", [this] { AddTreasure(); })),
+      MapTransBtn(MapBtn.add_button("MapTransBtn", "挖掘", [this] { AddTreasure(); })),
       Pickaxe(MapBtn.add_image("Pickaxe", "TreasureMap/Pickaxe")),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { ExitRemoveMap(); })),
       layout_(std::move(layout)) {

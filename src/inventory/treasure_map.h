@@ -2,6 +2,7 @@
 // Treasure maps: the list of maps held, and the dig — twenty seconds and three pickaxes to find
 // the spot the map hides, opposite the hint it shows. A map opened is used up.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/window_base.h"

@@ -19,7 +19,7 @@ MiningCave_InfoWin::MiningCave_InfoWin(InstanceManager& im)
     : WindowBase(im, "MiningCave_InfoWin", sky::Layer::Window),
       LayersText(root.add_text("LayersText")),
       NextLayersBtn(root.add_button("NextLayersBtn", "挑战（体力 10）", [this] { this->im.fightConfirm_InfoWin->MiningCaveConfim(); })),
-      CloseBtn(root.add_button("CloseBtn", "返回主城", [this] { BackKingCity(); })) {
+      CloseBtn(root.add_button("CloseBtn", "关闭", [this] { BackKingCity(); })) {
   root.add_text("TitleText", "无尽矿洞").set_style("title");
   LayersText.set_style("title");
   root.set_active(false);
