@@ -15,6 +15,7 @@
 #include "core/shrink_menu.h"
 #include "fixtures/game_fixture.h"
 #include "heroes/card_info_win.h"
+#include "tasks/task_manager.h"
 #include "world/arrest.h"
 #include "world/mining_cave.h"
 
@@ -119,6 +120,23 @@ TEST_F(CaveTest, TheCountedLayersReportEachTimeTheyAreDrawn) {
     if (id) want.emplace_back("矿洞", id);
     EXPECT_EQ(events, want) << layer;
   }
+}
+
+TEST_F(CaveTest, ACaveTaskIsDoneByReachingItsLayer) {
+  im().sceneHooks.monitor_task = [this](const std::string& type, int id) { im().taskManager->MonitorTask(type, id); };
+  auto task = std::make_shared<TaskClass>();
+  task->TaskID = 20060;
+  task->TaskType = "矿洞";
+  auto target = std::make_shared<TaskTagetClass>();
+  target->TagetID = 200050;
+  target->TagetCount = 1;
+  task->TaskTarget.push_back(target);
+  im().taskManager->SaveTaskList.push_back(task);
+  ASSERT_EQ(game->tap_object("mining_npc").status, 200);
+  for (int layer = 2; layer <= 4; ++layer) cave().AddLayers();
+  EXPECT_FALSE(target->Is_TagetFinish);
+  cave().AddLayers();
+  EXPECT_TRUE(target->Is_TagetFinish);
 }
 
 TEST_F(CaveTest, TheHundredthLayerWonGoesHome) {
