@@ -9,6 +9,7 @@
 #include "core/data/table_reader.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_data.h"
 #include "core/scene_hooks.h"
@@ -134,7 +135,8 @@ void LookTreasureMap_InfoWin::Show(const std::shared_ptr<TreasureMapClass>& tmc)
   // The map is used up the moment it is opened, in the store too.
   auto& maps = im.knapsack->TreasureMapList;
   std::erase(maps, tmc);
-  im.game_Save->SaveTreasureMap();
+  im.knapsack->mapsChanged.mark();
+  im.game_Save->Save(sky::save_key::TreasureMaps);
   im.treasureMap_InfoWin->UpdateShow_TreasureMap();
 }
 

@@ -5,12 +5,14 @@
 #include "core/data/game_dictionary.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "heroes/card_info_win.h"
 #include "heroes/hero_texts.h"
 #include "inventory/knapsack.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
 #include "kingdom/land_control.h"
+#include "kingdom/land_rules.h"
 
 namespace {
 constexpr const char* kEmptySlotPicture = "AllTextrue/Other_T/AddStaff_UI";
@@ -117,7 +119,7 @@ void ProduceWindow::Redraw() {
     StaffIcon.set_image(kEmptySlotPicture);
     StaffIcon.set_text("");
     StaffIcon.set_style("");
-    AdditionNum = 1;
+    AdditionNum = land::YieldMultiplier(b, nullptr, AdditionNum);
     ChangeStaffMark.set_active(false);
     RemoveBtn.set_active(false);
   } else {
@@ -166,8 +168,7 @@ void ProduceWindow::CreatMaterialDict() {
 }
 
 void ProduceWindow::GetStaffAdd() {
-  // A quality outside 1-5 keeps the multiplier it had.
-  if (CurrentStaff && CurrentStaff->Color_Prop >= 1 && CurrentStaff->Color_Prop <= 5) AdditionNum = CurrentStaff->Color_Prop;
+  if (Bpc) AdditionNum = land::YieldMultiplier(*Bpc, CurrentStaff.get(), AdditionNum);
 }
 
 void ProduceWindow::OpenSelectStaff() {
@@ -188,6 +189,7 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
   }
   b.StaffId = sc->Id;
   sc->State = StaffClass::Working;
+  im.card_InfoWin->heroesChanged.mark();
   Redraw();
   CreatMaterialDict();
 }
@@ -195,6 +197,7 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
 void ProduceWindow::RemoveStaff() {
   if (!Bpc) return;
   if (CurrentStaff) CurrentStaff->State = StaffClass::Free;
+  im.card_InfoWin->heroesChanged.mark();
   Bpc->StaffId = -1;
   Redraw();
   CreatMaterialDict();
@@ -202,17 +205,10 @@ void ProduceWindow::RemoveStaff() {
 
 void ProduceWindow::GetProduct() {
   if (!Bpc || !CurrentGp) return;
-  auto& b = *Bpc;
   // The multiplier of the last redraw: the worker's quality at this moment.
-  for (auto& [id, count] : b.BuildPrefabProductDict) im.knapsack->AddKnapsackList(id, count * AdditionNum);
-  b.CurrentProductTime = 0;
-  b.Is_Product = false;
+  land::Harvest(im, *CurrentGp, AdditionNum);
   GetProductBtn.set_active(false);
-  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
   Redraw();
-  im.game_Save->SaveGrounds();
-  // The harvest goes into the bag at the same moment, so a later continue cannot lose it.
-  im.game_Save->SaveKnapsackClass();
 }
 
 void ProduceWindow::ChaichuBuild() {

@@ -2,26 +2,21 @@
 
 #include <fmt/format.h>
 
-#include <string_view>
 
 #include "core/data/records.h"
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/ground_propers.h"
+#include "kingdom/land_rules.h"
 #include "kingdom/kingdom_texts.h"
+#include "kingdom/land_rules.h"
 #include "kingdom/land_control.h"
 
 namespace {
-// Passengers per level of each kind of inn; every passenger pays 100 gold a cycle.
-struct InnKind {
-  std::string_view name;
-  int passengersPerLevel;
-};
-constexpr InnKind kInns[] = {{"迷你帐篷", 1}, {"风情民宿", 2}, {"休闲旅馆", 3}, {"中华院子", 5}, {"顶级别墅", 8}};
-
 // The rows of the window, each made when its first field is.
 sky::Widget& row(sky::Widget& root, const char* name) {
   auto* w = root.find_field(name);
@@ -73,11 +68,8 @@ void House_InfoWin::Show(GroundPropers& gp) {
 
 void House_InfoWin::SetPassengerAndRent() {
   if (!Bpc) return;
-  int level = Bpc->House_Level;
-  // An inn of no known kind keeps the passengers of the inn shown before.
-  for (auto& kind : kInns)
-    if (kind.name == Bpc->BuildPrefab_Name) PassengerNum = kind.passengersPerLevel * level;
-  RentNum = PassengerNum * 100;
+  PassengerNum = sky::land::InnPassengers(*Bpc, PassengerNum);
+  RentNum = sky::land::InnRent(PassengerNum);
 }
 
 void House_InfoWin::UpdateHouseShow() {
@@ -141,23 +133,19 @@ void House_InfoWin::DeductMaterial() {
   for (auto& [id, count] : b.BuildPrefabProductDict) {
     auto it = items.find(id);
     if (it != items.end()) it->second->Count_Int -= count;
+    im.knapsack->itemsChanged.mark();
   }
   ++b.House_Level;
-  im.game_Save->SaveGrounds();
+  im.game_Save->Save(sky::save_key::Grounds);
   // The materials spent are stored with the level they bought.
-  im.game_Save->SaveKnapsackClass();
+  im.game_Save->Save(sky::save_key::Items);
 }
 
 void House_InfoWin::GetProduct() {
   if (!Bpc || !CurrentGp) return;
-  auto& gp = *im.gamePlayer_ControlCenter;
-  gp.AddGlod(RentNum);
-  Bpc->CurrentProductTime = 0;
-  Bpc->Is_Product = false;
+  sky::land::CollectRent(im, *CurrentGp, RentNum);
   GetProductBtn.set_active(false);
-  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
   UpdateHouseShow();
-  im.game_Save->SaveGrounds();
 }
 
 void House_InfoWin::ChaichuBuild() {

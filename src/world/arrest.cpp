@@ -8,6 +8,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "inventory/reward_grid.h"
@@ -109,7 +110,7 @@ void Arrest_InfoWin::RandomCreateArrest() {
   }
   UpdateArrest();
   // The board goes into the store with the diamonds it cost, in the same commit.
-  im.game_Save->SaveArrestList();
+  im.game_Save->Save(sky::save_key::ArrestList);
 }
 
 void ArrestManager::GetStageClass(const std::shared_ptr<ArrestClass>& ac) {
@@ -131,5 +132,5 @@ void ArrestManager::GetEnemyStaffPropAndClass() {
 void ArrestManager::SetArrestClassIsKill() {
   if (!CurrentAc || CurrentAc->Is_Kill) return;
   CurrentAc->Is_Kill = true;
-  im.game_Save->SaveArrestList();
+  im.game_Save->Save(sky::save_key::ArrestList);
 }
