@@ -70,6 +70,13 @@ class BattleGrid;
 class Fight;
 class FightAnim;
 // Two more the game reaches the same way.
+class Zone_InfoWin;
+class ZoneManager;
+class MiningCave_InfoWin;
+class Arrest_InfoWin;
+class ArrestManager;
+class TreasureMap_InfoWin;
+class LookTreasureMap_InfoWin;
 class Click_ControlCenter;
 class SpeedUp;
 
@@ -130,6 +137,13 @@ class InstanceManager {
   GameSet_InfoWin* gameSet_InfoWin = nullptr;
   GameMain_InfoWin* gameMain_InfoWin = nullptr;
   AD_InfoWin* aD_InfoWin = nullptr;
+  Zone_InfoWin* zone_InfoWin = nullptr;
+  ZoneManager* zoneManager = nullptr;
+  MiningCave_InfoWin* miningCave_InfoWin = nullptr;
+  Arrest_InfoWin* arrest_InfoWin = nullptr;
+  ArrestManager* arrestManager = nullptr;
+  TreasureMap_InfoWin* treasureMap_InfoWin = nullptr;
+  LookTreasureMap_InfoWin* lookTreasureMap_InfoWin = nullptr;
   StrengthenFurnace_InfoWin* strengthenFurnace_InfoWin = nullptr;
   ForgingFurnace_InfoWin* forgingFurnace_InfoWin = nullptr;
   XiangQian_InfoWin* xiangQian_InfoWin = nullptr;

@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "battle/fight.h"
 #include "battle/formation_save.h"
 #include "heroes/hero_save.h"
 #include "inventory/bag_save.h"
@@ -29,6 +30,7 @@
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/economy_module.h"
+#include "inventory/treasure_map.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -39,6 +41,8 @@
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "world/arrest_save.h"
+#include "world/zones_module.h"
 #include "game/game_save.h"
 
 namespace sky {
@@ -75,6 +79,9 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<ZonesModule> zones;
+  std::unique_ptr<TreasureMap_InfoWin> treasureMap;
+  std::unique_ptr<LookTreasureMap_InfoWin> lookTreasureMap;
   std::unique_ptr<FurnacesModule> furnaces;
   std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
@@ -168,6 +175,11 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.zones = std::make_unique<ZonesModule>(im, data_dir_ + "/scenes");
+  p.treasureMap = std::make_unique<TreasureMap_InfoWin>(im);
+  im.treasureMap_InfoWin = p.treasureMap.get();
+  p.lookTreasureMap = std::make_unique<LookTreasureMap_InfoWin>(im, load_treasure_map_layout(data_dir_ + "/scenes"));
+  im.lookTreasureMap_InfoWin = p.lookTreasureMap.get();
   p.furnaces = std::make_unique<FurnacesModule>(im);
   p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
@@ -214,6 +226,7 @@ Game::Game(GameOptions options)
   saves.add(purse_section(im));
   saves.add(guide_section(im));
   saves.add(market_section(im));
+  saves.add(arrest_section(im));
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
   saves.check = options.dev;
@@ -221,6 +234,7 @@ Game::Game(GameOptions options)
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
+  p.shrinkMenu->SetOpener(p.shrinkMenu->TreasureMapBtn, [&im] { im.treasureMap_InfoWin->Show(); });
 
   // Paths find widgets by name: a name used twice in one window would answer for the wrong one.
   platform_.ui.check_names();
@@ -383,6 +397,11 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
   else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
+  else if (field == "BattleResult") {
+    // A test decides the running battle: 1 a victory, 0 a defeat, ended the way a battle ends.
+    if (!im_->fight->InBattle()) return ApiResult::fail(409, "没有进行中的战斗");
+    im_->fight->EndFight(value ? "胜利" : "失败");
+  }
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }

@@ -511,6 +511,48 @@ const STATES = [
     }, 'the result', 60000);
     await sleep(800);
   }],
+  ['the zones', async (page, game) => {
+    await game.press('VictoryOrDeath_InfoWin/BackKingScenceBtn');
+    await home(page, game);
+    await tapTag(game, 'Zone');
+    await game.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await shown(page, 'Zone_InfoWin');
+  }],
+  ['a zone run', async (page, game) => {
+    await game.devSet('Stamina', 1000);
+    await game.press('Zone_InfoWin/EnterBtn');
+    await until(async () => (await game.snapshot()).scene === '副本', 'the zone');
+    await shown(page, 'ZoneManager');
+  }],
+  ['a zone monster', async (page, game) => {
+    await tapTag(game, 'Monster');
+    await shown(page, 'FightConfirm_InfoWin');
+  }],
+  ['the mine cave', async (page, game) => {
+    await game.press('FightConfirm_InfoWin/CloseBtn');
+    await home(page, game);
+    await tapTag(game, 'Mining_NPC');
+    await shown(page, 'MiningCave_InfoWin');
+  }],
+  ['the wanted board', async (page, game) => {
+    await game.press('MiningCave_InfoWin/CloseBtn');
+    await gone(page, 'MiningCave_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/Arrest_Btn');
+    await game.press('Arrest_InfoWin/RenovateBtn');
+    await shown(page, 'Arrest_InfoWin');
+  }],
+  ['the treasure maps', async (page, game) => {
+    await game.press('Arrest_InfoWin/CloseBtn');
+    await gone(page, 'Arrest_InfoWin');
+    await game.api('POST', '/api/dev/give', { id: 7001, count: 2 });
+    await game.press('ShrinkMenu_InfoWin/TreasureMapBtn');
+    await shown(page, 'TreasureMap_InfoWin');
+  }],
+  ['a treasure dig', async (page, game) => {
+    await game.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await shown(page, 'LookTreasureMap_InfoWin');
+  }],
 ];
 
 async function main() {

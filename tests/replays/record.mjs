@@ -580,6 +580,102 @@ scenarios.tasks = {
   },
 };
 
+// The zone, the cave, the wanted list and the treasure maps; battles are decided by the
+// development setting, the places' own rules are what is recorded.
+scenarios.zones = {
+  seed: 31,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 2; i++) await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    await p.set('Player_Level', 14);
+    await levelUp(p);  // 15 opens the wanted list and the maps
+    await p.set('Player_Level', 30);
+    await p.set('Stamina', 1000);
+    const decide = async (won) => {
+      await waitFor(async () => (await p.scene()) === '战斗', 'a battle');
+      await p.set('BattleResult', won ? 1 : 0);
+      await p.advance(2);  // the rewards are paid cell by cell
+      await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+      await p.advance(1.5);
+    };
+    const objects = async (tag) => (await p.game.api('GET', '/api/world')).objects.filter((o) => o.tag === tag).map((o) => o.id);
+
+    // A whole zone run, the loot picked up, the door home; then a run lost to the clock.
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/1/ZoneBtn').catch(() => {});  // locked at 30: refused, and recorded so
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    for (let step = 0; step < 3; step++) {
+      const [monster] = await objects('Monster');
+      await p.tap(monster);
+      await p.press('FightConfirm_InfoWin/FightBtn');
+      await decide(true);
+      // Drops may lie over each other and a tap takes the one on top: tap what is left, top first.
+      for (let left = await objects('DropProps'); left.length; left = await objects('DropProps')) await p.tap(left[left.length - 1]);
+    }
+    await p.tap('zone_transfer_door');
+    await p.advance(1.5);
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    const [first] = await objects('Monster');
+    await p.tap(first);
+    await p.press('FightConfirm_InfoWin/FightBtn');
+    await decide(true);
+    await p.advance(600);
+    await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+    await p.advance(1.5);
+
+    // The cave: two layers won, the third lost.
+    await p.tap('mining_npc');
+    await p.advance(1.5);
+    for (const won of [true, true, false]) {
+      await p.press('MiningCave_InfoWin/NextLayersBtn');
+      await decide(won);
+    }
+
+    // The wanted board, a bounty won and one lost.
+    await p.set('Diamond', 250);
+    await menu(p, 'Arrest_Btn');
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    for (const won of [true, false]) {
+      await p.press(`Arrest_InfoWin/ArrestList/${won ? 0 : 1}/ReceivingBtn`);
+      await decide(won);
+      await menu(p, 'Arrest_Btn');
+    }
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    await p.press('Arrest_InfoWin/RenovateBtn');  // too few diamonds
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Arrest_InfoWin/CloseBtn');
+
+    // Three maps: a find with the last pickaxe, three misses, a dig that runs out of time.
+    await p.give(7001, 3);
+    await menu(p, 'TreasureMapBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 2; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('LookTreasureMap_InfoWin/MapTransBtn');
+    await p.advance(1);
+    await p.press('LookTreasureMap_InfoWin/CloseBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 3; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await p.advance(21);
+    await p.pressIf('Tip/CloseBtn');
+    await p.tap('save_npc');
+    await p.advance(1);
+  },
+};
+
 scenarios.recruiting = {
   seed: 51,
   async play(p) {

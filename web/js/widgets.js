@@ -12,7 +12,7 @@ import { press, setValue, setText, toast, justClosed } from './net.js';
 import { ask } from './ask.js';
 
 function common(w, path, extra) {
-  return {
+  const attrs = {
     'data-w': w.n,
     'data-k': w.k,
     'data-s': w.s || undefined,
@@ -22,6 +22,23 @@ function common(w, path, extra) {
     'data-pic': w.pic || undefined,
     ...extra,
   };
+  if (!attrs.style) attrs.style = placeStyle(w.s);
+  return attrs;
+}
+
+// A drawing surface (style hint "map:W,H") keeps its shape; a widget inside it styled
+// "at:x,y,size,W,H" sits with its centre at (x, y) of that surface (centre 0, y up).
+function placeStyle(hint) {
+  if (!hint) return undefined;
+  if (hint.startsWith('map:')) {
+    const [w, h] = hint.slice(4).split(',').map(Number);
+    return w > 0 && h > 0 ? { aspectRatio: `${w} / ${h}` } : undefined;
+  }
+  if (!hint.startsWith('at:')) return undefined;
+  const [x, y, size, w, h] = hint.slice(3).split(',').map(Number);
+  if (!(w > 0 && h > 0)) return undefined;
+  const pct = (v) => `${(v * 100).toFixed(3)}%`;
+  return { left: pct((x + w / 2) / w), top: pct((h / 2 - y) / h), width: pct(size / w), height: pct(size / h) };
 }
 
 // Consecutive tab buttons (style hint "tab") share one tab bar; everything else keeps its place.
