@@ -67,7 +67,8 @@ ShopMall_InfoWin::ShopMall_InfoWin(InstanceManager& im)
       BuyBtn(DetailTrans.add_button("BuyBtn", "购买", [this] { BuyGoods(); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   TitleText.set_style("title");
-  GoodsContent.set_style("rows");  // a row each: the names of shards are long
+  GoodsContent.set_layout(sky::Widget::Layout::Rows);  // a row each: the names of shards are long
+  BuyBtn.set_spends(true);
   for (auto& [key, row] : im.gameDictionary->ShopDict) SaveShopClassDict.push_back(std::make_shared<ShopClass>(*row));
   root.set_active(false);
 }

@@ -59,8 +59,9 @@ FactoryInfoWin::FactoryInfoWin(InstanceManager& im)
     t->set_style("tab");
   }
   FoodTog.set_on_silent(true);
-  FactoryContent.set_style("grid");
-  MaterialContent.set_style("grid");
+  FactoryContent.set_layout(sky::Widget::Layout::Grid);
+  MaterialContent.set_layout(sky::Widget::Layout::Grid);
+  MakeBtn.set_spends(true);
   root.set_active(false);
 }
 

@@ -25,7 +25,9 @@ LuckySpin_InfoWin::LuckySpin_InfoWin(InstanceManager& im, std::vector<LuckySpinR
       RewardCountText(RewardTrans.add_text("RewardCountText")),
       EnterButton(RewardTrans.add_button("EnterButton", "确定", [this] { RewardTrans.set_active(false); })) {
   TitleText.set_style("title");
-  PrizeContent.set_style("grid");
+  PrizeContent.set_layout(sky::Widget::Layout::Grid);
+  ClikeButton.set_spends(true);
+  RewardTrans.set_shows_result(true);
   for (auto& r : RewardList) {
     auto& cell = PrizeContent.add_cell();
     sky::show_item_icon(im, cell.add_image("Icon"), r.RewardID);

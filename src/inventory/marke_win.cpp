@@ -121,7 +121,9 @@ Marke_InfoWin::Marke_InfoWin(InstanceManager& im)
   }
   OnBuyTog.set_on_silent(true);
   LabelText.set_style("label");
-  GoodsContent.set_style("grid");
+  GoodsContent.set_layout(sky::Widget::Layout::Grid);
+  BuyBtn.set_spends(true);
+  SaleBtn.set_spends(true);
   for (auto& [key, row] : im.gameDictionary->MarkeDict) SaveMarkeClassDict.emplace(key, std::make_shared<MarkeClass>(*row));
   root.set_active(false);
 }
