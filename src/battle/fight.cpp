@@ -20,7 +20,6 @@
 #include "core/scene_hooks.h"
 #include "core/texts.h"
 #include "heroes/staff_class.h"
-#include "heroes/staff_prop_win.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -391,7 +390,7 @@ void Fight::EndFight(const std::string& result) {
       for (auto& h : *FriendFightGroup)
         if (h) {
           Add_StaffExp(*h, exp);
-          if (im.staffProp_InfoWin) im.staffProp_InfoWin->StaffExpChanged(*h);
+          im.events.emit(sky::HeroExpChanged{h.get()});
         }
   }
   IntFightScence();

@@ -96,9 +96,12 @@ StaffProp_InfoWin::StaffProp_InfoWin(InstanceManager& im)
   points = std::make_unique<PropertyPoints_InfoWin>(im, root.add_panel("PropertyPoints_InfoWin"));
   for (auto* type : sky::kArmourTypes) EquipsPosition_Save[type] = nullptr;
   root.set_active(false);
+  im.events.subscribe<sky::HeroExpChanged>(this, [this](const sky::HeroExpChanged& e) {
+    if (CurrentStaff && e.hero == CurrentStaff.get()) StaffExpChanged(*CurrentStaff);
+  });
 }
 
-StaffProp_InfoWin::~StaffProp_InfoWin() = default;
+StaffProp_InfoWin::~StaffProp_InfoWin() { im.events.unsubscribe(this); }
 
 
 void StaffProp_InfoWin::Show(const std::shared_ptr<StaffClass>& hero) {

@@ -326,7 +326,7 @@ TEST_F(HeroViewTest, TheViewShowsTheHeroItsSkillsAndFollowsItsLevel) {
   EXPECT_TRUE(shown("StaffProp_InfoWin/UpGrade_InfoWin"));
   // Experience from elsewhere reaches the shown hero's texts.
   Add_StaffExp(*h, 80);
-  view().StaffExpChanged(*h);
+  im().events.emit(sky::HeroExpChanged{h.get()});
   EXPECT_EQ(text("StaffProp_InfoWin/LevelText"), "Lv.2");
   // Showing another hero goes back to the values tab.
   view().Show(hero(2));
