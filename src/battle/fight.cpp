@@ -19,6 +19,7 @@
 #include "core/game_player.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
+#include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
 #include "platform/platform.h"
 
@@ -392,6 +393,7 @@ void Fight::EndFight(const std::string& result) {
           Add_StaffExp(*h, exp);
           im.events.emit(sky::HeroExpChanged{h.get()});
         }
+    im.card_InfoWin->heroesChanged.mark();
   }
   IntFightScence();
 }

@@ -9,6 +9,7 @@
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/texts.h"
+#include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
 #include "heroes/hero_texts.h"
 #include "heroes/staff_class.h"
@@ -259,6 +260,8 @@ void StaffProp_InfoWin::SetWearBtn(const std::shared_ptr<EquipClass>& ec) {
     if (*slot) TX_EquipBtn(*slot);  // a filled slot (another hero was shown meanwhile) is emptied first
     *slot = ec;
     ec->WearEquip = true;
+    im.card_InfoWin->heroesChanged.mark();
+    im.knapsack->equipsChanged.mark();
     SetEquips(*sc, *ec);
     UpdateAddSuit(*ec);
     refresh(*sc);
@@ -277,6 +280,8 @@ void StaffProp_InfoWin::TX_EquipBtn(const std::shared_ptr<EquipClass>& ec) {
   for (auto& piece : im.knapsack->EquipList)
     if (piece->EquipsKey == worn->EquipsKey) piece->WearEquip = false;
   slot->reset();
+  im.card_InfoWin->heroesChanged.mark();
+  im.knapsack->equipsChanged.mark();
   TakeEquips(*sc, *worn);
   UpdateSubSuit(*worn);
   refresh(*sc);
