@@ -376,8 +376,9 @@ TEST_F(HeroViewTest, StarsCostTheirShardsAndAddTheirValues) {
       EXPECT_EQ(text("Tip/Content"), c.tip);
     }
   }
-  EXPECT_EQ(30 + 50 + 80 + 150 + 300, 610);
-  EXPECT_EQ(UpGrade_InfoWin::NeedYuanGod(2), 80);
+  int five_stars = 0;
+  for (int stars = 0; stars < 5; ++stars) five_stars += UpGrade_InfoWin::NeedYuanGod(stars);
+  EXPECT_EQ(five_stars, 610);
 }
 
 // ---- points ----
