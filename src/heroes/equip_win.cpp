@@ -44,7 +44,7 @@ sky::ResolveYield sky::resolve_yield(int color) {
 
 Equip_InfoGrid::Equip_InfoGrid(InstanceManager& im, sky::Widget& cell, std::shared_ptr<EquipClass> ec)
     : CurrentEquip(std::move(ec)),
-      Current_ClikBtn(cell.add_button("Current_ClikBtn", "", {})),
+      Current_ClikBtn(cell.add_button("Current_ClikBtn", CurrentEquip->Name, {})),
       Icon(Current_ClikBtn.add_image("Icon")),
       SelectMark(Current_ClikBtn.add_image("SelectMark", "AllTextrue/Other_T/ResolveMark_UI")) {
   auto& e = *CurrentEquip;
