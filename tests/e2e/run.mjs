@@ -790,7 +790,13 @@ async function main() {
       assert(after[0] >= gold && after[1] >= diamonds, 'the find took something away');
       await clickPath(page, 'LookTreasureMap_InfoWin/CloseBtn');
       await clickPath(page, 'TreasureMap_InfoWin/CloseBtn');
+      // The gain notices go before the next case reaches for the menu.
+      await game.advance(3.5);
+      await until(async () => (await page.locator(win('PromptMessage_InFoWin')).count()) === 0, 'the notices to go');
       await setMenu(page, false);
+      // The menu takes no second toggle at once: the next case opens it after a pause.
+      await game.advance(0.5);
+      await sleep(300);
     });
 
     await test('the settings 30 toggle sets the frame rate', async () => {
