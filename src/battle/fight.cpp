@@ -19,6 +19,7 @@
 #include "core/scene_hooks.h"
 #include "core/texts.h"
 #include "heroes/staff_class.h"
+#include "heroes/staff_prop_win.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -411,7 +412,10 @@ void Fight::EndFight(const std::string& result) {
     const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
     if (FriendFightGroup)
       for (auto& h : *FriendFightGroup)
-        if (h) Add_StaffExp(*h, exp);
+        if (h) {
+          Add_StaffExp(*h, exp);
+          if (im.staffProp_InfoWin) im.staffProp_InfoWin->StaffExpChanged(*h);
+        }
   }
   IntFightScence();
 }

@@ -25,5 +25,6 @@ inline constexpr const char* Glod = "金币";
 inline constexpr const char* Diamond = "钻石";
 inline constexpr const char* Stamina = "体力";
 inline constexpr const char* Guide = "新手指引";
+inline constexpr const char* Practice = "人物修炼";  // not in saves of older builds
 
 }  // namespace sky::save_key

@@ -23,6 +23,7 @@ class SaveSteps {
   virtual void SaveGamePlayerInfo() = 0;
   virtual void SaveGlodAndDiamond() = 0;
   virtual void SaveHelpConctrlCenter() = 0;
+  virtual void SavePracticeClass() = 0;
 
   // From the start or the continue of a game on: at the end of every frame in which something
   // was written at once, every other stored part that changed is written with it, so what the

@@ -19,10 +19,15 @@
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
 #include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
+#include "heroes/hero_texts.h"
 #include "heroes/heroes_module.h"
+#include "heroes/practice.h"
 #include "inventory/furnaces_module.h"
+#include "inventory/gem_windows.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "inventory/strengthen_furnace.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -159,9 +164,15 @@ Game::Game(GameOptions options)
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
   p.furnaces = std::make_unique<FurnacesModule>(im);
+  // The furnace and the inlay choose their piece in the equipment list, which hands it back.
+  p.furnaces->strengthen->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::StrengthenScene); };
+  p.furnaces->inlay->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::InlayScene); };
+  im.equip_InfoWin->SetSelectHandler(text::StrengthenScene, [&im](const auto& ec) { im.strengthenFurnace_InfoWin->PutEquip(ec); });
+  im.equip_InfoWin->SetSelectHandler(text::InlayScene, [&im](const auto& ec) { im.xiangQian_InfoWin->Show_Gems(ec); });
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
+  p.click->Register("Practice_NPC", [&im](sky::WorldObject&) { im.practiceInfoWin->Show(); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.

@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
+#include "heroes/practice.h"
 #include "inventory/knapsack.h"
 #include "kingdom/land_save.h"
 #include "tasks/task_manager.h"
@@ -34,6 +35,7 @@ constexpr const char* kTaskList = "TaskList";
 constexpr const char* kStaffMap = "StaffMap";
 constexpr const char* kStaffChipMap = "StaffChipMap";
 constexpr const char* kFightGroupMap = "FightGroupMap";
+constexpr const char* kPracticeMap = "PracticeMap";
 
 // A map by id is stored as a JSON object keyed by the decimal id. The big collections are written
 // straight to text: a full save of a large game would spend most of its time building documents.
@@ -53,6 +55,20 @@ std::string map_to_text(const std::map<int, std::shared_ptr<T>>& m) {
 
 // The same text the store's typed writes produce.
 std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// A map by name: a JSON object keyed by the name.
+template <class T>
+std::string named_map_to_text(const std::map<std::string, std::shared_ptr<T>>& m) {
+  std::string out = "{";
+  for (auto& [name, rec] : m) {
+    if (out.size() > 1) out += ',';
+    out += json_text(name);
+    out += ':';
+    write_json(out, *rec);
+  }
+  out += '}';
+  return out;
+}
 
 // The rows of the save as the load looks at them: each fetched once, however often it is asked for.
 class SaveRows {
@@ -94,6 +110,26 @@ std::map<int, std::shared_ptr<T>> map_from_text(const std::string& text, const c
       auto rec = std::make_shared<T>();
       read_json(in, *rec);
       out[id] = std::move(rec);
+    }
+    in.end();
+  } catch (const sky::JsonSyntaxError& e) {
+    throw sky::SaveStoreError(std::string("save key \"") + key + "\" is damaged (" + e.what() + ")");
+  }
+  return out;
+}
+
+template <class T>
+std::map<std::string, std::shared_ptr<T>> named_map_from_text(const std::string& text, const char* key) {
+  std::map<std::string, std::shared_ptr<T>> out;
+  sky::JsonIn in(text);
+  try {
+    if (!in.open('{')) throw sky::SaveFormatError(std::string("save key \"") + key + "\" is not a map");
+    bool first = true;
+    while (in.more('}', first)) {
+      std::string name(in.key());
+      auto rec = std::make_shared<T>();
+      read_json(in, *rec);
+      out[name] = std::move(rec);
     }
     in.end();
   } catch (const sky::JsonSyntaxError& e) {
@@ -195,6 +231,7 @@ void Game_Save::write_sections() {
   SaveGamePlayerInfo();
   SaveGlodAndDiamond();
   SaveHelpConctrlCenter();
+  SavePracticeClass();
 }
 
 void Game_Save::WatchChanges() {
@@ -289,6 +326,11 @@ void Game_Save::SaveHelpConctrlCenter() {
   put(save_key::Guide, "bool", im.guideController->OpenGuide ? "true" : "false");
 }
 
+void Game_Save::SavePracticeClass() {
+  if (!im.practiceInfoWin) return;
+  put(save_key::Practice, kPracticeMap, named_map_to_text(im.practiceInfoWin->SavePracticeClassDict));
+}
+
 // ---- load ----
 
 // Everything a save holds, read and checked before any of it is put in place. The keys of
@@ -309,6 +351,7 @@ struct Game_Load::Read {
   std::optional<bool> guide;
   std::optional<sky::LandRead> land;
   std::optional<std::map<int, int>> formation;  // cell number → hero id
+  std::optional<std::map<std::string, std::shared_ptr<PracticeClass>>> practice;
 };
 
 Game_Load::Game_Load(InstanceManager& im) : im(im) {}
@@ -363,6 +406,8 @@ bool Game_Load::ReadSave(std::string& problem) {
         cells[cell] = hero->Id;
       r->formation = std::move(cells);
     }
+    if (auto* t = rows.text(save_key::Practice, kPracticeMap))
+      r->practice = named_map_from_text<PracticeClass>(*t, save_key::Practice);
   } catch (const std::exception& e) {
     problem = e.what();
     return false;
@@ -392,6 +437,7 @@ void Game_Load::LoadGame() {
   LoadTaskListClass();
   LoadGamePlayerInfo();
   LoadHelpConctrlCenter();
+  LoadPracticeClass();
   // The land and the roster may have been stored at different moments.
   sky::settle_workers(im);
   read_.reset();
@@ -476,4 +522,15 @@ void Game_Load::LoadGamePlayerInfo() {
 
 void Game_Load::LoadHelpConctrlCenter() {
   if (read_->guide) im.guideController->OpenGuide = *read_->guide;
+}
+
+// Absent in saves of older builds: the disciplines stay as a new game has them. Rows the table
+// gained after the save join at level 0.
+void Game_Load::LoadPracticeClass() {
+  if (!read_->practice || !im.practiceInfoWin) return;
+  auto& dict = im.practiceInfoWin->SavePracticeClassDict;
+  dict = std::move(*read_->practice);
+  for (auto& [id, row] : im.gameDictionary->PracticeDict)
+    if (!dict.count(row->Name)) dict.emplace(row->Name, std::make_shared<PracticeClass>(*row));
+  im.practiceInfoWin->CurrentPc.reset();
 }

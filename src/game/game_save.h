@@ -30,6 +30,7 @@ class Game_Save final : public SaveSteps {
   void SaveGamePlayerInfo() override;
   void SaveGlodAndDiamond() override;
   void SaveHelpConctrlCenter() override;
+  void SavePracticeClass() override;
 
   void WatchChanges() override;
   void MarkChanged() override { changed_ = true; }
@@ -68,6 +69,7 @@ class Game_Load final : public LoadSteps {
   void LoadTaskListClass();
   void LoadGamePlayerInfo();
   void LoadHelpConctrlCenter();
+  void LoadPracticeClass();
 
  private:
   struct Read;
