@@ -57,8 +57,8 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
       StrengthenTrans(root.add_panel("StrengthenTrans")),
       PropertyTrans(StrengthenTrans.add_list("PropertyTrans")),
       CostTrans(StrengthenTrans.add_panel("CostTrans")),
-      CostText(CostTrans.add_text("CostText")),
-      OddsText(CostTrans.add_text("OddsText")),
+      CostText((CostTrans.add_text("CostLabel", "消耗金币"), CostTrans.add_text("CostText"))),
+      OddsText((CostTrans.add_text("OddsLabel", "成功率"), CostTrans.add_text("OddsText"))),
       MaterialTrans(StrengthenTrans.add_list("MaterialTrans")),
       StrengthenBtn(StrengthenTrans.add_button("StrengthenBtn", "强化", [this] { ClickStrengthenBtn(); })),
       SuccessEffect(StrengthenTrans.add_image("SuccessEffect", kEffectPicture)),
@@ -75,7 +75,7 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
   }
   EquipStrengthenTog.set_on_silent(true);
   PropertyTrans.set_style("rows");
-  MaterialTrans.set_style("grid");
+  MaterialTrans.set_style("rows");
   SuccessEffect.set_text("强化成功");
   SuccessEffect.set_active(false);
   sky::furnace::add_entry_rows(OldEntrys, kOldRow);
@@ -185,8 +185,11 @@ void StrengthenFurnace_InfoWin::UpdateMaterialShow(EquipClass& ec) {
   for (auto& [id, count] : row->MaterialDic) {
     auto& cell = MaterialTrans.add_cell();
     auto& icon = cell.add_image("Icon");
-    if (auto it = items.find(id); it != items.end())
+    auto& name = cell.add_text("NameText");
+    if (auto it = items.find(id); it != items.end()) {
       im.publicFontColor->SetIcon(icon, sky::resource_path("Icon/Knapsack_Icon", it->second->Icon), it->second->Name, it->second->Color);
+      name.set_text(it->second->Name);
+    }
     cell.add_text("Count", std::to_string(count));
   }
 }
