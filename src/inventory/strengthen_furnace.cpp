@@ -131,15 +131,11 @@ bool StrengthenFurnace_InfoWin::UsablePiece() {
 }
 
 void StrengthenFurnace_InfoWin::PutEquip(std::shared_ptr<EquipClass> ec) {
-  if (!sky::furnace::in_bag_unworn(im, ec)) {
-    Clear();
-    im.tip->ShowContent(kPutPiece);
-    return;
-  }
   Clear();
+  CurrentEc = std::move(ec);
+  if (!UsablePiece()) return;
   AddEquipImage.set_active(false);
   CostTrans.set_active(true);
-  CurrentEc = std::move(ec);
   auto& e = *CurrentEc;
   im.publicFontColor->SetIcon(EquipIcon, sky::resource_path("Icon/Equip_Icon", e.Icon), e.Name, e.Color_);
   SetStrenthen(0);
