@@ -73,7 +73,7 @@ StaffProp_InfoWin::StaffProp_InfoWin(InstanceManager& im)
   for (auto& v : kValues) {
     auto& row = PropertyTrans.add_panel(std::string(v.name) + "Row");
     row.add_text(std::string(v.name) + "Label", v.label).set_style("label");
-    row.add_text(v.name);
+    valueTexts_.push_back(&row.add_text(v.name));
   }
   SkillContent.set_style("grid");
   SkillIntroduce.add_button("IntroduceCloseBtn", "关闭", [this] { SkillIntroduce.set_active(false); });
@@ -87,7 +87,8 @@ StaffProp_InfoWin::StaffProp_InfoWin(InstanceManager& im)
       auto piece = *sky::slot_of(*CurrentStaff, type);
       Show_Equips(piece, type);
     });
-    btn.add_image("Icon", kEmptySlot[i]);
+    btn.set_text(sky::kSlotTypes[i]);
+    slotIcons_.push_back(&btn.add_image("Icon", kEmptySlot[i]));
     SlotBtns.push_back(&btn);
   }
   PropertyTog.set_on_silent(true);
@@ -99,7 +100,6 @@ StaffProp_InfoWin::StaffProp_InfoWin(InstanceManager& im)
 
 StaffProp_InfoWin::~StaffProp_InfoWin() = default;
 
-sky::Widget& StaffProp_InfoWin::value(const char* name) { return PropertyTrans.field(name); }
 
 void StaffProp_InfoWin::Show(const std::shared_ptr<StaffClass>& hero) {
   if (!hero) return;
@@ -135,22 +135,30 @@ void StaffProp_InfoWin::Hide() {
 }
 
 void StaffProp_InfoWin::UpdatePropertyShow(StaffClass& sc) {
+  write_values(sc);
+  write_skills(sc);
+}
+
+void StaffProp_InfoWin::write_values(StaffClass& sc) {
   auto& colors = *im.publicFontColor;
   colors.SetIcon(Icon, sky::resource_path("AllTextrue/Staff_T", sc.Icon), sc.Name, sc.Color_Prop);
   NameText.set_text(colors.SetPropColor(sc.Color_Prop, sc.Name));
-  const int values[] = {sc.Z_Attack, sc.Z_MagicAttack, sc.Z_Hp, sc.Z_Speed, sc.Z_Defense, sc.Z_MagicDefense, sc.Z_Hit};
-  for (std::size_t i = 0; i < std::size(values); ++i) value(kValues[i].name).set_text(std::to_string(values[i]));
-  value("HitDamageText").set_text(std::to_string(sc.Z_HitDamage) + "%");
-  value("PwoerText").set_text(std::to_string(sc.Pwoer));
-  value("IntelligenceText").set_text(std::to_string(sc.Intelligence));
-  value("PhysiqueText").set_text(std::to_string(sc.Physique));
-  value("EnduranceText").set_text(std::to_string(sc.Endurance));
-  value("AgileText").set_text(std::to_string(sc.Agile));
+  // In the order of kValues.
+  const int values[] = {sc.Z_Attack, sc.Z_MagicAttack, sc.Z_Hp,    sc.Z_Speed,    sc.Z_Defense,
+                        sc.Z_MagicDefense, sc.Z_Hit, sc.Z_HitDamage, sc.Pwoer,   sc.Intelligence,
+                        sc.Physique, sc.Endurance, sc.Agile};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    auto t = std::to_string(values[i]);
+    if (i == 7) t += "%";  // the critical damage is a percentage
+    valueTexts_[i]->set_text(t);
+  }
+}
 
+void StaffProp_InfoWin::write_skills(StaffClass& sc) {
   auto& attackIcon = NormalAttackBtn.field("Icon");
   if (auto na = sc.NormalAttack) {
     attackIcon.set_image(sky::resource_path("Icon/Skill_Icon", na->Skill_Icon));
-    attackIcon.set_text(na->Skill_Name);
+    NormalAttackBtn.set_text(na->Skill_Name);
     NormalAttackBtn.set_on_click([this, na] { SkillIntroduceShow(*na); });
     NormalAttackBtn.set_active(true);
   } else {
@@ -159,9 +167,8 @@ void StaffProp_InfoWin::UpdatePropertyShow(StaffClass& sc) {
   SkillContent.clear_cells();
   for (auto& skill : sc.SkillList) {
     if (!skill) continue;
-    auto& btn = SkillContent.add_cell().add_button("SkillBtn", "", {});
-    auto& icon = btn.add_image("Icon", sky::resource_path("Icon/Skill_Icon", skill->Skill_Icon));
-    icon.set_text(skill->Skill_Name);
+    auto& btn = SkillContent.add_cell().add_button("SkillBtn", skill->Skill_Name, {});
+    btn.add_image("Icon", sky::resource_path("Icon/Skill_Icon", skill->Skill_Icon));
     std::shared_ptr<SkillClass> s = skill;
     btn.set_on_click([this, s] { SkillIntroduceShow(*s); });
   }
@@ -188,12 +195,12 @@ void StaffProp_InfoWin::StaffExpChanged(const StaffClass& sc) {
 void StaffProp_InfoWin::UpdateEquipImage(StaffClass& sc) {
   auto& colors = *im.publicFontColor;
   for (std::size_t i = 0; i < sky::kSlotTypes.size(); ++i) {
-    auto& icon = SlotBtns[i]->field("Icon");
+    auto& icon = *slotIcons_[i];
     if (auto piece = *sky::slot_of(sc, sky::kSlotTypes[i])) {
       colors.SetIcon(icon, sky::resource_path("Icon/Equip_Icon", piece->Icon), piece->Name, piece->Color_);
     } else {
       icon.set_image(kEmptySlot[i]);
-      icon.set_text(sky::kSlotTypes[i]);
+      icon.set_text("");
       icon.set_style("");
     }
   }
@@ -204,9 +211,10 @@ void StaffProp_InfoWin::UpdatePropertyAndEquipShow(StaffClass& sc) {
   UpdatePropertyShow(sc);
 }
 
+// After a piece went on or off: the slots and the numbers (the skills stay as they are).
 void StaffProp_InfoWin::refresh(StaffClass& sc) {
-  UpdatePropertyAndEquipShow(sc);
-  UpdateStaffLevel(sc);
+  UpdateEquipImage(sc);
+  write_values(sc);
   if (points->is_shown()) points->InitNum();
 }
 
@@ -251,9 +259,9 @@ void StaffProp_InfoWin::SetWearBtn(const std::shared_ptr<EquipClass>& ec) {
     SetEquips(*sc, *ec);
     UpdateAddSuit(*ec);
     refresh(*sc);
-    im.equip_InfoWin->Hide();
+    if (im.equip_InfoWin->is_shown()) im.equip_InfoWin->Hide();
   }
-  look.Hide();
+  if (look.is_shown()) look.Hide();
   auto* guide = im.guideController;
   if (guide->GuideIndex == 10) guide->SetGuideStep(&CloseBtn, 11);
 }
@@ -269,7 +277,7 @@ void StaffProp_InfoWin::TX_EquipBtn(const std::shared_ptr<EquipClass>& ec) {
   TakeEquips(*sc, *worn);
   UpdateSubSuit(*worn);
   refresh(*sc);
-  im.lookEquip_InfoWin->Hide();
+  if (im.lookEquip_InfoWin->is_shown()) im.lookEquip_InfoWin->Hide();
   if (auto* list = im.equip_InfoWin; list && list->is_shown()) list->Show(list->CurrentType, list->CurrentScene);
 }
 

@@ -71,7 +71,10 @@ class StaffProp_InfoWin : public sky::WindowBase {
   std::unique_ptr<PropertyPoints_InfoWin> points;
 
  private:
-  sky::Widget& value(const char* name);
   void refresh(StaffClass& sc);
+  void write_values(StaffClass& sc);
+  void write_skills(StaffClass& sc);
   bool wears(StaffClass& sc, const EquipClass& ec);
+  std::vector<sky::Widget*> valueTexts_;  // in the order of the values rows
+  std::vector<sky::Widget*> slotIcons_;
 };
