@@ -7,6 +7,8 @@
 #include <chrono>
 
 #include "arena.h"
+#include "battle/fight_anim.h"
+#include "battle/headless_battle.h"
 
 namespace {
 
@@ -34,6 +36,35 @@ void BM_HeadlessBattle(benchmark::State& state) {
 }
 // The argument is the frame length in tenths of a second.
 BENCHMARK(BM_HeadlessBattle)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The rules alone: the arena's battle set up on the screen once, then fought again and again from
+// copies of its units with no screen and no frames, on automatic fight.
+void BM_RulesOnlyBattle(benchmark::State& state) {
+  Arena a;
+  a.start();
+  std::vector<BattleUnit> heroes, foes;
+  for (auto* u : a.fight().FriendStaffList) heroes.push_back(*u);
+  for (auto* u : a.fight().EnemyStaffList) foes.push_back(*u);
+  auto& im = a.game->im();
+  sky::Random rnd(11);
+  int rounds = 0;
+  long long actions = 0;
+  for (auto _ : state) {
+    auto h = heroes;
+    auto f = foes;
+    std::vector<BattleUnit*> hp, fp;
+    for (auto& u : h) hp.push_back(&u);
+    for (auto& u : f) fp.push_back(&u);
+    sky::battle::HeadlessBattle battle(im, im.fightAnim->Layout(), rnd, hp, fp);
+    battle.onAction = [&](const sky::battle::ActionRecord&) { ++actions; };
+    benchmark::DoNotOptimize(battle.Run());
+    rounds += std::min(battle.Rounds(), 30);
+  }
+  state.counters["battles_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rounds"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
+  state.counters["actions"] = static_cast<double>(actions) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RulesOnlyBattle)->Unit(benchmark::kMillisecond);
 
 // Animated: the game logic of one frame at 60 frames a second while a battle plays.
 void BM_AnimatedBattleFrame(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct StaffClass;
+struct BattleUnit;
 class StaffProp;
 
 using StaffClassList = std::vector<std::shared_ptr<StaffClass>>;
@@ -14,11 +15,11 @@ using StaffPropList = std::vector<StaffProp*>;
 // when it was queued (shared by every target and every hit of the action).
 class BattleAnimClass {
  public:
-  BattleAnimClass(StaffProp* self, StaffProp* target) : SelfStaff(self), TargetStaff(target) {}
+  BattleAnimClass(BattleUnit* self, BattleUnit* target) : SelfStaff(self), TargetStaff(target) {}
 
-  StaffProp* SelfStaff;
-  StaffProp* TargetStaff;
-  std::vector<StaffProp*> nTargetList;
+  BattleUnit* SelfStaff;
+  BattleUnit* TargetStaff;
+  std::vector<BattleUnit*> nTargetList;
   std::string SkillName;
   std::string AttackType;  // "普通攻击", "技能1", "技能2" or "使用物品"
   std::string AnimType;    // target shape

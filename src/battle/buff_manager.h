@@ -1,10 +1,11 @@
 #pragma once
-// A unit's buff set: its own copy of every buff of the buff table, each active or not. Buffs
-// never stack: switching on an active buff only renews its time.
-#include <map>
+// A unit's buffs on the screen: the rules decide (battle_rules.h) and this plays what they
+// decided: the icons, the stun mark, and the buff phase one buff at a time. The buffs themselves
+// are the unit's (`BattleUnit::m_Buffs`): buffs never stack, switching on an active buff only
+// renews its time.
 #include <vector>
 
-#include "core/data/records.h"
+#include "battle/battle_rules.h"
 #include "core/instance_manager.h"
 
 class StaffProp;
@@ -12,34 +13,36 @@ class FightFollowFloat;
 
 class Buff_Manager {
  public:
-  Buff_Manager(InstanceManager& im, FightFollowFloat& panel);
+  Buff_Manager(InstanceManager& im, StaffProp& unit, FightFollowFloat& panel);
   ~Buff_Manager();
   Buff_Manager(const Buff_Manager&) = delete;
   Buff_Manager& operator=(const Buff_Manager&) = delete;
 
   // Fresh inactive copies of every buff of the table, in table order.
   void CreateBuffs();
+  // Switched on (or renewed) and shown at once.
   void AddBuff(int buffID, StaffProp& unit);
-  // The unit's buff routine for one buff phase: each active buff acts 0.3 s after the one before,
-  // then, 0.5 s after the last, the countdown.
+  // The unit's buff phase, decided now and shown over time: each active buff acts 0.3 s after
+  // the one before, then, 0.5 s after the last, the countdown.
   void UpdateBuffEffect(StaffProp& unit);
+  // The countdown, decided and shown at once.
   void UpdateBuffTime();
-  void OnceAddBuffEffect(BuffClass& buff, StaffProp& unit);
-  void OnceSubBuffEffect(BuffClass& buff, StaffProp& unit);
-  void UpdateBuffShow();
   // Ends an active buff as its running out would (the cure items).
   void EndBuff(int buffID, StaffProp& unit);
   // End of battle: every buff inactive without undoing its change, effect objects removed.
   void InitBuffs(StaffProp& unit);
   bool IsActive(int buffID) const;
+  void UpdateBuffShow();
 
-  std::map<int, BuffClass> m_Buffs;
+  // Buffs of the running phase still to act.
   int SurplusNum = 0;
-  StaffProp* CurrentStaff = nullptr;
+  // What the running (or last) buff phase was decided to do.
+  const sky::battle::BuffPhaseRecord& Phase() const { return phase_; }
 
  private:
   void act(std::size_t next);
-  std::vector<int> acting_;  // the buffs of the running routine, in table order
   InstanceManager& im;
+  StaffProp& unit_;
   FightFollowFloat& panel;
+  sky::battle::BuffPhaseRecord phase_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "battle/battle_grid.h"
+#include "battle/battle_rules.h"
 #include "battle/battle_texts.h"
 #include "battle/buff_manager.h"
 #include "battle/fight_anim.h"
@@ -25,7 +26,6 @@
 namespace bt = sky::battle;
 
 namespace {
-constexpr int kMaxRounds = 30;
 constexpr double kActionPoll = 0.2;
 constexpr double kMaskDelay = 0.3;
 constexpr double kBuffPoll = 1.0;
@@ -35,19 +35,9 @@ constexpr double kTeardownDelay = 1.0;
 constexpr int kStartMp = 30;
 constexpr int kMaxMp = 100;
 constexpr int kEnemyHitDamage = 200;
-constexpr int kBuffPhaseMp = 20;
 constexpr int kHeroExpPerLevel = 80;
 
 bool alive(const StaffProp* u) { return u && u->currentHp > 0; }
-
-// Shapes whose target is the actor itself when the chosen one has fallen: they help their own side.
-bool helps_own_side(const std::string& shape) {
-  static const char* const shapes[] = {bt::PropHeal,  bt::PropUnCold, bt::SingleHeal, bt::GroupGainShape, bt::PropUnStun,
-                                       bt::PropSturdy, bt::GroupHeal, bt::PropSpeed,  bt::PropAttack,     bt::PropHp};
-  for (auto* s : shapes)
-    if (shape == s) return true;
-  return false;
-}
 
 sky::Widget& skill_button(sky::Widget& panel, const std::string& name, const std::string& label) {
   auto& b = panel.add_button(name, label, {});
@@ -280,13 +270,7 @@ void Fight::PlayAnim() {
 void Fight::play_next() {
   while (!AnimClassList.empty()) {
     auto a = AnimClassList.front();
-    auto* actor = a->SelfStaff;
-    if (a->AnimType == bt::NoAction || !alive(actor) || actor->buff_Manager->IsActive(bt::BuffStun)) {
-      AnimClassList.erase(AnimClassList.begin());
-      continue;
-    }
-    if (!alive(a->TargetStaff)) a->TargetStaff = helps_own_side(a->AnimType) ? actor : GetDamageCard(*actor);
-    if (!a->TargetStaff) {
+    if (!bt::ReadyToAct(*a, FriendStaffList, EnemyStaffList, pf.random)) {
       AnimClassList.erase(AnimClassList.begin());
       continue;
     }
@@ -333,7 +317,7 @@ void Fight::ExecuteAllBuff() {
     if (alive(u)) All_LiveStaffList.push_back(u);
   for (auto* u : All_LiveStaffList) {
     u->buff_Manager->UpdateBuffEffect(*u);
-    u->ChangeMp(kBuffPhaseMp);
+    u->ChangeMp(bt::kBuffPhaseMp);
   }
   pf.scheduler.after(this, kBuffPoll, [this] { count_buffs(); });
 }
@@ -356,7 +340,7 @@ void Fight::Next_HuiHe() {
   s.after(this, kRoundStep, [this] {
     NextRound();
     pf.scheduler.after(this, kRoundStep, [this] {
-      if (huihe_Time > kMaxRounds) {
+      if (huihe_Time > bt::kMaxRounds) {
         EndFight(bt::Defeat);
         return;
       }
@@ -380,21 +364,14 @@ void Fight::NextRound() {
   for (auto* u : FriendStaffList)
     if (alive(u)) Friend_OperateList.push_back(u);
   FriendOperate_Num = static_cast<int>(Friend_OperateList.size());
-  ExecuteAllSkillEffect(All_LiveStaffList);
-  for (auto* u : Friend_OperateList) {
-    if (!u->HasSuit5(bt::SuitLegion) || !u->current_StaffClass) continue;
-    // From the record's table values, not its totals; the gains add up round after round.
-    u->attack += static_cast<int>(static_cast<float>(u->current_StaffClass->Attack) * 0.03f);
-    u->magicDefense += static_cast<int>(static_cast<float>(u->current_StaffClass->MagicDefense) * 0.02f);
-  }
+  bt::RoundStart(All_LiveStaffList, Friend_OperateList);
 }
 
 void Fight::Check_LoseOrWin() {
   rebuild_live();
-  if (!Friend_Live.empty() && !Enemy_Live.empty()) return;
+  std::string result = bt::Outcome(FriendStaffList, EnemyStaffList);
+  if (result.empty()) return;
   FifhtState = FightOver;
-  // No hero standing is a defeat, also when no enemy stands either.
-  std::string result = Friend_Live.empty() ? bt::Defeat : bt::Victory;
   pf.scheduler.after(this, kDecidedDelay, [this, result] { EndFight(result); }, sky::WaitKind::Real);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle_places.h"
+#include "battle/battle_rules.h"
 #include "battle/battle_types.h"
 #include "core/data/game_dictionary.h"
 #include "core/instance_manager.h"
@@ -57,7 +58,7 @@ class Fight {
   void ChooseTarget(StaffProp& unit);
   void Leftover_Prop();
   void EnemyAutoAttackWay(StaffProp& enemy);
-  StaffProp* GetDamageCard(StaffProp& actor);
+  StaffProp* GetDamageCard(const BattleUnit& actor);
 
   // ---- the rest of the round ----
   void PlayAnim();
@@ -100,9 +101,7 @@ class Fight {
   int ClearBuffNum = 0;
 
   // The pending command.
-  std::string BC_SkillName;
-  std::string BC_Attacktype;
-  std::string BC_Animtype;
+  sky::battle::Command BC;
   std::shared_ptr<SkillClass> CurrentSkill;
   std::shared_ptr<KnapsackClass> CurrentKnapsack;
   StaffProp* CurrentActUnit = nullptr;
@@ -130,7 +129,6 @@ class Fight {
  private:
   void init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h);
   void init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e);
-  std::shared_ptr<BattleAnimClass> make_action(StaffProp* actor, StaffProp* target);
   void rebuild_live();
   void play_next();
   void wait_action();

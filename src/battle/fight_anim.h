@@ -1,13 +1,14 @@
 #pragma once
-// Attack resolution: one queued action turned into effects. The actor runs to its aim point,
-// strikes (the clip's hit moments call HitAnimationEvent) and runs back; the named-skill table
-// of the action's shape gives the damage value and the extra effects; the actor's suits act.
+// An action on the screen: the rules decide the whole action when it starts (battle_rules.h),
+// then the actor runs to its aim point, strikes (the clip's hit moments call HitAnimationEvent,
+// each showing the next decided hit) and runs back.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/battle_layout.h"
+#include "battle/battle_rules.h"
 #include "battle/battle_types.h"
 #include "core/data/records.h"
 #include "core/instance_manager.h"
@@ -59,26 +60,21 @@ class FightAnim {
   void PlayStaffSource(sky::AudioPlayer& attackSource, sky::AudioPlayer& skill1Source, sky::AudioPlayer& skill2Source,
                        double volume);
 
-  int CalculateAttack(const BattleAnimClass& a);
-  int CriticalNum(StaffProp& unit);
-  void SuckHp(BattleAnimClass& a, float fraction);
-  bool SetSkillRandomNum(int n);
+  const sky::BattleLayout& Layout() const { return layout_; }
   // The battle is over: every running routine stops where it is.
   void Stop();
 
-  int CurrentAttack = 0;
-  int FightAttack = 0;
   int State = 0;  // 1 running to the target, 0 striking, 2 running back
   int MoveSpeed = 40;
-  int FlotType = 1;
   std::string AnimatorName;
   sky::BattlePoint GroupAttackTrans;
   sky::BattlePoint FriendShortGroupAttackTrans;
   sky::BattlePoint EnemyShortGroupAttackTrans;
   Fight* fight = nullptr;
   std::shared_ptr<BattleAnimClass> CurrentBac;
-  SkillEffectClass SecClass;
-  bool Random_Open = false;
+  // The running action's decided outcome, and what each action leaves to the next.
+  sky::battle::ActionRecord Record;
+  sky::battle::ActionCarry Carry;
 
   // The figures' clip callbacks.
   AnimationEvent animationEvent;
@@ -91,20 +87,12 @@ class FightAnim {
   // Plays a strike clip's moments; the clip, or null when the figure has none of that name.
   const sky::StrikeClip* play_clip(StaffProp& actor, const std::string& clipName);
   void routine_done();
-  // The named-skill table of `shape` for this hit: the damage value, then the row's effects.
-  void named_hit(const char* shape, const std::vector<StaffProp*>& targets);
-  void PassiveSuit();
-  void add_buff(StaffProp& u, int id);
-  const std::string& attack_type(const BattleAnimClass& a) const;
   std::vector<StaffProp*> living_of_side(int group) const;
 
   InstanceManager& im;
   const sky::BattleLayout& layout_;
   sky::BattlePoint aim_;
-  // The skill of the action whose routine runs, looked up once when it starts.
-  const SkillClass* skill_ = nullptr;
-  const BattleAnimClass* skillFor_ = nullptr;
-  std::vector<StaffProp*> one_, living_;  // scratch lists of a hit
+  std::size_t nextHit_ = 0;  // the decided hit the next hit moment shows
   double lastTime_ = 0;
   std::uint64_t frameId_ = 0;
 };

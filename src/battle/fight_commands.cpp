@@ -73,9 +73,9 @@ void Fight::HandAttack() {
   auto* hero = first_waiting();
   if (!hero || !hero->current_NormalAttack) return;
   CurrentSkill = hero->current_NormalAttack;
-  BC_SkillName = CurrentSkill->Skill_Name;
-  BC_Attacktype = bt::NormalAttack;
-  BC_Animtype = CurrentSkill->Skill_AnimType;
+  BC.SkillName = CurrentSkill->Skill_Name;
+  BC.AttackType = bt::NormalAttack;
+  BC.AnimType = CurrentSkill->Skill_AnimType;
   OpenSelectTrans(CurrentSkill->Grounp);
   SkillTrans.set_active(false);
   ExitPropBtn.set_active(false);
@@ -87,11 +87,11 @@ void Fight::HandSkill_1() {
   if (!hero) return;
   if (!hero->current_SkillList.empty()) {
     CurrentSkill = hero->current_SkillList[0];
-    BC_SkillName = CurrentSkill->Skill_Name;
-    BC_Animtype = CurrentSkill->Skill_AnimType;
+    BC.SkillName = CurrentSkill->Skill_Name;
+    BC.AnimType = CurrentSkill->Skill_AnimType;
     OpenSelectTrans(CurrentSkill->Grounp);
   }
-  BC_Attacktype = bt::Skill1;
+  BC.AttackType = bt::Skill1;
   SkillTrans.set_active(false);
   ExitPropBtn.set_active(false);
   ExitSkillBtn.set_active(true);
@@ -102,11 +102,11 @@ void Fight::HandSkill_2() {
   if (!hero) return;
   if (hero->current_SkillList.size() >= 2) {
     CurrentSkill = hero->current_SkillList[1];
-    BC_SkillName = CurrentSkill->Skill_Name;
-    BC_Animtype = CurrentSkill->Skill_AnimType;
+    BC.SkillName = CurrentSkill->Skill_Name;
+    BC.AnimType = CurrentSkill->Skill_AnimType;
     OpenSelectTrans(CurrentSkill->Grounp);
   }
-  BC_Attacktype = bt::Skill2;
+  BC.AttackType = bt::Skill2;
   SkillTrans.set_active(false);
   ExitPropBtn.set_active(false);
   ExitSkillBtn.set_active(true);
@@ -170,9 +170,9 @@ void Fight::CloseSelectTrans() {
 void Fight::Click_UseBtn(const std::shared_ptr<KnapsackClass>& item) {
   if (!item) return;
   CurrentKnapsack = item;
-  BC_SkillName = item->Name;
-  BC_Attacktype = bt::UseItem;
-  BC_Animtype = item->AnimType;
+  BC.SkillName = item->Name;
+  BC.AttackType = bt::UseItem;
+  BC.AnimType = item->AnimType;
   UpdatePropID();
   OpenSelectTrans(item->Grounp);
   im.fightKnapsack_InfoWin->Hide();
@@ -186,22 +186,10 @@ void Fight::UpdatePropID() {
 
 // ---- command phase ----
 
-std::shared_ptr<BattleAnimClass> Fight::make_action(StaffProp* actor, StaffProp* target) {
-  auto a = std::make_shared<BattleAnimClass>(actor, target);
-  a->SkillName = BC_SkillName;
-  a->AttackType = BC_Attacktype;
-  a->AnimType = BC_Animtype;
-  auto& rnd = pf.random;
-  a->HitNumber1 = rnd.range(1, 1001);
-  a->HitNumber2 = rnd.range(1, 101);
-  a->HitNumber3 = rnd.range(80, 401);
-  return a;
-}
-
 void Fight::ChooseTarget(StaffProp& unit) {
   auto* hero = first_waiting();
   if (!TakesInput() || FifhtState != Fighting || FriendOperate_Num <= 0 || !hero || !unit.SelectShown()) return;
-  if (BC_Attacktype == bt::UseItem && CurrentKnapsack) {
+  if (BC.AttackType == bt::UseItem && CurrentKnapsack) {
     // The item chosen may have been used up since its window opened.
     auto& items = im.knapsack->KnapsackPropDict;
     auto it = items.find(CurrentKnapsack->Id);
@@ -211,7 +199,7 @@ void Fight::ChooseTarget(StaffProp& unit) {
     }
   }
   CurrentActUnit = hero;
-  auto a = make_action(hero, &unit);
+  auto a = bt::QueueAction(hero, &unit, BC, pf.random);
   if (a->AttackType == bt::UseItem && CurrentKnapsack) im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);
   AnimClassList.push_back(std::move(a));
   --FriendOperate_Num;
@@ -231,12 +219,10 @@ void Fight::StartAnim() {
   if (FriendOperate_Num == 0) {
     for (auto* e : Enemy_Live) {
       EnemyAutoAttackWay(*e);
-      AnimClassList.push_back(make_action(e, EnemyTarget));
+      AnimClassList.push_back(bt::QueueAction(e, EnemyTarget, BC, pf.random));
     }
     FriendOperate_Num = -1;
-    // Fastest first, whichever side; the speed is the one at the end of the command phase.
-    std::stable_sort(AnimClassList.begin(), AnimClassList.end(),
-                     [](const auto& a, const auto& b) { return a->SelfStaff->speed > b->SelfStaff->speed; });
+    bt::OrderBySpeed(AnimClassList);
     Is_AnimClassPlay = true;
     stop_input();
     PlayAnim();
@@ -249,52 +235,15 @@ void Fight::StartAnim() {
 void Fight::Leftover_Prop() {
   PlayerSkill_UI();
   if (AutoFight_State != OnAuto) return;
-  for (auto* hero : Friend_OperateList) {
-    if (!hero->current_NormalAttack) continue;
-    BC_SkillName = hero->current_NormalAttack->Skill_Name;
-    BC_Attacktype = bt::NormalAttack;
-    BC_Animtype = hero->current_NormalAttack->Skill_AnimType;
-    auto* target = GetDamageCard(*hero);
-    AnimClassList.push_back(make_action(hero, target));
-    --FriendOperate_Num;
-  }
+  FriendOperate_Num -= bt::AutoCommands(Friend_OperateList, EnemyStaffList, BC, pf.random, AnimClassList);
   Friend_OperateList.clear();
   PlayerSkill_UI();
 }
 
 void Fight::EnemyAutoAttackWay(StaffProp& enemy) {
-  LS_SkillList.clear();
-  for (auto& s : enemy.current_SkillList)
-    if (s && s->Skill_Mp <= enemy.currentMp) LS_SkillList.push_back(s);
-  if (LS_SkillList.empty()) {
-    if (enemy.current_NormalAttack) {
-      BC_SkillName = enemy.current_NormalAttack->Skill_Name;
-      BC_Animtype = enemy.current_NormalAttack->Skill_AnimType;
-    }
-    BC_Attacktype = bt::NormalAttack;
-    EnemyTarget = GetDamageCard(enemy);
-    return;
-  }
-  // With two or more affordable skills one of them is chosen, each as likely.
-  std::size_t pick = 0;
-  if (LS_SkillList.size() > 1) pick = static_cast<std::size_t>(pf.random.range(0, static_cast<int>(LS_SkillList.size())));
-  CurrentSkill = LS_SkillList[pick];
-  BC_SkillName = CurrentSkill->Skill_Name;
-  BC_Animtype = CurrentSkill->Skill_AnimType;
-  BC_Attacktype = bt::Skill1;
-  const auto& shape = CurrentSkill->Skill_AnimType;
-  // Heals and boosts are for the enemy's own side: it takes itself as the target.
-  bool self = shape == bt::GroupHeal || shape == bt::GroupGainShape || shape == bt::SingleHeal;
-  EnemyTarget = self ? &enemy : GetDamageCard(enemy);
+  EnemyTarget = bt::EnemyCommand(enemy, FriendStaffList, BC, CurrentSkill, LS_SkillList, pf.random);
 }
 
-StaffProp* Fight::GetDamageCard(StaffProp& actor) {
-  auto& list = actor.Group == 1 ? EnemyStaffList : FriendStaffList;
-  if (list.empty()) return nullptr;
-  auto* pick = list[static_cast<std::size_t>(pf.random.range(0, static_cast<int>(list.size())))];
-  if (alive(pick)) return pick;
-  for (auto* u : list)
-    if (alive(u)) return u;
-  return pick;
+StaffProp* Fight::GetDamageCard(const BattleUnit& actor) {
+  return bt::PickTarget(actor.Group == 1 ? EnemyStaffList : FriendStaffList, pf.random);
 }
-

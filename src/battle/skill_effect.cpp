@@ -1,7 +1,7 @@
 #include "battle/skill_effect.h"
 
 #include "battle/named_skills.h"
-#include "battle/staff_prop.h"
+#include "battle/battle_unit.h"
 
 namespace bt = sky::battle;
 
@@ -11,25 +11,25 @@ constexpr int kEffectRounds = 2;
 // The unit's stat and the effect's stored amount for one stat bit.
 struct StatSlot {
   unsigned bit;
-  int StaffProp::*stat;
+  int BattleUnit::*stat;
   int SkillEffectClass::*amount;
 };
 constexpr StatSlot kSlots[] = {
-    {bt::StatAttack, &StaffProp::attack, &SkillEffectClass::FightEffectAttack},
-    {bt::StatMagicAttack, &StaffProp::magicAttack, &SkillEffectClass::FightEffectMagicAttack},
-    {bt::StatDefense, &StaffProp::defense, &SkillEffectClass::FightEffectDefense},
-    {bt::StatMagicDefense, &StaffProp::magicDefense, &SkillEffectClass::FightEffectMagicDefense},
-    {bt::StatSpeed, &StaffProp::speed, &SkillEffectClass::FightEffectSpeed},
-    {bt::StatHit, &StaffProp::hit, &SkillEffectClass::FightEffectHit},
+    {bt::StatAttack, &BattleUnit::attack, &SkillEffectClass::FightEffectAttack},
+    {bt::StatMagicAttack, &BattleUnit::magicAttack, &SkillEffectClass::FightEffectMagicAttack},
+    {bt::StatDefense, &BattleUnit::defense, &SkillEffectClass::FightEffectDefense},
+    {bt::StatMagicDefense, &BattleUnit::magicDefense, &SkillEffectClass::FightEffectMagicDefense},
+    {bt::StatSpeed, &BattleUnit::speed, &SkillEffectClass::FightEffectSpeed},
+    {bt::StatHit, &BattleUnit::hit, &SkillEffectClass::FightEffectHit},
 };
 
-void change(StaffProp& unit, const SkillEffectClass& e, unsigned stats, int sign) {
+void change(BattleUnit& unit, const SkillEffectClass& e, unsigned stats, int sign) {
   for (auto& s : kSlots)
     if (stats & s.bit) unit.*s.stat += sign * (e.*s.amount);
 }
 }  // namespace
 
-bool bt::OpenSkillEffect(StaffProp& unit, const std::string& name, unsigned stats, int sign, float share, int fixed) {
+bool bt::OpenSkillEffect(BattleUnit& unit, const std::string& name, unsigned stats, int sign, float share, int fixed) {
   auto it = unit.saveSkillEffectDict.find(name);
   if (it == unit.saveSkillEffectDict.end()) {
     SkillEffectClass e;
@@ -50,20 +50,18 @@ bool bt::OpenSkillEffect(StaffProp& unit, const std::string& name, unsigned stat
   return true;
 }
 
-void ExecuteAllSkillEffect(const std::vector<StaffProp*>& living) {
-  for (auto* u : living) {
-    for (auto& [name, e] : u->saveSkillEffectDict) {
-      if (!e.Is_Open) continue;
-      e.Current_CDTime -= 1;
-      if (e.Current_CDTime > 0) continue;
-      e.Is_Open = false;
-      e.Current_CDTime = e.FightEffect_CDTime;
-      SubSkillEffectAndCD(name, *u);
-    }
+void ExecuteSkillEffects(BattleUnit& u) {
+  for (auto& [name, e] : u.saveSkillEffectDict) {
+    if (!e.Is_Open) continue;
+    e.Current_CDTime -= 1;
+    if (e.Current_CDTime > 0) continue;
+    e.Is_Open = false;
+    e.Current_CDTime = e.FightEffect_CDTime;
+    SubSkillEffectAndCD(name, u);
   }
 }
 
-void SubSkillEffectAndCD(const std::string& name, StaffProp& unit) {
+void SubSkillEffectAndCD(const std::string& name, BattleUnit& unit) {
   auto* undo = bt::skill_effect_undo(name);
   auto it = unit.saveSkillEffectDict.find(name);
   if (!undo || it == unit.saveSkillEffectDict.end()) return;

@@ -10,7 +10,6 @@
 #include "battle/buff_manager.h"
 #include "core/click_control.h"
 #include "core/data/game_dictionary.h"
-#include "core/scene_hooks.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -264,6 +263,11 @@ int FightFollowFloat::FloatsShown() const {
   return n;
 }
 
+void FightFollowFloat::SetBuffIcon(int id, bool on) {
+  auto it = buffCells_.find(id);
+  if (it != buffCells_.end()) it->second->set_active(on);
+}
+
 void FightFollowFloat::SetBuffIcons(const std::map<int, BuffClass>& buffs) {
   for (auto& [id, c] : buffCells_) {
     auto it = buffs.find(id);
@@ -287,9 +291,7 @@ std::string cell_key(int group, int column, int row) {
 
 StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
                      const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell)
-    : Group(group),
-      StaffStance(place.StaffStance),
-      im(im),
+    : im(im),
       pf(im.platform),
       refs_(refs),
       column_(column),
@@ -300,9 +302,11 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
       selectId_("SelectTrans_" + cell_key(group, column, row)),
       stunId_("Stun_" + cell_key(group, column, row)),
       effectId_("Effect_" + cell_key(group, column, row)) {
+  Group = group;
+  StaffStance = place.StaffStance;
   panel_ = std::make_unique<FightFollowFloat>(im, panelCell, modelId_);
   UiFollow = panel_.get();
-  buffs_ = std::make_unique<Buff_Manager>(im, *panel_);
+  buffs_ = std::make_unique<Buff_Manager>(im, *this, *panel_);
   buff_Manager = buffs_.get();
   panel_->SelectBtn.set_on_click([this] {
     // Pressing the marker on the panel is the same as tapping it.
@@ -394,55 +398,53 @@ void StaffProp::refresh_model() {
   refs_.touched();
 }
 
-bool StaffProp::HasSuit5(const char* name) const {
-  if (!saveSuitDict) return false;
-  auto it = saveSuitDict->find(name);
-  return it != saveSuitDict->end() && it->second.Suit5_Open;
-}
-
 void StaffProp::ChangeHp(int hpValue, const std::string& attackType, int floatType) {
-  // A unit already down takes nothing more: its fall was reported once, when it fell.
-  if (currentHp <= 0) return;
-  if (attackType == bt::Physical) {
-    hpValue = std::min(hpValue + defense, -1);
-  } else if (attackType == bt::Magic) {
-    hpValue = std::min(hpValue + magicDefense, -1);
-  } else if (attackType == bt::MagicPierce) {
-    hpValue = std::min(hpValue + static_cast<int>(static_cast<float>(magicDefense) * 0.5f), -1);
-  } else if (attackType == bt::Mixed) {
-    hpValue = std::min(hpValue + defense + magicDefense, -1);
-  } else if (attackType == bt::Heal) {
-    if (HasSuit5(bt::SuitPope)) hpValue += static_cast<int>(static_cast<float>(hpValue) * 0.5f);
-    panel_->InitHpLastValue();
-  }
-  CurrentHp(currentHp + hpValue);
-  panel_->ShowFloat(std::abs(hpValue), floatType);
-  panel_->StartHpLast();
-  if (currentHp > 0) {
-    if (currentHp > MaxHp) CurrentHp(MaxHp);
-    return;
-  }
-  if (Ss_SuitOpen && HasSuit5(bt::SuitHoly)) {
-    CurrentHp(static_cast<int>(static_cast<float>(MaxHp) * 0.2f));
-    PlayEffect("复活");
-    Ss_SuitOpen = false;
-  }
-  if (currentHp <= 0) {
-    sky::hooks::monitor_task(im, bt::TaskKill, current_StaffClass ? current_StaffClass->Id : 0);
-    CurrentHp(0);
-    dead_ = true;
-    refresh_model();
-    SetStunMark(false);
-    return;
-  }
-  if (currentHp > MaxHp) CurrentHp(MaxHp);
+  bt::UnitEvents events;
+  bt::ChangeHp(im, *this, hpValue, attackType, floatType, events);
+  bt::Play(events);
 }
 
 void StaffProp::ChangeMp(int mpValue) {
-  int v = currentMp + mpValue;
-  if (v < 0) v = 0;
-  if (v > MaxMp) v = MaxMp;
-  CurrentMp(v);
+  bt::UnitEvents events;
+  bt::ChangeMp(*this, mpValue, events);
+  bt::Play(events);
+}
+
+void StaffProp::Play(const bt::UnitEvent& e) {
+  using Kind = bt::UnitEvent::Kind;
+  switch (e.kind) {
+    case Kind::Flinch: HitReaction(); break;
+    case Kind::Hp:
+      if (e.heal) panel_->InitHpLastValue();
+      // The bar and the trailing bar first meet the change itself, then what it was held to.
+      panel_->SetHp(e.hpRaw, e.maxHp);
+      panel_->ShowFloat(std::abs(e.change), e.floatType);
+      panel_->StartHpLast();
+      if (e.revived) {
+        panel_->SetHp(e.revivedHp, e.maxHp);
+        PlayEffect("复活");
+      }
+      if (e.fell) {
+        panel_->SetHp(0, e.maxHp);
+        dead_ = true;
+        refresh_model();
+        SetStunMark(false);
+      } else {
+        panel_->SetHp(e.hp, e.maxHp);
+      }
+      break;
+    case Kind::Bars: panel_->SetHp(e.hp, e.maxHp); break;
+    case Kind::Mp: panel_->SetMp(e.mp, MaxMp); break;
+    case Kind::BuffOn:
+      if (!e.renewed && e.buff == bt::BuffStun) SetStunMark(true);
+      panel_->SetBuffIcon(e.buff, true);
+      break;
+    case Kind::BuffOff:
+      if (e.buff == bt::BuffStun) SetStunMark(false);
+      panel_->SetBuffIcon(e.buff, false);
+      break;
+    case Kind::Effect: PlayEffect(e.effect); break;
+  }
 }
 
 void StaffProp::InitHpLastValue() { panel_->InitHpLastValue(); }

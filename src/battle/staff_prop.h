@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "battle/battle_layout.h"
+#include "battle/battle_rules.h"
+#include "battle/battle_unit.h"
 #include "battle/world_refs.h"
 #include "core/data/records.h"
 #include "core/instance_manager.h"
@@ -61,6 +63,7 @@ class FightFollowFloat {
   int FloatsShown() const;
   // Shows the icons of the active buffs of a unit's set.
   void SetBuffIcons(const std::map<int, BuffClass>& buffs);
+  void SetBuffIcon(int id, bool on);
 
   sky::Widget& cell;
   sky::Widget& NameText;
@@ -102,7 +105,8 @@ class FightFollowFloat {
   int shownMp_[2] = {-1, -1};
 };
 
-class StaffProp {
+// A unit on the battle screen: the rules' unit with its picture, panel and buff icons.
+class StaffProp : public BattleUnit {
  public:
   StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
             const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell);
@@ -110,37 +114,11 @@ class StaffProp {
   StaffProp(const StaffProp&) = delete;
   StaffProp& operator=(const StaffProp&) = delete;
 
-  // ---- fields, in declared order ----
-  int Group = 1;
-  int Id = 0;
-  int StaffStance = 0;
-  std::string icon;
-  std::string staffName;
-  int speed = 0;
-  int attack = 0;
-  int magicAttack = 0;
-  int currentHp = 0;
-  int currentMp = 0;
-  int MaxHp = 0;
-  int MaxMp = 100;
-  int defense = 0;
-  int magicDefense = 0;
-  int hit = 0;
-  int hitDamage = 0;
-  std::string StaffType;
-  sky::Point2i grid_Vec;
-  std::shared_ptr<SkillClass> current_NormalAttack;
-  std::vector<std::shared_ptr<SkillClass>> current_SkillList;
-  std::shared_ptr<StaffClass> current_StaffClass;
+  // The unit's screen parts.
   Buff_Manager* buff_Manager = nullptr;
   FightFollowFloat* UiFollow = nullptr;
-  // The hero's suits (the record's own map, read only); none for enemies.
-  const std::map<std::string, SuitClass>* saveSuitDict = nullptr;
-  std::map<std::string, SkillEffectClass> saveSkillEffectDict;
-  std::vector<std::string> saveKnapsackList;
   bool IsMove = false;
   double WidthRat = 1;
-  bool Ss_SuitOpen = true;
 
   // ---- properties with side effects ----
   void Current_StaffClass(std::shared_ptr<StaffClass> sc);
@@ -150,12 +128,13 @@ class StaffProp {
   void StaffName(const std::string& v);
 
   // ---- operations ----
+  // The rule's HP and MP changes, decided and shown at once.
   void ChangeHp(int hpValue, const std::string& attackType, int floatType);
   void ChangeMp(int mpValue);
+  // Shows what the rules decided happened to this unit.
+  void Play(const sky::battle::UnitEvent& e);
   void InitHpLastValue();
   void ResetUnit();
-  // True when the five-piece bonus of the suit `name` is active on this unit.
-  bool HasSuit5(const char* name) const;
 
   // ---- on the screen ----
   bool IsShown() const { return shown_; }
@@ -196,3 +175,10 @@ class StaffProp {
   std::unique_ptr<FightFollowFloat> panel_;
   std::unique_ptr<Buff_Manager> buffs_;
 };
+
+namespace sky::battle {
+// Plays decided events on the screen's units (every unit of a shown battle is one).
+inline void Play(const UnitEvents& events) {
+  for (auto& e : events) static_cast<StaffProp*>(e.unit)->Play(e);
+}
+}  // namespace sky::battle

@@ -20,6 +20,16 @@ struct DiamondChanged {
 struct StaminaChanged {
   int stamina;
 };
+// The lord's level line after a change of experience (or of the level itself).
+struct ExpChanged {
+  int level;
+  int exp;
+  int maxExp;
+};
+// Stamina really added by a gain (nothing at the cap).
+struct StaminaGained {
+  int added;
+};
 // The lord reached `level` (after the level line and the menu were brought up to date).
 struct LevelUp {
   int level;

@@ -53,6 +53,11 @@ GamePlayer_InfoWin::GamePlayer_InfoWin(InstanceManager& im)
   im.events.subscribe<sky::GoldChanged>(this, [this](const sky::GoldChanged&) { UpdateGlodUI(); });
   im.events.subscribe<sky::DiamondChanged>(this, [this](const sky::DiamondChanged&) { UpdateDiamondUI(); });
   im.events.subscribe<sky::StaminaChanged>(this, [this](const sky::StaminaChanged&) { UpdateStaminaUI(); });
+  im.events.subscribe<sky::ExpChanged>(this, [this](const sky::ExpChanged& e) { UpdatePlayerLevel(e.level, e.exp, e.maxExp); });
+  // A gain of stamina away from a battle gets a notice of what was really added.
+  im.events.subscribe<sky::StaminaGained>(this, [this](const sky::StaminaGained& e) {
+    if (this->im.cameraPos->CurrentScene() != sky::text::FightScene) this->im.promptMessage_InFoWin->ShowMessages(2904, e.added);
+  });
 }
 
 GamePlayer_InfoWin::~GamePlayer_InfoWin() { im.events.unsubscribe(this); }
@@ -138,9 +143,9 @@ void GamePlayer_ControlCenter::AddStamina(int num) {
   // Widened so a huge gain cannot wrap around before the cap applies.
   const int before = stamina;
   Stamina(static_cast<int>(std::min<long long>(static_cast<long long>(stamina) + num, StaminaMax)));
-  // The notice tells what was really added: nothing at the cap, the rest when the cap cut it short.
+  // What was really added: nothing at the cap, the rest when the cap cut it short.
   const int added = stamina - before;
-  if (added > 0 && im.cameraPos->CurrentScene() != sky::text::FightScene) im.promptMessage_InFoWin->ShowMessages(2904, added);
+  if (added > 0) im.events.emit(sky::StaminaGained{added});
 }
 
 void GamePlayer_ControlCenter::AddExp(std::int64_t value) {
@@ -149,7 +154,7 @@ void GamePlayer_ControlCenter::AddExp(std::int64_t value) {
 }
 
 void GamePlayer_ControlCenter::RefreshLevelLine() {
-  im.gamePlayer_InfoWin->UpdatePlayerLevel(player_Level, Current_Exp, Max_exp);
+  im.events.emit(sky::ExpChanged{player_Level, Current_Exp, Max_exp});
 }
 
 void GamePlayer_ControlCenter::UpPlayerLevel() {

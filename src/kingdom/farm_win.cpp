@@ -11,6 +11,7 @@
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
 #include "kingdom/land_control.h"
+#include "kingdom/land_rules.h"
 
 namespace {
 constexpr const char* kEmptySlotPicture = "AllTextrue/Other_T/AddStaff_UI";
@@ -117,7 +118,7 @@ void ProduceWindow::Redraw() {
     StaffIcon.set_image(kEmptySlotPicture);
     StaffIcon.set_text("");
     StaffIcon.set_style("");
-    AdditionNum = 1;
+    AdditionNum = land::YieldMultiplier(b, nullptr, AdditionNum);
     ChangeStaffMark.set_active(false);
     RemoveBtn.set_active(false);
   } else {
@@ -166,8 +167,7 @@ void ProduceWindow::CreatMaterialDict() {
 }
 
 void ProduceWindow::GetStaffAdd() {
-  // A quality outside 1-5 keeps the multiplier it had.
-  if (CurrentStaff && CurrentStaff->Color_Prop >= 1 && CurrentStaff->Color_Prop <= 5) AdditionNum = CurrentStaff->Color_Prop;
+  if (Bpc) AdditionNum = land::YieldMultiplier(*Bpc, CurrentStaff.get(), AdditionNum);
 }
 
 void ProduceWindow::OpenSelectStaff() {
@@ -202,17 +202,10 @@ void ProduceWindow::RemoveStaff() {
 
 void ProduceWindow::GetProduct() {
   if (!Bpc || !CurrentGp) return;
-  auto& b = *Bpc;
   // The multiplier of the last redraw: the worker's quality at this moment.
-  for (auto& [id, count] : b.BuildPrefabProductDict) im.knapsack->AddKnapsackList(id, count * AdditionNum);
-  b.CurrentProductTime = 0;
-  b.Is_Product = false;
+  land::Harvest(im, *CurrentGp, AdditionNum);
   GetProductBtn.set_active(false);
-  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
   Redraw();
-  im.game_Save->SaveGrounds();
-  // The harvest goes into the bag at the same moment, so a later continue cannot lose it.
-  im.game_Save->SaveKnapsackClass();
 }
 
 void ProduceWindow::ChaichuBuild() {

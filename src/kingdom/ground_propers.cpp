@@ -10,6 +10,7 @@
 #include "kingdom/farm_win.h"
 #include "kingdom/house_win.h"
 #include "kingdom/kingdom_texts.h"
+#include "kingdom/land_rules.h"
 #include "platform/platform.h"
 
 namespace {
@@ -89,25 +90,11 @@ void BuildPrefab_InfoGrid::RemoveTurnDayListener() {
 
 void BuildPrefab_InfoGrid::TurnMinute() {
   auto& b = *CurrentBpc;
+  // A ready product waits to be collected: the clock stops counting for it.
+  if (sky::land::ProduceMinute(im, b).ready) RemoveTurnDayListener();
   if (b.BuildPrefab_Type == 2) {
-    ++b.CurrentProductTime;
-    auto& gp = *im.gamePlayer_ControlCenter;
-    gp.AddDiamond(-std::int64_t{b.DefendPrice});  // repairs may run the diamonds below zero
-    if (b.CurrentProductTime >= b.ProduceTime) {
-      RemoveTurnDayListener();
-      b.Is_Product = true;
-    }
     if (im.house_InfoWin) im.house_InfoWin->UpdateHouseShow();
   } else if (b.BuildPrefab_Type == 1) {
-    b.Is_FoodEnough = sky::food_enough(im, b);
-    if (b.Is_FoodEnough) {
-      for (auto& [id, need] : b.BuildPrefabFoodDic) im.knapsack->AddKnapsackList(id, -b.DefendPrice);
-      ++b.CurrentProductTime;
-      if (b.CurrentProductTime >= b.ProduceTime) {
-        RemoveTurnDayListener();
-        b.Is_Product = true;
-      }
-    }
     if (im.farmInfoWin) im.farmInfoWin->UpdateFarmShow();
     if (im.pastrueInfoWin) im.pastrueInfoWin->UpdatePastrueShow();
   }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <string_view>
 
 #include "core/data/records.h"
 #include "core/game_player.h"
@@ -11,17 +10,12 @@
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/ground_propers.h"
+#include "kingdom/land_rules.h"
 #include "kingdom/kingdom_texts.h"
+#include "kingdom/land_rules.h"
 #include "kingdom/land_control.h"
 
 namespace {
-// Passengers per level of each kind of inn; every passenger pays 100 gold a cycle.
-struct InnKind {
-  std::string_view name;
-  int passengersPerLevel;
-};
-constexpr InnKind kInns[] = {{"迷你帐篷", 1}, {"风情民宿", 2}, {"休闲旅馆", 3}, {"中华院子", 5}, {"顶级别墅", 8}};
-
 // The rows of the window, each made when its first field is.
 sky::Widget& row(sky::Widget& root, const char* name) {
   auto* w = root.find_field(name);
@@ -73,11 +67,8 @@ void House_InfoWin::Show(GroundPropers& gp) {
 
 void House_InfoWin::SetPassengerAndRent() {
   if (!Bpc) return;
-  int level = Bpc->House_Level;
-  // An inn of no known kind keeps the passengers of the inn shown before.
-  for (auto& kind : kInns)
-    if (kind.name == Bpc->BuildPrefab_Name) PassengerNum = kind.passengersPerLevel * level;
-  RentNum = PassengerNum * 100;
+  PassengerNum = sky::land::InnPassengers(*Bpc, PassengerNum);
+  RentNum = sky::land::InnRent(PassengerNum);
 }
 
 void House_InfoWin::UpdateHouseShow() {
@@ -150,14 +141,9 @@ void House_InfoWin::DeductMaterial() {
 
 void House_InfoWin::GetProduct() {
   if (!Bpc || !CurrentGp) return;
-  auto& gp = *im.gamePlayer_ControlCenter;
-  gp.AddGlod(RentNum);
-  Bpc->CurrentProductTime = 0;
-  Bpc->Is_Product = false;
+  sky::land::CollectRent(im, *CurrentGp, RentNum);
   GetProductBtn.set_active(false);
-  if (auto* build = CurrentGp->Build()) build->AddTurnDayListener();
   UpdateHouseShow();
-  im.game_Save->SaveGrounds();
 }
 
 void House_InfoWin::ChaichuBuild() {

@@ -16,7 +16,7 @@ class BuffTest : public BattleTest {
   StaffProp& u() { return enemy(0, 0); }
   void add(int id) { u().buff_Manager->AddBuff(id, u()); }
   void tick() { u().buff_Manager->UpdateBuffTime(); }
-  BuffClass& copy(int id) { return u().buff_Manager->m_Buffs.at(id); }
+  BuffClass& copy(int id) { return u().m_Buffs.at(id); }
 };
 
 TEST_F(BuffTest, ARenewedBuffKeepsItsFirstChangeAndTakesTheFullTimeAgain) {
@@ -74,15 +74,24 @@ TEST_F(BuffTest, BleedAndBurnActOneAfterTheOtherAndIgnoreDefence) {
   EXPECT_EQ(icons[0]["c"][0]["t"], "流血");
   EXPECT_EQ(icons[1]["c"][0]["t"], "灼烧");
   u().buff_Manager->UpdateBuffEffect(u());
+  // The phase is decided at once: both buffs' damage and the countdown.
+  EXPECT_EQ(u().currentHp, 1010 - 50 - 101);  // (int)(1010 × 0.05), (int)(1010 × 0.1)
+  auto& phase = u().buff_Manager->Phase();
+  ASSERT_EQ(phase.ticks.size(), 2u);
+  EXPECT_EQ(phase.ticks[0].buff, bt::BuffBleedId);
+  ASSERT_EQ(phase.ticks[1].events.size(), 1u);
+  EXPECT_EQ(phase.ticks[1].events[0].change, -101);
+  EXPECT_EQ(phase.ticks[1].events[0].hp, 859);
+  // The screen shows it one buff after the other.
+  auto shown = [&] { return u().UiFollow->HpText.text(); };
   EXPECT_EQ(u().buff_Manager->SurplusNum, 2);
   advance(0.29);
-  EXPECT_EQ(u().currentHp, 1010);
+  EXPECT_EQ(shown(), "1010/1010");
   advance(0.02);
-  EXPECT_EQ(u().currentHp, 1010 - 50);  // (int)(1010 × 0.05)
+  EXPECT_EQ(shown(), "960/1010");
   advance(0.3);
-  EXPECT_EQ(u().currentHp, 1010 - 50 - 101);
+  EXPECT_EQ(shown(), "859/1010");
   EXPECT_EQ(u().buff_Manager->SurplusNum, 0);
-  EXPECT_EQ(copy(bt::BuffBleedId).Buff_Time, 3);  // the countdown comes 0.5 s after the last
   advance(0.5);
   EXPECT_EQ(copy(bt::BuffBleedId).Buff_Time, 2);
   EXPECT_EQ(copy(bt::BuffBurnId).Buff_Time, 1);

@@ -76,18 +76,18 @@ TEST_F(BattleTest, AnEnemyWithSeveralAffordableSkillsPicksOneOfThem) {
   ogre.CurrentMp(60);
   pf().random.script({1});
   fight().EnemyAutoAttackWay(ogre);
-  EXPECT_EQ(fight().BC_SkillName, "猛虎拳");
-  EXPECT_EQ(fight().BC_Attacktype, sky::battle::Skill1);
+  EXPECT_EQ(fight().BC.SkillName, "猛虎拳");
+  EXPECT_EQ(fight().BC.AttackType, sky::battle::Skill1);
   pf().random.script({0});
   fight().EnemyAutoAttackWay(ogre);
-  EXPECT_EQ(fight().BC_SkillName, "山崩地裂");
+  EXPECT_EQ(fight().BC.SkillName, "山崩地裂");
   ogre.CurrentMp(40);  // one affordable: no draw
   fight().EnemyAutoAttackWay(ogre);
-  EXPECT_EQ(fight().BC_SkillName, "猛虎拳");
+  EXPECT_EQ(fight().BC.SkillName, "猛虎拳");
   ogre.CurrentMp(10);
   fight().EnemyAutoAttackWay(ogre);
-  EXPECT_EQ(fight().BC_SkillName, "上勾拳");
-  EXPECT_EQ(fight().BC_Attacktype, sky::battle::NormalAttack);
+  EXPECT_EQ(fight().BC.SkillName, "上勾拳");
+  EXPECT_EQ(fight().BC.AttackType, sky::battle::NormalAttack);
   EXPECT_EQ(fight().EnemyTarget, &hero(0, 0));
 }
 

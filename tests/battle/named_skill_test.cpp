@@ -1,6 +1,8 @@
 // Every named skill of the five tables, and the attack resolution around them.
+#include <algorithm>
 #include <sstream>
 
+#include "battle/battle_rules.h"
 #include "battle/named_skills.h"
 #include "battle/skill_effect.h"
 #include "battle_fixture.h"
@@ -152,12 +154,21 @@ class NamedSkillTest : public BattleTest {
     if (std::string(r.shape) == bt::SingleColumn) targets = grid().GetColumn_H(0, 0, 2);
     if (std::string(r.shape) == bt::Group || std::string(r.shape) == bt::ShortGroup) targets = foes();
     if (heal) targets = {&hero(0, 0), &hero(0, 1)};
-    if (std::string(r.shape) != bt::Single) a->nTargetList = targets;
-    anim().CurrentBac = a;
-    anim().CurrentAttack = anim().CalculateAttack(*a);
-    anim().HitAnimationEvent();
+    if (std::string(r.shape) != bt::Single) a->nTargetList.assign(targets.begin(), targets.end());
+    begin(a);
+    resolver->Hit();
     return targets;
   }
+  // The rules' resolution of `a`, its attack value taken.
+  void begin(std::shared_ptr<BattleAnimClass> a) {
+    action = std::move(a);
+    resolver = std::make_unique<bt::ActionResolver>(im(), *action, fight().Skill(action->SkillName), carry, record);
+    resolver->AttackValue();
+  }
+  std::shared_ptr<BattleAnimClass> action;
+  bt::ActionRecord record;
+  bt::ActionCarry carry;
+  std::unique_ptr<bt::ActionResolver> resolver;
 };
 
 TEST_F(NamedSkillTest, EveryNamedSkillDealsItsMultipleAndItsEffects) {
@@ -260,8 +271,8 @@ TEST_F(NamedSkillTest, MultipliersTruncateTowardZero) {
   actor().attack = 333;
   enemy(0, 0).defense = 0;
   enemy(0, 0).CurrentHp(5000);
-  anim().CurrentAttack = anim().CalculateAttack(*anim().CurrentBac);
-  anim().HitAnimationEvent();
+  begin(action);
+  resolver->Hit();
   EXPECT_EQ(enemy(0, 0).currentHp, 5000 - 366);  // 333 × 1.1 = 366.3
 }
 
@@ -310,15 +321,14 @@ TEST_F(NamedSkillTest, AWeakeningHoldsForTwoRoundStartsAndReopensWithItsFirstAmo
   ASSERT_TRUE(bt::OpenSkillEffect(t, "蚀魔剑", bt::StatMagicDefense, -1, 0.1f, 0));
   EXPECT_EQ(t.magicDefense, 950);
   // A unit not among the living does not count down.
-  ExecuteAllSkillEffect({});
-  ExecuteAllSkillEffect({});
+  ExecuteAllSkillEffect(std::vector<StaffProp*>{});
+  ExecuteAllSkillEffect(std::vector<StaffProp*>{});
   EXPECT_EQ(t.magicDefense, 950);
 }
 
 TEST_F(NamedSkillTest, PhysicalAttacksCritInThousandths) {
   auto a = std::make_shared<BattleAnimClass>(&actor(), &enemy(0, 0));
   a->SkillName = "上勾拳";  // physical in the skill table
-  anim().CurrentBac = a;
   actor().attack = 500;
   actor().magicAttack = 70;
   actor().hitDamage = 200;
@@ -328,14 +338,21 @@ TEST_F(NamedSkillTest, PhysicalAttacksCritInThousandths) {
   for (auto& c : cases) {
     actor().hit = c.hit;
     a->HitNumber1 = c.roll;
-    EXPECT_EQ(anim().CalculateAttack(*a), c.value) << c.hit << "/" << c.roll;
-    EXPECT_EQ(anim().FlotType, c.style);
+    begin(a);
+    EXPECT_EQ(resolver->attack, c.value) << c.hit << "/" << c.roll;
+    EXPECT_EQ(carry.floatType, c.style);
+    // The record keeps the draw and what it was compared with.
+    EXPECT_EQ(record.critRoll, c.roll);
+    EXPECT_EQ(record.critThreshold, c.hit);
+    EXPECT_EQ(record.crit, c.style == 4);
   }
   // Magic never crits.
   a->SkillName = "灵杖击";
   actor().hit = 1000;
-  EXPECT_EQ(anim().CalculateAttack(*a), 70);
-  EXPECT_EQ(anim().FlotType, 3);
+  begin(a);
+  EXPECT_EQ(resolver->attack, 70);
+  EXPECT_EQ(carry.floatType, 3);
+  EXPECT_FALSE(record.critDrawn);
 }
 
 TEST_F(NamedSkillTest, ALineIsTheRowInBothColumns) {
@@ -373,15 +390,24 @@ TEST_F(NamedSkillTest, SuitsActAfterEveryHit) {
   // Fearless at a fifth of its HP or less: later hits of the action are raised by 80 %.
   wear(bt::SuitFearless);
   hit({"单体", "上勾拳", 1.0, ""}, 1, 50);
-  EXPECT_EQ(anim().CurrentAttack, 1000);  // 5000 of 10000 is too much HP
+  EXPECT_EQ(resolver->attack, 1000);  // 5000 of 10000 is too much HP
   actor().CurrentHp(2000);
   enemy(0, 0).CurrentHp(5000);
   enemy(0, 0).defense = 0;
-  anim().HitAnimationEvent();
+  resolver->Hit();
   EXPECT_EQ(enemy(0, 0).currentHp, 4000);
-  EXPECT_EQ(anim().CurrentAttack, 1800);
-  anim().HitAnimationEvent();
+  EXPECT_EQ(resolver->attack, 1800);
+  resolver->Hit();
   EXPECT_EQ(enemy(0, 0).currentHp, 2200);
+  // Each hit is recorded with its value and the HP it left.
+  ASSERT_EQ(record.hits.size(), 3u);
+  EXPECT_EQ(record.hits[2].attack, 1800);
+  auto& last = record.hits[2].events;
+  auto hp = std::find_if(last.begin(), last.end(), [](auto& e) { return e.kind == bt::UnitEvent::Kind::Hp; });
+  ASSERT_NE(hp, last.end());
+  EXPECT_EQ(hp->unit, &enemy(0, 0));
+  EXPECT_EQ(hp->change, -1800);
+  EXPECT_EQ(hp->hp, 2200);
 }
 
 }  // namespace

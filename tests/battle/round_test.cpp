@@ -26,7 +26,7 @@ class RoundTest : public BattleTest {
     for (int i = 0; i < 6000 && !(fight().TakesInput() && fight().FriendOperate_Num > 0) && fight().InBattle(); ++i) {
       game->frame(1.0 / 60);
       auto* now = anim().CurrentBac.get();
-      if (now && now != last) order.push_back(now->SelfStaff);
+      if (now && now != last) order.push_back(static_cast<StaffProp*>(now->SelfStaff));
       last = now;
     }
     return order;
