@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <vector>
 
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
 #include "core/game_player.h"
+#include "core/guide_controller.h"
 #include "core/messages.h"
 #include "equipment/set_equip_info.h"
 #include "game/game.h"
@@ -116,30 +116,159 @@ void BM_TenDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_TenDraw)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
-// A new game in the city, the first dialog closed and the tutorial off.
-void enter_city(sky::Game& game) {
-  game.press("GameMain_InfoWin/StartGame_Btn");
-  game.press("GameMain_InfoWin/Enter_Btn");
-  game.frame(0);
-  game.press("Dialog_InfoWin/DialogCloseBtn");
-  game.dev_set("OpenGuide", 0);
-  game.frame(0);
-}
+// ---- the furnaces, by press ----
 
-// Microseconds of one idle frame in the city, over 20,000 frames.
-double idle_frame_us(sky::Game& game) {
-  constexpr int kFrames = 20'000;
-  auto t0 = Clock::now();
-  for (int i = 0; i < kFrames; ++i) game.frame(0);
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kFrames;
+// A new game in the king city, the tutorial off and its first dialog closed.
+struct City {
+  sky::Game game{sky::GameOptions{kData, nullptr, 7, false}};
+  InstanceManager& im = game.im();
+  City() {
+    game.press("GameMain_InfoWin/StartGame_Btn");
+    game.press("GameMain_InfoWin/Enter_Btn");
+    game.frame(0);
+    game.press("Dialog_InfoWin/DialogCloseBtn");
+    im.guideController->OpenGuide = false;
+    game.frame(0);
+  }
+  // Nanoseconds of one frame of the idle city, over ten thousand frames.
+  double idle_frame_ns() {
+    constexpr int kFrames = 10'000;
+    double dt = game.frame_seconds();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) game.frame(dt);
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kFrames;
+  }
+  // The notices and the message box a press left, cleared outside the timing.
+  void clear_messages() {
+    game.platform().scheduler.cancel_owner(im.promptMessage_InFoWin);
+    im.promptMessage_InFoWin->MessageTrans.clear_cells();
+    if (im.tip->is_shown()) im.tip->Hide();
+  }
+  std::shared_ptr<EquipClass> piece() {
+    auto ec = im.knapsack->AddEquips(3002);
+    clear_messages();
+    return ec;
+  }
+  void report(benchmark::State& state, const char* name, double each) {
+    double draw = bare_draw_ns(game.platform().random);
+    double frame = idle_frame_ns();
+    state.counters[name] = each;
+    state.counters["draw_ns"] = draw;
+    state.counters["idle_frame_ns"] = frame;
+    state.counters["draws_worth"] = draw > 0 ? each / draw : 0;
+    state.counters["frames_worth"] = frame > 0 ? each / frame : 0;
+  }
+};
+
+// One attempt at level 6 (52 %), the piece put back to level 6 between attempts; the draws are
+// scripted to succeed every other time.
+void BM_StrengthenPress(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    auto& furnace = *c.im.strengthenFurnace_InfoWin;
+    auto ec = c.piece();
+    furnace.Show();
+    furnace.PutEquip(ec);
+    const auto base = *ec;
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      *ec = base;
+      ec->StrengLevel = 6;
+      gp.Glod(1'000'000);
+      for (auto& [id, count] : c.im.gameDictionary->StrengthenDict.at(100001 + 6)->MaterialDic) c.im.knapsack->AddKnapsackList(id, count);
+      c.clear_messages();
+      c.game.platform().random.script({n % 2 == 0 ? 0 : 99});
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto r = c.game.press("StrengthenFurnace_InfoWin/StrengthenBtn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (r.status != 200) {
+        state.SkipWithError("the strengthen button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "attempt_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
 }
+BENCHMARK(BM_StrengthenPress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// One forge of the tier-0 weapon; the bag is emptied every hundred pieces outside the timing.
+void BM_ForgePress(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    c.im.forgingFurnace_InfoWin->Show();
+    c.im.forgingFurnace_InfoWin->GetDropdown(0);
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      gp.Glod(1'000'000);
+      for (auto& [id, count] : c.im.forgingFurnace_InfoWin->CurrentFc->ConsumeDic) c.im.knapsack->AddKnapsackList(id, count);
+      if (n % 100 == 0) c.im.knapsack->EquipList.clear();
+      c.clear_messages();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto r = c.game.press("ForgingFurnace_InfoWin/MakeBtn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (r.status != 200) {
+        state.SkipWithError("the make button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "forge_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ForgePress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// One re-roll and its keep, pressed on the re-roll tab.
+void BM_ReRollAndKeep(benchmark::State& state) {
+  try {
+    City c;
+    auto& gp = *c.im.gamePlayer_ControlCenter;
+    auto& furnace = *c.im.strengthenFurnace_InfoWin;
+    auto ec = c.piece();
+    furnace.Show();
+    furnace.PutEquip(ec);
+    furnace.EquipXLTog.set_on(true);
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      gp.Glod(1'000'000);
+      c.clear_messages();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      auto a = c.game.press("StrengthenFurnace_InfoWin/Xl_Btn");
+      auto b = c.game.press("StrengthenFurnace_InfoWin/Save_Btn");
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (a.status != 200 || b.status != 200) {
+        state.SkipWithError("the re-roll or keep button was refused");
+        return;
+      }
+      ++n;
+    }
+    c.report(state, "reroll_keep_ns", ns / static_cast<double>(n));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ReRollAndKeep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // The menu's list over a bag of 200 unworn and 100 worn pieces: the sort and one cell per unworn piece.
 void BM_ListEquipment(benchmark::State& state) {
   try {
-    sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
-    auto& im = game.im();
-    enter_city(game);
+    City city;
+    auto& im = city.im;
     auto level = spdlog::get_level();
     spdlog::set_level(spdlog::level::warn);
     std::vector<int> rows;
@@ -148,8 +277,7 @@ void BM_ListEquipment(benchmark::State& state) {
       if (auto ec = im.knapsack->AddEquips(rows[i % rows.size()])) ec->WearEquip = true;
     for (int i = 0; i < 200; ++i) im.knapsack->AddEquips(rows[(i * 7) % rows.size()]);
     spdlog::set_level(level);
-    game.platform().scheduler.cancel_owner(im.promptMessage_InFoWin);
-    im.promptMessage_InFoWin->MessageTrans.clear_cells();
+    city.clear_messages();
     if (im.knapsack->EquipList.size() != 300) {
       state.SkipWithError("the bag did not take 300 pieces");
       return;
@@ -167,7 +295,7 @@ void BM_ListEquipment(benchmark::State& state) {
       benchmark::DoNotOptimize(im.equip_InfoWin->grids.size());
     }
     const double each = us / static_cast<double>(state.iterations());
-    const double idle = idle_frame_us(game);
+    const double idle = city.idle_frame_ns() / 1000;
     state.counters["listing_us"] = each;
     state.counters["cells"] = static_cast<double>(im.equip_InfoWin->grids.size());
     state.counters["idle_frame_us"] = idle;
@@ -182,9 +310,8 @@ BENCHMARK(BM_ListEquipment)->Iterations(500)->Unit(benchmark::kMicrosecond);
 // and closes each time, the view refreshes both times.
 void BM_WearTakeOffPair(benchmark::State& state) {
   try {
-    sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
-    auto& im = game.im();
-    enter_city(game);
+    City city;
+    auto& im = city.im;
     auto hero = im.card_InfoWin->StaffClassDict.begin()->second;
     hero->Is_Have = true;
     hero->Level_Staff = 60;
@@ -214,7 +341,7 @@ void BM_WearTakeOffPair(benchmark::State& state) {
       return;
     }
     const double each = us / static_cast<double>(state.iterations());
-    const double idle = idle_frame_us(game);
+    const double idle = city.idle_frame_ns() / 1000;
     state.counters["pair_us"] = each;
     state.counters["idle_frame_us"] = idle;
     state.counters["idle_frames_worth"] = idle > 0 ? each / idle : 0;
@@ -223,110 +350,6 @@ void BM_WearTakeOffPair(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WearTakeOffPair)->Iterations(20000)->Unit(benchmark::kMicrosecond);
-
-// ---- the furnaces, by press ----
-
-// A new game in the king city, with what the furnaces' benches share.
-struct City {
-  sky::Game game{sky::GameOptions{kData, nullptr, 7, false}};
-  InstanceManager& im = game.im();
-  City() { enter_city(game); }
-  // The notices and the message box a press left, cleared outside the timing.
-  void clear_messages() {
-    game.platform().scheduler.cancel_owner(im.promptMessage_InFoWin);
-    im.promptMessage_InFoWin->MessageTrans.clear_cells();
-    if (im.tip->is_shown()) im.tip->Hide();
-  }
-  std::shared_ptr<EquipClass> piece_in_furnace() {
-    auto ec = im.knapsack->AddEquips(3002);
-    clear_messages();
-    im.strengthenFurnace_InfoWin->Show();
-    im.strengthenFurnace_InfoWin->PutEquip(ec);
-    return ec;
-  }
-  // Times the presses of `paths` (with their window refresh), `prepare(n)` run before each
-  // round outside the timing; reports them beside a bare draw and an idle frame of this run.
-  template <class Prepare>
-  void time_presses(benchmark::State& state, const char* name, std::vector<std::string> paths, Prepare prepare) {
-    std::int64_t n = 0;
-    double ns = 0;
-    for (auto _ : state) {
-      state.PauseTiming();
-      prepare(n);
-      clear_messages();
-      state.ResumeTiming();
-      auto t0 = Clock::now();
-      bool pressed = true;
-      for (auto& path : paths) pressed = game.press(path).status == 200 && pressed;
-      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-      if (!pressed) {
-        state.SkipWithError("a press was refused");
-        return;
-      }
-      ++n;
-    }
-    double each = ns / static_cast<double>(n);
-    double draw = bare_draw_ns(game.platform().random);
-    double frame = idle_frame_us(game) * 1000;
-    state.counters[name] = each;
-    state.counters["draw_ns"] = draw;
-    state.counters["idle_frame_ns"] = frame;
-    state.counters["draws_worth"] = draw > 0 ? each / draw : 0;
-    state.counters["frames_worth"] = frame > 0 ? each / frame : 0;
-  }
-};
-
-// One attempt at level 6 (52 %), the piece put back to level 6 between attempts; the draws are
-// scripted to succeed every other time.
-void BM_StrengthenPress(benchmark::State& state) {
-  try {
-    City c;
-    auto ec = c.piece_in_furnace();
-    const auto base = *ec;
-    c.time_presses(state, "attempt_ns", {"StrengthenFurnace_InfoWin/StrengthenBtn"}, [&](std::int64_t n) {
-      *ec = base;
-      ec->StrengLevel = 6;
-      c.im.gamePlayer_ControlCenter->Glod(1'000'000);
-      for (auto& [id, count] : c.im.gameDictionary->StrengthenDict.at(100001 + 6)->MaterialDic) c.im.knapsack->AddKnapsackList(id, count);
-      c.game.platform().random.script({n % 2 == 0 ? 0 : 99});
-    });
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-BENCHMARK(BM_StrengthenPress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
-
-// One forge of the tier-0 weapon; the bag is emptied every hundred pieces outside the timing.
-void BM_ForgePress(benchmark::State& state) {
-  try {
-    City c;
-    auto& forge = *c.im.forgingFurnace_InfoWin;
-    forge.Show();
-    forge.GetDropdown(0);
-    c.time_presses(state, "forge_ns", {"ForgingFurnace_InfoWin/MakeBtn"}, [&](std::int64_t n) {
-      c.im.gamePlayer_ControlCenter->Glod(1'000'000);
-      for (auto& [id, count] : forge.CurrentFc->ConsumeDic) c.im.knapsack->AddKnapsackList(id, count);
-      if (n % 100 == 0) c.im.knapsack->EquipList.clear();
-    });
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-BENCHMARK(BM_ForgePress)->Iterations(20000)->Unit(benchmark::kMicrosecond);
-
-// One re-roll and its keep, pressed on the re-roll tab.
-void BM_ReRollAndKeep(benchmark::State& state) {
-  try {
-    City c;
-    c.piece_in_furnace();
-    c.im.strengthenFurnace_InfoWin->EquipXLTog.set_on(true);
-    c.time_presses(state, "reroll_keep_ns", {"StrengthenFurnace_InfoWin/Xl_Btn", "StrengthenFurnace_InfoWin/Save_Btn"},
-                   [&](std::int64_t) { c.im.gamePlayer_ControlCenter->Glod(1'000'000); });
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-BENCHMARK(BM_ReRollAndKeep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/fight_group.h"
+#include "core/save_keys.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
 #include "core/game_player.h"
@@ -220,15 +221,13 @@ void BM_FullSave(benchmark::State& state) {
     {
       // Where the time goes: each save step on its own, then the commit of what they queued.
       auto& sv = *im.game_Save;
-      std::vector<std::pair<const char*, void (SaveSteps::*)()>> steps = {
-          {"heroes", &SaveSteps::SaveCardStaffClass}, {"chips", &SaveSteps::SaveStaffChipClass},
-          {"equip", &SaveSteps::SaveEquipClass},      {"gems", &SaveSteps::SaveGemClass},
-          {"items", &SaveSteps::SaveKnapsackClass},   {"maps", &SaveSteps::SaveTreasureMap},
-          {"grounds", &SaveSteps::SaveGrounds},       {"group", &SaveSteps::SaveFightGroup},
-          {"tasks", &SaveSteps::SaveTaskList}};
-      for (auto& [n, f] : steps) {
+      std::vector<std::pair<const char*, const char*>> steps = {
+          {"heroes", sky::save_key::Heroes}, {"chips", sky::save_key::HeroChips},  {"equip", sky::save_key::Equips},
+          {"gems", sky::save_key::Gems},     {"items", sky::save_key::Items},      {"maps", sky::save_key::TreasureMaps},
+          {"grounds", sky::save_key::Grounds}, {"group", sky::save_key::Formation}, {"tasks", sky::save_key::Tasks}};
+      for (auto& [n, key] : steps) {
         auto t0 = Clock::now();
-        for (int i = 0; i < 10; ++i) (sv.*f)();
+        for (int i = 0; i < 10; ++i) sv.Save(key);
         state.counters[std::string("step_") + n + "_ms"] = ms_since(t0) / 10;
       }
       auto t0 = Clock::now();

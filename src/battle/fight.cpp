@@ -19,8 +19,8 @@
 #include "core/game_player.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
+#include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
-#include "heroes/staff_prop_win.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -391,8 +391,9 @@ void Fight::EndFight(const std::string& result) {
       for (auto& h : *FriendFightGroup)
         if (h) {
           Add_StaffExp(*h, exp);
-          if (im.staffProp_InfoWin) im.staffProp_InfoWin->StaffExpChanged(*h);
+          im.events.emit(sky::HeroExpChanged{h.get()});
         }
+    im.card_InfoWin->heroesChanged.mark();
   }
   IntFightScence();
 }

@@ -42,6 +42,11 @@ void FightGroup_Grid::Redraw() {
   RemoveBtn.set_active(true);
 }
 
+void FightGroup_Grid::changed() {
+  im.fightGroup_InfoWin->formationChanged.mark();
+  im.card_InfoWin->heroesChanged.mark();
+}
+
 void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
   if (!hero) return;
   if (Key > 0 && hero->Id > 0 && hero->Id != Key) {
@@ -57,6 +62,7 @@ void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
   hero->VecInt = GridNumber;
   Key = hero->Id;
   CurrentSc = hero;
+  changed();
   Redraw();
 }
 
@@ -64,6 +70,7 @@ void FightGroup_Grid::ClickRemoveBtn() {
   if (CurrentSc) CurrentSc->State = StaffClass::Free;  // VecInt stays as it was
   Key = -1;
   CurrentSc.reset();
+  changed();
   Redraw();
 }
 

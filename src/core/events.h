@@ -8,6 +8,8 @@
 #include <typeindex>
 #include <vector>
 
+struct StaffClass;
+
 namespace sky {
 
 // The purse and stamina after a change.
@@ -33,6 +35,10 @@ struct StaminaGained {
 // The lord reached `level` (after the level line and the menu were brought up to date).
 struct LevelUp {
   int level;
+};
+// A hero's experience (and perhaps its level) changed; `hero` is the roster's record.
+struct HeroExpChanged {
+  const StaffClass* hero;
 };
 
 class Events {

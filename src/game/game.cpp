@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/camera_pos.h"
+#include "core/core_save.h"
 #include "core/click_control.h"
 #include "core/data/game_dictionary.h"
 #include "core/dialogs.h"
@@ -18,21 +19,27 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "battle/formation_save.h"
+#include "heroes/hero_save.h"
+#include "inventory/bag_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
 #include "heroes/hero_texts.h"
 #include "heroes/heroes_module.h"
 #include "heroes/practice.h"
+#include "heroes/practice_save.h"
 #include "inventory/furnaces_module.h"
 #include "inventory/gem_windows.h"
+#include "inventory/strengthen_furnace.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
-#include "inventory/strengthen_furnace.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
+#include "kingdom/land_save.h"
 #include "tasks/get_task.h"
 #include "tasks/task_manager.h"
+#include "tasks/task_save.h"
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
@@ -63,6 +70,7 @@ struct Game::Parts {
   std::unique_ptr<TaskManager> tasks;
   std::unique_ptr<GameSet_InfoWin> gameSet;
   std::unique_ptr<AD_InfoWin> ad;
+  SaveSections saveSections;
   std::unique_ptr<Game_Save> save;
   std::unique_ptr<Game_Load> load;
   std::unique_ptr<Click_ControlCenter> click;
@@ -152,9 +160,9 @@ Game::Game(GameOptions options)
   im.gameSet_InfoWin = p.gameSet.get();
   p.ad = std::make_unique<AD_InfoWin>(im);
   im.aD_InfoWin = p.ad.get();
-  p.save = std::make_unique<Game_Save>(im);
+  p.save = std::make_unique<Game_Save>(im, p.saveSections);
   im.game_Save = p.save.get();
-  p.load = std::make_unique<Game_Load>(im);
+  p.load = std::make_unique<Game_Load>(im, p.saveSections);
   im.game_Load = p.load.get();
   p.click = std::make_unique<Click_ControlCenter>(im);
   im.click_ControlCenter = p.click.get();
@@ -164,15 +172,18 @@ Game::Game(GameOptions options)
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
   p.furnaces = std::make_unique<FurnacesModule>(im);
-  // The furnace and the inlay choose their piece in the equipment list, which hands it back.
-  p.furnaces->strengthen->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::StrengthenScene); };
-  p.furnaces->inlay->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::InlayScene); };
-  im.equip_InfoWin->SetSelectHandler(text::StrengthenScene, [&im](const auto& ec) { im.strengthenFurnace_InfoWin->PutEquip(ec); });
-  im.equip_InfoWin->SetSelectHandler(text::InlayScene, [&im](const auto& ec) { im.xiangQian_InfoWin->Show_Gems(ec); });
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
   p.click->Register("Practice_NPC", [&im](sky::WorldObject&) { im.practiceInfoWin->Show(); });
+  // The strengthening furnace and the inlay take their piece from the equipment list.
+  auto& equipList = *im.equip_InfoWin;
+  im.strengthenFurnace_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::StrengthenScene); };
+  equipList.SetSelectHandler(text::StrengthenScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.strengthenFurnace_InfoWin->PutEquip(ec); });
+  im.xiangQian_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::InlayScene); };
+  equipList.SetSelectHandler(text::InlayScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.xiangQian_InfoWin->Show_Gems(ec); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.
@@ -182,6 +193,7 @@ Game::Game(GameOptions options)
     auto& roster = im.card_InfoWin->StaffClassDict;
     if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
     else spdlog::error("dialog 90002: the roster has no hero 210");
+    im.card_InfoWin->heroesChanged.mark();
   });
   help.OnClosed(90003, [&im] { im.knapsack->AddKnapsackList(2428, 10); });
   help.OnClosed(90005, [&im] {
@@ -196,6 +208,26 @@ Game::Game(GameOptions options)
   im.sceneHooks.open_land_click = [&im] { im.land_ConctrlCenter->OpenLandClick(); };
   im.sceneHooks.monitor_task = [&im](const std::string& type, int id) { im.taskManager->MonitorTask(type, id); };
   im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
+
+  // The save's sections, in the order the full save writes them and the load puts them back.
+  auto& saves = p.saveSections;
+  saves.add(heroes_section(im));
+  saves.add(hero_chips_section(im));
+  saves.add(equips_section(im));
+  saves.add(gems_section(im));
+  saves.add(items_section(im));
+  saves.add(treasure_maps_section(im));
+  saves.add(land_section(im));
+  saves.add(formation_section(im));
+  saves.add(clock_section(im));
+  saves.add(tasks_section(im));
+  saves.add(lord_section(im));
+  saves.add(purse_section(im));
+  saves.add(guide_section(im));
+  saves.add(practice_section(im));
+  // The land and the roster may have been stored at different moments.
+  saves.after_load([&im] { settle_workers(im); });
+  saves.check = options.dev;
 
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
@@ -216,6 +248,8 @@ Game::Game(GameOptions options)
 }
 
 Game::~Game() = default;
+
+SaveSections& Game::save_sections() { return parts_->saveSections; }
 
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);

@@ -179,6 +179,7 @@ void Card_InfoWin::AddStaffChips(int id, int count) {
     return;
   }
   it->second->Chips_Count += count;
+  chipsChanged.mark();
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
   if (is_shown() && ChipsContent.active()) Chips_UpdateWin();
 }

@@ -8,6 +8,7 @@
 #include "core/data/records.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
@@ -221,6 +222,7 @@ void Equip_InfoWin::dismantle(const std::shared_ptr<EquipClass>& ec) {
     socket->reset();
   }
   kn.EquipList.erase(it);
+  kn.equipsChanged.mark();
 }
 
 void Equip_InfoWin::finish_resolve() {
@@ -230,9 +232,10 @@ void Equip_InfoWin::finish_resolve() {
   DefaultUpdateShow();
   Resolve_Btn.set_active(false);
   // The pieces, the materials and the gems they held are written together.
-  im.game_Save->SaveEquipClass();
-  im.game_Save->SaveKnapsackClass();
-  im.game_Save->SaveGemClass();
+  im.knapsack->equipsChanged.mark();
+  im.game_Save->Save(sky::save_key::Equips);
+  im.game_Save->Save(sky::save_key::Items);
+  im.game_Save->Save(sky::save_key::Gems);
   im.lookEquip_InfoWin->Hide();
 }
 

@@ -10,6 +10,7 @@
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "equipment/set_equip_info.h"
 #include "heroes/card_info_win.h"
 
@@ -147,8 +148,8 @@ void Recruit_InfoWin::CreateOneTempStaff() {
   CreatRandom(1);
   confirm.OneRecruitGrid.clear_cells();
   if (!Recruit_LS.empty()) Recruit_InfoGrid(im, confirm.OneRecruitGrid.add_cell()).UpdateGrid(Recruit_LS[0]);
-  im.game_Save->SaveCardStaffClass();
-  im.game_Save->SaveStaffChipClass();
+  im.game_Save->Save(sky::save_key::Heroes);
+  im.game_Save->Save(sky::save_key::HeroChips);
   refresh_roster();
 }
 
@@ -162,8 +163,8 @@ void Recruit_InfoWin::ShowRecruitWin(int count) {
   CloseBtn.set_active(false);
   CreatRandom(count);
   UpdateRecruitWin(0);
-  im.game_Save->SaveCardStaffClass();
-  im.game_Save->SaveStaffChipClass();
+  im.game_Save->Save(sky::save_key::Heroes);
+  im.game_Save->Save(sky::save_key::HeroChips);
   refresh_roster();
 }
 
@@ -242,6 +243,7 @@ void Recruit_InfoWin::CreatStaffClass(const std::vector<int>& pool, int size) {
   auto& hero = *CurrentSc;
   if (!hero.Is_Have) {
     hero.Is_Have = true;
+    roster.heroesChanged.mark();
     Recruit_LS.push_back(hero.Id);
     return;
   }

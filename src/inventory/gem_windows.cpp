@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
@@ -160,6 +161,7 @@ void XiangQian_InfoWin::SetGemWearBtn(std::shared_ptr<GemsClass> gem) {
   kong(*CurrentEquip, socket) = copy;
   im.knapsack->AddGems(gem->B_Id, -1);
   SetGems(*CurrentEquip, *copy);
+  im.knapsack->equipsChanged.mark();
   im.gem_InfoWin->Hide();
   Show_Gems(CurrentEquip);
   im.lookGems_InfoWin->Hide();
@@ -178,6 +180,7 @@ void XiangQian_InfoWin::TX_Gem(std::shared_ptr<GemsClass> gem) {
   im.knapsack->AddGems(out->B_Id, 1);
   slot.reset();
   TakeGems(*CurrentEquip, *out);
+  im.knapsack->equipsChanged.mark();
   UpdateKongImages();
   im.lookGems_InfoWin->Hide();
 }
@@ -339,6 +342,6 @@ void LookGems_InfoWin::ResolveEquip() {
   im.promptMessage_InFoWin->ShowMessages(2901, GlodNum);
   im.knapsack->AddGems(bag->B_Id, -1);
   im.gem_InfoWin->GemsShow(sky::text::None, im.gem_InfoWin->CurrentScene);
-  im.game_Save->SaveGemClass();
+  im.game_Save->Save(sky::save_key::Gems);
   Hide();
 }

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/save_steps.h"
 #include "core/texts.h"
+#include "core/save_keys.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 
@@ -70,7 +71,7 @@ void LookKnapsack_InfoWin::Use_Props() {
   if (held(kc->Id) <= 0) return refuse_not_held();
   apply_effect(kc->Id);
   im.knapsack->AddKnapsackList(kc->Id, -1);
-  im.game_Save->SaveKnapsackClass();
+  im.game_Save->Save(sky::save_key::Items);
   im.knapsackWin->UpdateShow();
   Hide();
 }

@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "equipment/equip_class.h"
@@ -246,6 +247,7 @@ void StrengthenFurnace_InfoWin::ClickStrengthenBtn() {
   sky::hooks::monitor_task(im, "其他", 200010);
   gp.Glod(gp.Glod() - cost);
   sky::furnace::take_materials(im, row->MaterialDic);
+  im.knapsack->equipsChanged.mark();  // the piece rises, falls or breaks
   SetStrenthen(0);  // the increments of this piece, whatever was in the furnace before
   if (im.platform.random.range(0, 100) < GetOdds(level)) {
     SetStrenthen(+1);
@@ -260,7 +262,7 @@ void StrengthenFurnace_InfoWin::ClickStrengthenBtn() {
       sky::furnace::remove_from_bag(im, piece);
       Clear();
       // The piece is gone for good: the bag is written at once.
-      im.game_Save->SaveEquipClass();
+      im.game_Save->Save(sky::save_key::Equips);
       im.tip->ShowContent(kBroken);
       return;
     }
@@ -308,6 +310,7 @@ void StrengthenFurnace_InfoWin::ClickSave_Btn() {
   auto& e = *CurrentEc;
   e.EntryList = EntryList_LS;
   UpdateEntrys(e);
+  im.knapsack->equipsChanged.mark();
   EntryList_LS.clear();
   sky::furnace::hide_entry_rows(NewEntrys, kNewRow);
   sky::furnace::list_entries(OldEntrys, kOldRow, oldColours_, e, e.EntryList);

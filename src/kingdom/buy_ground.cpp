@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
+#include "core/save_keys.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
 #include "kingdom/land_control.h"
@@ -36,7 +37,7 @@ void BuyGround_InfoWin::BuyGrounds() {
     CurrentGp->Ground_State(GroundPropers::Bought);
     CurrentGp->CreateLand();
     // The gold is stored at once; so is the plot it paid for.
-    im.game_Save->SaveGrounds();
+    im.game_Save->Save(sky::save_key::Grounds);
   }
   Hide();
 }

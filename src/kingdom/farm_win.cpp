@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "heroes/card_info_win.h"
 #include "heroes/hero_texts.h"
 #include "inventory/knapsack.h"
@@ -188,6 +189,7 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
   }
   b.StaffId = sc->Id;
   sc->State = StaffClass::Working;
+  im.card_InfoWin->heroesChanged.mark();
   Redraw();
   CreatMaterialDict();
 }
@@ -195,6 +197,7 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
 void ProduceWindow::RemoveStaff() {
   if (!Bpc) return;
   if (CurrentStaff) CurrentStaff->State = StaffClass::Free;
+  im.card_InfoWin->heroesChanged.mark();
   Bpc->StaffId = -1;
   Redraw();
   CreatMaterialDict();

@@ -109,6 +109,7 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
       auto it = roster->StaffClassDict.find(CurrentBpc->StaffId);
       if (it != roster->StaffClassDict.end() && it->second->State == StaffClass::Working)
         it->second->State = StaffClass::Free;
+      roster->heroesChanged.mark();
     }
     CurrentBpc->StaffId = -1;
   }

@@ -36,8 +36,17 @@ std::shared_ptr<T> maybe_record(const nlohmann::json& j, const char* field) {
 }
 }  // namespace
 
-void write_land(InstanceManager& im, const SaveWrite& put) {
-  if (!im.land_ConctrlCenter) return;
+SaveSection land_section(InstanceManager& im) {
+  SaveSection s;
+  s.keys = {save_key::GroundCount, save_key::Grounds, save_key::Buildings};
+  s.write = [&im](const SavePut& put) { write_land(im, put); };
+  s.read = [&im](SaveRows& rows) -> LoadStep {
+    return [&im, land = read_land(rows.store())]() mutable { put_land(im, land); };
+  };
+  return s;
+}
+
+void write_land(InstanceManager& im, const SavePut& put) {
   nlohmann::json plots = nlohmann::json::array();
   nlohmann::json builds = nlohmann::json::object();
   for (auto& gp : im.land_ConctrlCenter->Grounds) {

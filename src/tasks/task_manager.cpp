@@ -7,6 +7,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "inventory/knapsack.h"
 #include "kingdom/land_control.h"
 #include "tasks/get_task.h"
@@ -106,7 +107,7 @@ void TaskManager::AddTask(int taskID) {
   SaveTaskList.push_back(std::move(task));
   // Written with the rest of this frame's changes, once however many tasks the frame adds: the
   // first main task comes only with a level-up, which is stored in the same frame.
-  if (im.game_Save) im.game_Save->MarkChanged();
+  im.game_Save->MarkChanged();
 }
 
 void TaskManager::MonitorTask(const std::string& type, int id) {
@@ -214,7 +215,7 @@ void TaskManager::FinishedTask() {
   AddTaskReward();
   AutoAddTask();
   UpdateShow();
-  if (im.game_Save) im.game_Save->SaveTaskList();
+  im.game_Save->Save(sky::save_key::Tasks);
 }
 
 void TaskManager::AddTaskReward() {

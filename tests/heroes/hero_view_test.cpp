@@ -17,7 +17,9 @@
 #include "heroes/staff_growth.h"
 #include "heroes/staff_prop_win.h"
 #include "heroes/suits.h"
+#include "inventory/gem_windows.h"
 #include "inventory/knapsack.h"
+#include "inventory/strengthen_furnace.h"
 
 namespace sky::test {
 namespace {
@@ -324,7 +326,7 @@ TEST_F(HeroViewTest, TheViewShowsTheHeroItsSkillsAndFollowsItsLevel) {
   EXPECT_TRUE(shown("StaffProp_InfoWin/UpGrade_InfoWin"));
   // Experience from elsewhere reaches the shown hero's texts.
   Add_StaffExp(*h, 80);
-  view().StaffExpChanged(*h);
+  im().events.emit(sky::HeroExpChanged{h.get()});
   EXPECT_EQ(text("StaffProp_InfoWin/LevelText"), "Lv.2");
   // Showing another hero goes back to the values tab.
   view().Show(hero(2));
@@ -374,8 +376,9 @@ TEST_F(HeroViewTest, StarsCostTheirShardsAndAddTheirValues) {
       EXPECT_EQ(text("Tip/Content"), c.tip);
     }
   }
-  EXPECT_EQ(30 + 50 + 80 + 150 + 300, 610);
-  EXPECT_EQ(UpGrade_InfoWin::NeedYuanGod(2), 80);
+  int five_stars = 0;
+  for (int stars = 0; stars < 5; ++stars) five_stars += UpGrade_InfoWin::NeedYuanGod(stars);
+  EXPECT_EQ(five_stars, 610);
 }
 
 // ---- points ----
@@ -524,7 +527,6 @@ TEST_F(HeroViewTest, EachModeListsUnwornPiecesSortedByQualityWithItsOwnSelectBut
   auto a = piece(3202), b = piece(3302), c = piece(3201), worn = piece(3402);
   a->Color_ = 2, b->Color_ = 5, c->Color_ = 3;
   wear(h, worn);
-  list().SetSelectHandler("强化场景", [](const std::shared_ptr<EquipClass>&) {});
   struct Case {
     const char* type;
     const char* scene;
@@ -557,6 +559,22 @@ TEST_F(HeroViewTest, EachModeListsUnwornPiecesSortedByQualityWithItsOwnSelectBut
     EXPECT_GE(bag().EquipList[i - 1]->Color_, bag().EquipList[i]->Color_);
   list().Show("无", "默认场景");
   EXPECT_EQ(list().grids[0]->CurrentEquip, b);
+}
+
+TEST_F(HeroViewTest, TheFurnaceAndTheInlayTakeTheirPieceFromTheList) {
+  auto ec = piece(3202);
+  im().strengthenFurnace_InfoWin->Show();
+  press("StrengthenFurnace_InfoWin/PutEquipBtn");
+  EXPECT_EQ(list().CurrentScene, "强化场景");
+  press("Equip_InfoWin/EquipContent/0/Current_ClikBtn");
+  press("LookEquip_InfoWin/Select_Btn");
+  EXPECT_EQ(im().strengthenFurnace_InfoWin->CurrentEc, ec);
+  EXPECT_FALSE(shown("Equip_InfoWin"));
+  EXPECT_FALSE(shown("LookEquip_InfoWin"));
+  im().strengthenFurnace_InfoWin->Hide();
+  im().xiangQian_InfoWin->OpenEquipList();
+  EXPECT_EQ(list().CurrentScene, "镶嵌场景");
+  EXPECT_FALSE(shown("Equip_InfoWin/OpenResolve_Btn"));
 }
 
 TEST_F(HeroViewTest, DismantlingPaysByQualityGivesGemsBackAndSavesEverythingTogether) {

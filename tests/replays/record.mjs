@@ -631,6 +631,11 @@ scenarios.hero = {
     await p.game.api('POST', '/api/set', { path: 'PracticeInfoWin/Tab5', value: true });
     await p.press('PracticeInfoWin/Learn1Btn');
     await p.press('PracticeInfoWin/CloseBtn');
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
 scenarios.furnaces = {
   seed: 61,
   async play(p) {
