@@ -48,6 +48,7 @@ Equip_InfoGrid::Equip_InfoGrid(InstanceManager& im, sky::Widget& cell, std::shar
       Icon(Current_ClikBtn.add_image("Icon")),
       SelectMark(Current_ClikBtn.add_image("SelectMark", "AllTextrue/Other_T/ResolveMark_UI")) {
   auto& e = *CurrentEquip;
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);  // the picture names the piece for the button
   im.publicFontColor->SetIcon(Icon, sky::resource_path("Icon/Equip_Icon", e.Icon), e.Name, e.Color_);
   SelectMark.set_active(false);
 }

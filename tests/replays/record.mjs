@@ -703,9 +703,8 @@ scenarios.recruiting = {
     await menu(p, 'ViewCardBtn');
     const cards = (await p.buttons()).filter((b) => b.p.startsWith('Card_InfoWin/StaffContent/'));
     console.log('heroes:', cards.map((b) => b.t.trim()).join(' | '));
-    await p.press(cards[0].p);  // the hero view opens over the cards
+    await p.press(cards[0].p);
     await p.advance(0.5);
-    await p.press('StaffProp_InfoWin/CloseBtn');
     await p.press('Card_InfoWin/ChipsTabBtn');  // duplicates became chips
     await p.advance(0.5);
     await p.pressIf('Card_InfoWin/CloseBtn');
@@ -817,7 +816,12 @@ scenarios.furnaces = {
     const setWidget = (path, value) => p.game.api('POST', '/api/set', { path, value });
     const closeTip = async () => { await p.advance(0.2); await p.pressIf('Tip/CloseBtn'); };
     await newGame(p);
-    for (let i = 0; i < 9; i++) await levelUp(p);
+    const level = async () => {
+      const find = (w) => (w.n === 'Prop_LevelText' ? w : (w.c || []).map(find).find(Boolean));
+      const bar = (await p.snap()).windows.find((w) => w.n === 'GamePlayer_InfoWin');
+      return Number((bar && find(bar) || {}).t || 0);
+    };
+    for (let i = 0; i < 20 && (await level()) < 10; i++) await levelUp(p);
     await p.set('Glod', 3000000);
     // The forge: materials short, then three weapons and a pair of trousers of the tier.
     await p.tap('forging');
