@@ -197,56 +197,14 @@ void Fight::init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e) {
 }
 
 void Fight::SetEnemyProperty(StaffProp& u, const StaffClass& e) {
-  const int L = im.gamePlayer_ControlCenter->Player_Level();
-  if (u.StaffType == bt::RankBoss) CurrentStageNum = 3;
-  else if (u.StaffType == bt::RankElite) CurrentStageNum = 2;
-  else if (u.StaffType == bt::RankClear) CurrentStageNum = 1;
-  // Any other rank keeps the multiplier of the enemy set up before.
-  const int M = CurrentStageNum;
-  const int R[6] = {e.Z_Attack, e.MagicAttack, e.Z_Hp, e.Defense, e.MagicDefense, e.Speed};
-  int out[6] = {0, 0, 0, 0, 0, 0};
-  auto& rnd = pf.random;
-  auto scaled = [&](float r, int factor) {
-    for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(r * static_cast<float>(factor * R[i]));
-  };
-  const auto& scene = CurrentScence;
-  int hitTop = 0;
-  if (scene == sky::text::WorldMap) {
-    if (L <= 10) {
-      (void)rnd.range_real(0.8, 2.5);  // drawn, not used
-      for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(static_cast<float>(L * R[i]) * 0.5f);
-      hitTop = 300;
-    } else if (L <= 59) {
-      scaled(static_cast<float>(rnd.range_real(0.8, 2.5)), L * M);
-      hitTop = 300;
-    } else {
-      scaled(static_cast<float>(rnd.range_real(1.0, 8.0)), L * M);
-      hitTop = 500;
-    }
-  } else if (scene == bt::Arrest) {
-    const int D = BattlePlaces::value(places.ArrestDifficultyNumber);
-    scaled(static_cast<float>(rnd.range_real(0.8, 2.0)), L * D * M);
-    hitTop = 500;
-  } else if (scene == sky::text::ZoneScene) {
-    const int S = BattlePlaces::value(places.ZoneStarNum);
-    scaled(static_cast<float>(rnd.range_real(1.0, 2.0)), L * S * M);
-    hitTop = 700;
-  } else if (scene == sky::text::MiningCave) {
-    const int B = BattlePlaces::value(places.MiningCaveDifficultyNumber) * M;
-    const int extra[6] = {100, 100, 200, 50, 50, 2};
-    for (int i = 0; i < 6; ++i) out[i] = L * R[i] + extra[i] * B;
-    hitTop = 500;
-  } else {
-    return;  // nothing is set
-  }
-  u.attack = out[0];
-  u.magicAttack = out[1];
-  u.MaxHp = out[2];
-  u.CurrentHp(u.MaxHp);
-  u.defense = out[3];
-  u.magicDefense = out[4];
-  u.speed = out[5];
-  u.hit = rnd.range(0, hitTop);
+  bt::EnemyScale scale;
+  scale.scene = CurrentScence;
+  scale.level = im.gamePlayer_ControlCenter->Player_Level();
+  // Only the place the battle is fought at is asked.
+  if (scale.scene == bt::Arrest) scale.arrestDifficulty = BattlePlaces::value(places.ArrestDifficultyNumber);
+  else if (scale.scene == sky::text::ZoneScene) scale.zoneStars = BattlePlaces::value(places.ZoneStarNum);
+  else if (scale.scene == sky::text::MiningCave) scale.caveDifficulty = BattlePlaces::value(places.MiningCaveDifficultyNumber);
+  if (bt::ScaleEnemy(u, e, scale, CurrentStageNum, pf.random)) u.CurrentHp(u.MaxHp);
 }
 
 void Fight::rebuild_live() {

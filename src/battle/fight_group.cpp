@@ -90,7 +90,7 @@ FightGroup_InfoWin::FightGroup_InfoWin(InstanceManager& im, const sky::BattleLay
         this->im.guideController->SetGuideStep(&CloseBtn, 23);
       })) {
   root.add_text("TitleText", "战斗队列").set_style("title");
-  GroupTrans.set_style("grid");
+  GroupTrans.set_layout(sky::Widget::Layout::Grid, 3);
   for (auto& place : layout.formation)
     cells.push_back(std::make_unique<FightGroup_Grid>(im, GroupTrans.add_cell(), place));
   GetFriendStaffPropAndClass();

@@ -99,8 +99,9 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     }
   HpLastSlider.set_style("bar-trail");
   MpSlider.set_style("bar-mp");
-  BuffTrans.set_style("grid");
+  BuffTrans.set_layout(sky::Widget::Layout::Grid);
   FloatTrans.set_style("floats");
+  FloatTrans.set_layout(sky::Widget::Layout::Rows);
   TypeImage.set_active(false);
   SelectBtn.set_active(false);
   ActMark.set_style("badge");

@@ -105,6 +105,7 @@ void CameraPos::SetMarketPos() {
 
 void CameraPos::SetWorldMapPos() {
   enter(WorldMap, WorldMap);
+  sky::hooks::world_map_opened(im);
   side_windows(true, true, true);
   im.guideController->SetGuideStep(sky::hooks::world_map_guide_target(im), 25);
   cameraMove.OpenCameraMove();

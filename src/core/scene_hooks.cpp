@@ -9,6 +9,10 @@ sky::Widget* world_map_guide_target(InstanceManager& im) {
   return f ? f() : nullptr;
 }
 
+void world_map_opened(InstanceManager& im) {
+  if (im.sceneHooks.world_map_opened) im.sceneHooks.world_map_opened();
+}
+
 void open_land_click(InstanceManager& im) {
   if (im.sceneHooks.open_land_click) im.sceneHooks.open_land_click();
 }

@@ -13,6 +13,7 @@ struct SceneHooks {
   std::function<void()> open_land_click;                         // the land takes taps while shown
   std::function<void(const std::string&, int)> monitor_task;     // a task event: type and id
   std::function<sky::Widget*()> world_map_guide_target;          // the tutorial's mark on the map
+  std::function<void()> world_map_opened;                        // the map chooses where its view opens
 };
 }  // namespace sky
 
@@ -21,4 +22,5 @@ void open_land_click(InstanceManager& im);
 void monitor_task(InstanceManager& im, const std::string& type, int id);
 // The tutorial's target when the world map is entered: the confirmation of entry 65001.
 sky::Widget* world_map_guide_target(InstanceManager& im);
+void world_map_opened(InstanceManager& im);
 }  // namespace sky::hooks

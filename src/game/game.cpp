@@ -217,6 +217,9 @@ Game::Game(GameOptions options)
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
 
+  // Paths find widgets by name: a name used twice in one window would answer for the wrong one.
+  platform_.ui.check_names();
+
   apply_authored_defaults(im, data_dir_ + "/scenes");
   p.player->RefreshLevelLine();
   p.playerWin->UpdateGlodUI();
@@ -395,6 +398,7 @@ nlohmann::json Game::snapshot() const {
     objects.push_back({{"id", o->id}, {"tag", o->tag}, {"label", o->label}, {"image", o->image},
                        {"x", o->x}, {"y", o->y}, {"w", o->w}, {"h", o->h}, {"z", o->z}});
     if (!o->style.empty()) objects.back()["s"] = o->style;
+    if (!o->note.empty()) objects.back()["note"] = o->note;
   }
   nlohmann::json music = nlohmann::json::array();
   for (auto* p : platform_.audio.playing()) music.push_back({{"name", p->name}, {"volume", p->volume}});

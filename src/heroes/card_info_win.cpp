@@ -69,8 +69,8 @@ Card_InfoWin::Card_InfoWin(InstanceManager& im)
   root.add_text("TitleText", "英雄").set_style("title");
   StaffTabBtn.set_style("tab");
   ChipsTabBtn.set_style("tab");
-  StaffContent.set_style("grid");
-  ChipsContent.set_style("grid");
+  StaffContent.set_layout(sky::Widget::Layout::Grid, 3);
+  ChipsContent.set_layout(sky::Widget::Layout::Grid, 4);
   ChipsContent.set_active(false);
   root.set_active(false);
   CreateStaffDict();

@@ -95,6 +95,10 @@ RecruitConfirm_InfoWin::RecruitConfirm_InfoWin(InstanceManager& im)
   root.add_text("TitleText", "英雄招募").set_style("title");
   root.add_text("TipText", "招募到已拥有的英雄时，将转化为该英雄的碎片");
   OneRecruitTrans.set_style("mask");
+  Cost2000Btn.set_spends(true);
+  Cost20000Btn.set_spends(true);
+  OneRecruitGrid.set_layout(sky::Widget::Layout::Grid);
+  OneRecruitTrans.set_shows_result(true);
   OneRecruitTrans.set_active(false);
   root.set_active(false);
 }
@@ -137,7 +141,8 @@ Recruit_InfoWin::Recruit_InfoWin(InstanceManager& im)
       RecruitContent(root.add_list("RecruitContent")),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "招募结果").set_style("title");
-  RecruitContent.set_style("grid");
+  RecruitContent.set_layout(sky::Widget::Layout::Grid, 5);
+  root.set_shows_result(true);
   root.set_active(false);
 }
 

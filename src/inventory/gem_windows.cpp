@@ -203,6 +203,7 @@ void XiangQian_InfoWin::ChangeGemBtn(std::shared_ptr<GemsClass> gem) {
 
 Gem_InfoGrid::Gem_InfoGrid(InstanceManager& im, sky::Widget& cell)
     : Gem_Btn(cell.add_button("Gem_Btn", "", {})), Icon(Gem_Btn.add_image("Icon")), Count(Gem_Btn.add_text("Count")), im(im) {
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);
   Gem_Btn.set_on_click([this] {
     auto gc = Current_Gc;  // the cells are rebuilt by what the gem view does
     if (gc) this->im.gem_InfoWin->OtherGemShow(gc);
@@ -224,7 +225,7 @@ Gem_InfoWin::Gem_InfoWin(InstanceManager& im)
         Hide();
       })) {
   root.add_text("TitleText", "宝石").set_style("title");
-  GemTrans.set_style("grid");
+  GemTrans.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
 }
 
@@ -280,6 +281,7 @@ LookGems_InfoWin::LookGems_InfoWin(InstanceManager& im)
   for (auto* name : {"HpText", "AttackText", "MagicAttackText", "DefenseText", "MagicDefenseText", "SpeedText", "HitText",
                      "HitDamageText"})
     ValueTrans.add_text(name);
+  SelectBtn.set_spends(true);
   HideButtons();
   root.set_active(false);
 }

@@ -36,6 +36,8 @@ LookKnapsack_InfoWin::LookKnapsack_InfoWin(InstanceManager& im)
       CancelBtn(ChooseNumTrans.add_button("CancelBtn", "取消", [this] { ChooseNumTrans.set_active(false); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   ChooseSlider.set_style("slider");
+  Use_Btn.set_spends(true);
+  EnterBtn.set_spends(true);
   ChooseNumTrans.set_active(false);
   root.set_active(false);
 }

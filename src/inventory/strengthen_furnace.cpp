@@ -75,8 +75,10 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
     t->set_style("tab");
   }
   EquipStrengthenTog.set_on_silent(true);
-  PropertyTrans.set_style("rows");
-  MaterialTrans.set_style("grid");
+  PropertyTrans.set_layout(sky::Widget::Layout::Rows);
+  MaterialTrans.set_layout(sky::Widget::Layout::Grid);
+  StrengthenBtn.set_spends(true);
+  Xl_Btn.set_spends(true);
   SuccessEffect.set_text("强化成功");
   SuccessEffect.set_active(false);
   sky::furnace::add_entry_rows(OldEntrys, kOldRow);
@@ -186,6 +188,7 @@ void StrengthenFurnace_InfoWin::UpdateMaterialShow(EquipClass& ec) {
   for (auto& [id, count] : row->MaterialDic) {
     auto& cell = MaterialTrans.add_cell();
     auto& icon = cell.add_image("Icon");
+    icon.set_picture_role(sky::Widget::PictureRole::Named);
     if (auto it = items.find(id); it != items.end())
       im.publicFontColor->SetIcon(icon, sky::resource_path("Icon/Knapsack_Icon", it->second->Icon), it->second->Name, it->second->Color);
     cell.add_text("Count", std::to_string(count));

@@ -18,7 +18,9 @@ Build_InfoGrid::Build_InfoGrid(InstanceManager& im, Build_InfoWin& win, sky::Wid
       PriceText(cell.add_text("PriceText")),
       BuildBtn(cell.add_button("BuildBtn", "建造", {})),
       im(im),
-      win(win) {}
+      win(win) {
+  BuildBtn.set_spends(true);
+}
 
 void Build_InfoGrid::UpdateBuildShow(std::shared_ptr<BuildClass> bc) {
   CurrentBc = std::move(bc);
@@ -47,7 +49,7 @@ Build_InfoWin::Build_InfoWin(InstanceManager& im)
     t->set_style("tab");
   }
   FarmToggle.set_on_silent(true);
-  BuildContent.set_style("rows");
+  BuildContent.set_layout(sky::Widget::Layout::Rows);
   for (auto& [id, row] : im.gameDictionary->BuildDict) BuildClassDict.emplace(id, std::make_shared<BuildClass>(*row));
   root.set_active(false);
 }

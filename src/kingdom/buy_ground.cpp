@@ -16,6 +16,7 @@ BuyGround_InfoWin::BuyGround_InfoWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "购买土地").set_style("title");
   root.add_text("PriceLabel", "购买这块土地需要金币：");
+  BuyBtn.set_spends(true);
   root.set_active(false);
 }
 

@@ -24,7 +24,9 @@ const sky::ProduceWindowTexts kPastrueTexts{"PastrueInfoWin", "食物充足！",
 // ---- cell ----
 
 Material_InfoGrid::Material_InfoGrid(InstanceManager& im, sky::Widget& cell)
-    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {}
+    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);
+}
 
 void Material_InfoGrid::UpdateGrid(int id, int count) {
   auto& items = im.gameDictionary->KnapsackDict;
@@ -75,7 +77,7 @@ ProduceWindow::ProduceWindow(InstanceManager& im, const ProduceWindowTexts& text
   TitleText.set_style("title");
   ProgressSlider.set_style("bar");
   ProgressSlider.set_interactable(false);
-  MaterialContent.set_style("grid");
+  MaterialContent.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
   im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
   im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {

@@ -48,7 +48,8 @@ House_InfoWin::House_InfoWin(InstanceManager& im)
   NameText.set_style("title");
   ProgressSlider.set_style("bar");
   ProgressSlider.set_interactable(false);
-  MaterialContent.set_style("grid");
+  MaterialContent.set_layout(sky::Widget::Layout::Grid);
+  UpgradeBtn.set_spends(true);
   root.set_active(false);
   im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
 }

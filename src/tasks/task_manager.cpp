@@ -80,9 +80,9 @@ TaskManager::TaskManager(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
       TaskFinishAnim(root.add_image("TaskFinishAnim", "AllTextrue/Other_T/TaskFinish_UI")) {
   root.add_text("TitleText", "任务").set_style("title");
-  TaskGridTrans.set_style("rows");
-  TaskTagetTrans.set_style("rows");
-  RewardTrans.set_style("grid");
+  TaskGridTrans.set_layout(sky::Widget::Layout::Rows);
+  TaskTagetTrans.set_layout(sky::Widget::Layout::Rows);
+  RewardTrans.set_layout(sky::Widget::Layout::Grid);
   TaskFinishAnim.set_text("任务完成");
   TaskFinishAnim.set_style("effect");
   TaskFinishAnim.set_active(false);

@@ -95,7 +95,8 @@ TEST_F(StartTest, ReturnButtonAndMusicFollowTheScene) {
     EXPECT_EQ(playing[0]->name, c.music) << c.scene;
     auto* area = pf().world.area(c.scene);
     ASSERT_NE(area, nullptr);
-    EXPECT_EQ(pf().world.view_x(), area->camera_x);
+    // The world map opens on the player's newest stage instead (its own test says where).
+    if (std::string(c.scene) != "世界地图") EXPECT_EQ(pf().world.view_x(), area->camera_x) << c.scene;
   }
   cam.SetFightPos();
   EXPECT_FALSE(shown("GamePlayer_InfoWin/GlodText"));

@@ -377,9 +377,29 @@ async function main() {
       const near = (a, b) => Math.abs(a - b) <= 4;
       assert(near(m.x, w.x) && near(m.y, w.y) && near(m.width, w.width) && near(m.height, w.height),
         `the result covers ${JSON.stringify(m)} of a window at ${JSON.stringify(w)}`);
-      // A tap anywhere on it closes it.
+      // A tap anywhere on it closes it, and a mashed 招募一次 just after that spends nothing.
+      await page.mouse.click(m.x + m.width / 2, m.y + 30);
+      const late = await page.evaluate(async ({ result, button }) => {
+        const t0 = performance.now();
+        while (document.querySelector(result)) {
+          if (performance.now() - t0 > 5000) return -1;
+          await new Promise((r) => setTimeout(r, 5));
+        }
+        const gone = performance.now();
+        document.querySelector(button).click();
+        return performance.now() - gone;
+      }, { result: at('RecruitConfirm_InfoWin/OneRecruitTrans'), button: at('RecruitConfirm_InfoWin/Cost2000Btn') });
+      assert(late >= 0 && late < 400, `the result did not close (${late})`);
+      await sleep(300);
+      assert((await game.widget('GamePlayer_InfoWin/DiamondText')).text === '900', 'the press just after the result closed spent diamonds');
+      // Once the half second is over the button spends again.
+      await sleep(400);
+      await clickPath(page, 'RecruitConfirm_InfoWin/Cost2000Btn');
+      await pageText(page, `${win('GamePlayer_InfoWin')} [data-w="DiamondText"]`, '800', 'diamonds after a second draw');
+      await mask.waitFor({ timeout: 3000 });
       await page.mouse.click(m.x + m.width / 2, m.y + 30);
       await until(async () => (await mask.count()) === 0, 'the single result to close');
+      await sleep(600);
     });
 
     await test('ten draws are revealed one by one', async () => {
@@ -492,6 +512,10 @@ async function main() {
       await tapObject(page, game, (o) => o.tag === 'SpaceShip');
       await clickPath(page, 'Transfer_InfoWin/WorldMapScenceBtn');
       await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '世界地图', 'the world map');
+      // The map opens on the newest stage for the player's level, the first at level 1, and a
+      // marker shows its stage's level and strongest rank under its name.
+      await pageText(page, '.obj[data-id="world_monster_65001"] .obj-note', 'Lv.1 小怪', 'the first stage\'s level and rank');
+      await pageText(page, '.obj[data-id="world_monster_65004"] .obj-note', 'Lv.4 精英', 'the fourth stage\'s level and rank');
       // A sideways drag moves the map, markers and all.
       const x0 = (await game.snapshot()).view.x;
       const box = await page.locator('.world').boundingBox();

@@ -489,6 +489,50 @@ async function handInTasks(p) {
   return lines.join(' | ');
 }
 
+// A farm, a pasture and an inn collected every ten game minutes for two game hours, the inn's
+// repairs running the diamonds below zero.
+scenarios.land_cycles = {
+  seed: 71,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 8; i++) await levelUp(p);
+    await recruit(p, 2);
+    await p.set('Glod', 2000000);
+    await p.set('Diamond', 30);
+    for (const id of [2019, 2020, 2021]) await p.give(id, 12);
+    for (const id of [2001, 2002, 2003, 2401, 2402, 2403]) await p.give(id, 3000);
+    await goTo(p, 'BuildScenceBtn', '农场');
+    const plots = [];
+    for (const [g, tab] of [[1, 'FarmToggle'], [2, 'PastrueToggle'], [3, 'OtherToggle']]) {
+      const id = `ground_${g}`;
+      await p.tap(id);
+      await p.press('BuyGround_InfoWin/BuyBtn');
+      await p.tap(id);
+      await p.game.set(`Build_InfoWin/TabTrans/${tab}`, true);
+      const choices = (await p.buttons()).filter((b) => b.p.startsWith('Build_InfoWin/BuildContent/'));
+      await p.press(choices[0].p);
+      await p.advance(1);
+      await p.pressIf('Tip/CloseBtn');
+      plots.push(id);
+      await p.tap(id);
+      if (await p.pressIf('FarmInfoWin/AddStaffBtn')) {
+        const pick = await p.find('Card_InfoWin/StaffContent/');
+        if (pick) await p.press(pick); else await p.pressIf('Card_InfoWin/CloseBtn');
+      }
+      for (const w of ['FarmInfoWin', 'PastrueInfoWin', 'House_InfoWin']) await p.pressIf(`${w}/CloseBtn`);
+    }
+    // Every ten game minutes for two hours; more fertiliser after the first hour.
+    for (let i = 0; i < 12; i++) {
+      if (i === 6) for (const id of [2019, 2020, 2021]) await p.give(id, 200);
+      await p.advance(600);
+      await collectAll(p, plots);
+    }
+    await backHome(p);
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
 scenarios.tasks = {
   seed: 41,
   async play(p) {
@@ -570,6 +614,39 @@ scenarios.recruiting = {
     await closeMenu(p);
     await p.tap('save_npc');
     await p.pressIf('Tip/CloseBtn');
+  },
+};
+
+// The world map opening on the newest stage the player's level allows (its marker in view
+// without a drag), and a fight on it at x30 that comes back to the map.
+scenarios.world_map = {
+  seed: 71,
+  async play(p) {
+    await newGame(p);
+    await useStarterGift(p);
+    await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    for (const level of [1, 6, 14, 35]) {
+      await p.set('Player_Level', level);
+      await goTo(p, 'WorldMapScenceBtn', '世界地图');
+      const id = `world_monster_${65000 + Math.min(level, 20)}`;
+      if (!(await visible(p, id))) throw new Error(`the map did not open on ${id} at level ${level}`);
+      await p.tap(id);
+      await p.press('WorldMapConfirm_InfoWin/CloseBtn');
+      await backHome(p);
+    }
+    await p.set('Player_Level', 6);
+    await goTo(p, 'WorldMapScenceBtn', '世界地图');
+    await p.press('SpeedUp/TestBtn');
+    await p.set('Stamina', 100);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/FightBtn');
+    await p.advance(1);
+    await p.press('Fight_InfoWin/AutoBtn');
+    await fightToResult(p);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/CloseBtn');
   },
 };
 
