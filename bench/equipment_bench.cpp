@@ -127,7 +127,7 @@ struct City {
     game.press("GameMain_InfoWin/Enter_Btn");
     game.frame(0);
     game.press("Dialog_InfoWin/DialogCloseBtn");
-    im.guideController->OpenGuide = false;
+    im.guideController->EndGuide();
     game.frame(0);
   }
   // Nanoseconds of one frame of the idle city, over ten thousand frames.
@@ -264,30 +264,11 @@ void BM_ReRollAndKeep(benchmark::State& state) {
 }
 BENCHMARK(BM_ReRollAndKeep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// A new game in the city, the first dialog closed and the tutorial off.
-void enter_city(sky::Game& game) {
-  game.press("GameMain_InfoWin/StartGame_Btn");
-  game.press("GameMain_InfoWin/Enter_Btn");
-  game.frame(0);
-  game.press("Dialog_InfoWin/DialogCloseBtn");
-  game.dev_set("OpenGuide", 0);
-  game.frame(0);
-}
-
-// Microseconds of one idle frame in the city, over 20,000 frames.
-double idle_frame_us(sky::Game& game) {
-  constexpr int kFrames = 20'000;
-  auto t0 = Clock::now();
-  for (int i = 0; i < kFrames; ++i) game.frame(0);
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kFrames;
-}
-
 // The menu's list over a bag of 200 unworn and 100 worn pieces: the sort and one cell per unworn piece.
 void BM_ListEquipment(benchmark::State& state) {
   try {
-    sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
-    auto& im = game.im();
-    enter_city(game);
+    City city;
+    auto& im = city.im;
     auto level = spdlog::get_level();
     spdlog::set_level(spdlog::level::warn);
     std::vector<int> rows;
@@ -296,8 +277,7 @@ void BM_ListEquipment(benchmark::State& state) {
       if (auto ec = im.knapsack->AddEquips(rows[i % rows.size()])) ec->WearEquip = true;
     for (int i = 0; i < 200; ++i) im.knapsack->AddEquips(rows[(i * 7) % rows.size()]);
     spdlog::set_level(level);
-    game.platform().scheduler.cancel_owner(im.promptMessage_InFoWin);
-    im.promptMessage_InFoWin->MessageTrans.clear_cells();
+    city.clear_messages();
     if (im.knapsack->EquipList.size() != 300) {
       state.SkipWithError("the bag did not take 300 pieces");
       return;
@@ -315,7 +295,7 @@ void BM_ListEquipment(benchmark::State& state) {
       benchmark::DoNotOptimize(im.equip_InfoWin->grids.size());
     }
     const double each = us / static_cast<double>(state.iterations());
-    const double idle = idle_frame_us(game);
+    const double idle = city.idle_frame_ns() / 1000;
     state.counters["listing_us"] = each;
     state.counters["cells"] = static_cast<double>(im.equip_InfoWin->grids.size());
     state.counters["idle_frame_us"] = idle;
@@ -330,9 +310,8 @@ BENCHMARK(BM_ListEquipment)->Iterations(500)->Unit(benchmark::kMicrosecond);
 // and closes each time, the view refreshes both times.
 void BM_WearTakeOffPair(benchmark::State& state) {
   try {
-    sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
-    auto& im = game.im();
-    enter_city(game);
+    City city;
+    auto& im = city.im;
     auto hero = im.card_InfoWin->StaffClassDict.begin()->second;
     hero->Is_Have = true;
     hero->Level_Staff = 60;
@@ -362,7 +341,7 @@ void BM_WearTakeOffPair(benchmark::State& state) {
       return;
     }
     const double each = us / static_cast<double>(state.iterations());
-    const double idle = idle_frame_us(game);
+    const double idle = city.idle_frame_ns() / 1000;
     state.counters["pair_us"] = each;
     state.counters["idle_frame_us"] = idle;
     state.counters["idle_frames_worth"] = idle > 0 ? each / idle : 0;

@@ -43,13 +43,17 @@ async function intoCity(game, { bag = false, fast = false } = {}) {
   await game.press('GameMain_InfoWin/Enter_Btn');
   await until(async () => (await game.snapshot()).scene === '天空之城', 'the king city');
   await game.devSet('OpenGuide', 0);
+  // The first dialog lies over the bars and the menu: closed as a player would.
+  for (let i = 0; i < 10 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); i++)
+    await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
+  // The speed button first: the bag's window lies over it.
+  if (fast) await game.press('SpeedUp/TestBtn');
   if (bag) {
     // Every item id there is, three of each; the ids with no item are refused and skipped.
     for (let id = 2001; id <= 2899; id += 1) await game.api('POST', '/api/dev/give', { id, count: 3 }).catch(() => {});
     await game.press('ShrinkMenu_InfoWin/ShrinkBtn');
     await game.press('ShrinkMenu_InfoWin/KnapsackBtn');
   }
-  if (fast) await game.press('SpeedUp/TestBtn');
   await sleep(4000);
 }
 

@@ -20,6 +20,8 @@ class GameApi {
   virtual double idle_seconds() const { return 0; }
   virtual std::uint64_t revision() const = 0;
   virtual nlohmann::json snapshot() const = 0;
+  // Game seconds per real second (1, or 30 while time runs fast).
+  virtual double time_scale() const { return 1; }
   virtual bool quit_requested() const = 0;
 
   virtual ApiResult press(const std::string& path) = 0;
@@ -46,6 +48,7 @@ class GameAdapter final : public GameApi {
   double idle_seconds() const override { return game_.platform().scheduler.idle_seconds(); }
   std::uint64_t revision() const override { return game_.revision(); }
   nlohmann::json snapshot() const override { return game_.snapshot(); }
+  double time_scale() const override { return game_.platform().scheduler.time_scale(); }
   bool quit_requested() const override { return game_.quit_requested(); }
 
   ApiResult press(const std::string& path) override { return game_.press(path); }

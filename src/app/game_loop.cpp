@@ -157,20 +157,20 @@ GameLoop::Wake GameLoop::wait_events(std::uint64_t& seen, std::chrono::milliseco
   std::unique_lock lock(mu_);
   events.clear();
   while (true) {
-    bool woke = snap_cv_.wait_until(lock, until, [&] { return latest_.seq > seen || ended_ || hung_up_; });
+    bool woke = snap_cv_.wait_until(lock, until, [&] { return streamed_.seq > seen || ended_ || hung_up_; });
     if (!woke) return Wake::Timeout;
-    if (latest_.seq <= seen || hung_up_) return Wake::Ended;
+    if (streamed_.seq <= seen || hung_up_) return Wake::Ended;
     bool caught_up = seen > 0 && !changes_.empty() && changes_.front().first <= seen + 1;
     if (!caught_up) {
-      auto text = latest_.json;
-      seen = latest_.seq;
+      auto text = streamed_.json;
+      seen = streamed_.seq;
       lock.unlock();
       events = snapshot_event(*text);
       return Wake::Snapshot;
     }
     for (auto& [seq, text] : changes_)
       if (seq > seen) events += *text;
-    seen = latest_.seq;
+    seen = streamed_.seq;
     // Snapshots that changed nothing a reader sees are not worth waking a stream for.
     if (!events.empty()) return Wake::Snapshot;
   }
@@ -198,32 +198,54 @@ bool GameLoop::ended() const {
   return ended_;
 }
 
-void GameLoop::publish() {
+void GameLoop::publish(bool asked, double now) {
   std::uint64_t revision = game_.revision();
-  if (have_published_ && revision == published_revision_) return;
-  auto snapshot = game_.snapshot();
-  auto text = std::make_shared<const std::string>(to_text(snapshot));
+  if (!have_published_ || revision != published_revision_) {
+    held_ = game_.snapshot();
+    auto text = std::make_shared<const std::string>(to_text(held_));
+    ++built_;
+    have_published_ = true;
+    published_revision_ = revision;
+    holding_ = true;
+    {
+      std::lock_guard lock(mu_);
+      latest_ = Published{latest_.seq + 1, revision, std::move(text)};
+    }
+    snap_cv_.notify_all();
+  }
+  if (!holding_) return;
+  // At x30 the clock's text changes thirty times a real second: nobody asked for those, and one
+  // event a second shows the same play for a thirtieth of the bytes.
+  bool unasked_too_soon = !asked && have_streamed_ && game_.time_scale() > 1.0 &&
+                          now < streamed_at_ + kUnaskedEventSeconds;
+  if (unasked_too_soon) return;
   std::shared_ptr<const std::string> change;
-  if (have_published_) {
-    auto delta = snapshot_delta(last_snapshot_, snapshot);
+  if (have_streamed_) {
+    auto delta = snapshot_delta(last_streamed_, held_);
     change = std::make_shared<const std::string>(delta.empty() ? "" : "data: " + to_text(delta) + "\n\n");
   }
-  last_snapshot_ = std::move(snapshot);
-  ++built_;
-  have_published_ = true;
-  published_revision_ = revision;
+  last_streamed_ = std::move(held_);
+  held_ = nullptr;
+  holding_ = false;
+  have_streamed_ = true;
+  streamed_at_ = now;
   {
     std::lock_guard lock(mu_);
-    latest_ = Published{latest_.seq + 1, revision, std::move(text)};
-    if (change) changes_.emplace_back(latest_.seq, std::move(change));
+    streamed_ = Published{streamed_.seq + 1, latest_.revision, latest_.json};
+    if (change) changes_.emplace_back(streamed_.seq, std::move(change));
     if (changes_.size() > kKeptChanges) changes_.pop_front();
   }
   snap_cv_.notify_all();
   notify_watcher();
 }
 
+double GameLoop::stream_due() const {
+  return holding_ ? streamed_at_ + kUnaskedEventSeconds : kForever;
+}
+
 void GameLoop::wake(FramePacer& pacer, double now, double period, std::deque<Pending>& batch) {
   ++wakes_;
+  stream_clock_ = now;
   // The grid frames that came due, then this wake's input and the frame that commits what it
   // wrote, then one picture.
   std::vector<ApiResult> answers;
@@ -234,7 +256,7 @@ void GameLoop::wake(FramePacer& pacer, double now, double period, std::deque<Pen
       for (auto& p : batch) answers.push_back(run_guarded(p.command, game_));
     });
     frames_ += static_cast<std::uint64_t>(ran);
-    if (ran) publish();
+    if (ran || holding_) publish(!batch.empty(), now);
   } catch (...) {
     failed = std::current_exception();
   }
@@ -253,7 +275,7 @@ std::optional<double> GameLoop::turn(FramePacer& pacer, double now) {
   }
   wake(pacer, now, period, batch);
   if (game_.quit_requested()) return std::nullopt;
-  return pacer.plan(frame_period(game_.frame_seconds()), game_.idle_seconds());
+  return std::min(pacer.plan(frame_period(game_.frame_seconds()), game_.idle_seconds()), stream_due());
 }
 
 void GameLoop::fail(const std::string& reason) {
@@ -270,7 +292,7 @@ void GameLoop::run() {
     publish();
     while (!game_.quit_requested()) {
       double period = frame_period(game_.frame_seconds());
-      double deadline = pacer.plan(period, game_.idle_seconds());
+      double deadline = std::min(pacer.plan(period, game_.idle_seconds()), stream_due());
       std::deque<Pending> batch;
       {
         std::unique_lock lock(mu_);

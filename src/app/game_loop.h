@@ -107,7 +107,9 @@ class GameLoop {
   // The same wait for an event stream that has shown the snapshot numbered `seen`: `events` gets
   // what it sends next and `seen` moves on. A new stream (seen 0), or one too far behind, gets the
   // whole snapshot; the others only the changes since, one event for each snapshot that changed
-  // something a reader sees (see app/snapshot_delta.h).
+  // something a reader sees (see app/snapshot_delta.h). While time runs faster than real time,
+  // changes no input asked for (the clock ticking) reach the streams at most once a real second,
+  // gathered into one event; `seen` counts what the streams were sent, not latest().seq.
   Wake wait_events(std::uint64_t& seen, std::chrono::milliseconds timeout, std::string& events) const;
   // Asks run() to return after the frame in progress.
   void stop();
@@ -117,8 +119,8 @@ class GameLoop {
 
   // --- the game thread (the one that built the game) ---
   // Publishes the snapshot and its change when the revision changed since the last publication
-  // (or none was made).
-  void publish();
+  // (or none was made), to the streams at once.
+  void publish() { publish(true, stream_clock_); }
   // Runs until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
   void run();
   // One wake of run() for a caller that keeps time itself and has no thread to block (the
@@ -141,6 +143,8 @@ class GameLoop {
 
   // How many changes a lagging stream can catch up on before it is sent the whole snapshot.
   static constexpr std::size_t kKeptChanges = 64;
+  // While time runs fast, the shortest real time between two stream events no input asked for.
+  static constexpr double kUnaskedEventSeconds = 1.0;
 
 
  private:
@@ -150,6 +154,11 @@ class GameLoop {
   };
   void notify_watcher();
   void wake(FramePacer& pacer, double now, double period, std::deque<Pending>& batch);
+  // `asked`: an input ran since the last publication, so its picture goes to the streams at once.
+  // `now`: real seconds on the loop's clock.
+  void publish(bool asked, double now);
+  // When a held change must reach the streams (infinity when none is held).
+  double stream_due() const;
 
   GameApi& game_;
   const std::atomic<bool>* interrupt_;
@@ -162,14 +171,20 @@ class GameLoop {
   bool ended_ = false;
   bool hung_up_ = false;
   Published latest_;
+  Published streamed_;  // the last snapshot the event streams were given
   std::function<void()> watcher_;
-  // The change events of the last published snapshots: (seq, text, empty when nothing shown changed).
+  // The change events of the last streamed snapshots: (seq, text, empty when nothing shown changed).
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> changes_;
 
   // Game thread only.
   bool have_published_ = false;
   std::uint64_t published_revision_ = 0;
-  nlohmann::json last_snapshot_;
+  nlohmann::json last_streamed_;  // what the streams' copies hold
+  nlohmann::json held_;           // a newer snapshot the streams have not been sent yet
+  bool holding_ = false;
+  bool have_streamed_ = false;
+  double streamed_at_ = 0;
+  double stream_clock_ = 0;  // the loop's clock at its last wake
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::uint64_t> wakes_{0};
   std::atomic<std::uint64_t> built_{0};

@@ -197,6 +197,12 @@ json play_recording(const Recording& recording, const std::string& data_dir) {
     return std::make_unique<Game>(GameOptions{data_dir, std::make_unique<SharedSaveBackend>(rows), recording.seed, true});
   };
   auto game = start();
+  // A stored part that changed without its section's mark would have waited for the next full
+  // save: the development game finds it and writes it anyway, and the replay fails.
+  auto check_marks = [&] {
+    if (auto& missed = game->save_sections().missed_marks; !missed.empty())
+      throw std::runtime_error("save key \"" + missed.front() + "\" changed without its section's mark");
+  };
   json steps = json::array();
   for (std::size_t i = 0; i < recording.lines.size(); ++i) {
     const auto& l = recording.lines[i];
@@ -205,11 +211,13 @@ json play_recording(const Recording& recording, const std::string& data_dir) {
       bool counted = l[0].is_number();
       if (l[counted ? 1 : 0] == "restart") {
         if (counted) run_frames(*game, l[0].get<std::uint64_t>());
+        check_marks();
         game.reset();
         game = start();
       } else {
         r = play_line(*game, l);
       }
+      check_marks();
     } catch (const std::exception& e) {
       throw std::runtime_error(fmt::format("{}:{}: {}", recording.path, recording.line_numbers[i], e.what()));
     }

@@ -25,6 +25,8 @@ BattleGrid::BattleGrid(InstanceManager& im, const sky::BattleLayout& layout)
   if (auto* a = im.platform.world.area(sky::text::FightScene)) areaBackground_ = a->background;
   EnemyFloats.set_style("battle-panels");
   FriendFloats.set_style("battle-panels");
+  EnemyFloats.set_layout(sky::Widget::Layout::Rows);
+  FriendFloats.set_layout(sky::Widget::Layout::Rows);
   auto build = [&](int side, const sky::BattleSideLayout& sl, std::vector<GridColumn>& grids, sky::Widget& panels) {
     grids.resize(static_cast<std::size_t>(layout.columns));
     for (int c = 0; c < layout.columns; ++c) {

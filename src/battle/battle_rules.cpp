@@ -10,7 +10,8 @@
 #include "battle/named_skills.h"
 #include "battle/skill_effect.h"
 #include "core/data/game_dictionary.h"
-#include "core/scene_hooks.h"
+#include "core/instance_manager.h"
+#include "core/texts.h"
 
 namespace sky::battle {
 
@@ -115,7 +116,6 @@ void ActionRecord::clear() {
 
 void CreateBuffs(InstanceManager& im, BattleUnit& u) {
   u.m_Buffs.clear();
-  if (!im.gameDictionary) return;
   for (auto& [id, row] : im.gameDictionary->BuffDict) {
     BuffClass b;
     b.Buff_ID = row->Buff_ID;
@@ -160,7 +160,7 @@ const UnitEvent* ChangeHp(InstanceManager& im, BattleUnit& u, int value, const s
       u.Ss_SuitOpen = false;
     }
     if (u.currentHp <= 0) {
-      sky::hooks::monitor_task(im, TaskKill, u.current_StaffClass ? u.current_StaffClass->Id : 0);
+      im.events.emit(sky::UnitFell{u.current_StaffClass ? u.current_StaffClass->Id : 0});
       u.currentHp = 0;
       e.fell = true;
     }
@@ -510,6 +510,57 @@ void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* sk
   r.AttackValue();
   r.PayMp(a.AnimType == SingleHeal ? kSingleHealNormalMp : kNormalAttackMp);
   for (int i = 0; i < hitMoments; ++i) r.Hit();
+}
+
+// ---- set-up ----
+
+bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd) {
+  const int L = s.level;
+  if (u.StaffType == RankBoss) stageNum = 3;
+  else if (u.StaffType == RankElite) stageNum = 2;
+  else if (u.StaffType == RankClear) stageNum = 1;
+  const int M = stageNum;
+  const int R[6] = {e.Z_Attack, e.MagicAttack, e.Z_Hp, e.Defense, e.MagicDefense, e.Speed};
+  int out[6] = {0, 0, 0, 0, 0, 0};
+  auto scaled = [&](float r, int factor) {
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(r * static_cast<float>(factor * R[i]));
+  };
+  int hitTop = 0;
+  if (s.scene == sky::text::WorldMap) {
+    if (L <= 10) {
+      (void)rnd.range_real(0.8, 2.5);  // drawn, not used
+      for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(static_cast<float>(L * R[i]) * 0.5f);
+      hitTop = 300;
+    } else if (L <= 59) {
+      scaled(static_cast<float>(rnd.range_real(0.8, 2.5)), L * M);
+      hitTop = 300;
+    } else {
+      scaled(static_cast<float>(rnd.range_real(1.0, 8.0)), L * M);
+      hitTop = 500;
+    }
+  } else if (s.scene == Arrest) {
+    scaled(static_cast<float>(rnd.range_real(0.8, 2.0)), L * s.arrestDifficulty * M);
+    hitTop = 500;
+  } else if (s.scene == sky::text::ZoneScene) {
+    scaled(static_cast<float>(rnd.range_real(1.0, 2.0)), L * s.zoneStars * M);
+    hitTop = 700;
+  } else if (s.scene == sky::text::MiningCave) {
+    const int B = s.caveDifficulty * M;
+    const int extra[6] = {100, 100, 200, 50, 50, 2};
+    for (int i = 0; i < 6; ++i) out[i] = L * R[i] + extra[i] * B;
+    hitTop = 500;
+  } else {
+    return false;
+  }
+  u.attack = out[0];
+  u.magicAttack = out[1];
+  u.MaxHp = out[2];
+  u.currentHp = u.MaxHp;
+  u.defense = out[3];
+  u.magicDefense = out[4];
+  u.speed = out[5];
+  u.hit = rnd.range(0, hitTop);
+  return true;
 }
 
 // ---- commands ----

@@ -174,6 +174,22 @@ class ActionResolver {
 void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* skill, int hitMoments, ActionCarry& carry,
              ActionRecord& out);
 
+// ---- set-up ----
+
+// What an enemy's stats are scaled by: the place, the lord's level and the place's own number.
+struct EnemyScale {
+  std::string scene;
+  int level = 0;
+  int arrestDifficulty = 0;  // the wanted list's difficulty
+  int zoneStars = 0;         // the zone's stars
+  int caveDifficulty = 0;    // the mine cave's difficulty
+};
+// Sets an enemy's stats (HP full) from its record for the place, and its hit chance drawn after.
+// `stageNum` is the rank's multiplier (3 boss, 2 elite, 1 ordinary); a rank of another name keeps
+// the one of the enemy set up before. False (nothing set, nothing drawn) at a place without
+// enemies of its own.
+bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd);
+
 // ---- commands ----
 
 // What the next queued action uses: kept from one command to the next, so a command that sets

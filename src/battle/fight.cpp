@@ -17,10 +17,9 @@
 #include "battle/victory_or_death.h"
 #include "core/camera_pos.h"
 #include "core/game_player.h"
-#include "core/scene_hooks.h"
 #include "core/texts.h"
+#include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
-#include "heroes/staff_prop_win.h"
 #include "platform/platform.h"
 
 namespace bt = sky::battle;
@@ -69,7 +68,7 @@ Fight::Fight(InstanceManager& im, BattlePlaces& places)
   Skill1Btn.set_on_click([this] { HandSkill_1(); });
   Skill2Btn.set_on_click([this] { HandSkill_2(); });
   // The battle's own skill table, by name.
-  if (im.gameDictionary) SaveSkillDict = im.gameDictionary->SkillDict;
+  SaveSkillDict = im.gameDictionary->SkillDict;
   HuiHeText.set_style("title");
   HelpTrans.set_style("hint");
   MaskTrans.set_style("mask");
@@ -198,56 +197,14 @@ void Fight::init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e) {
 }
 
 void Fight::SetEnemyProperty(StaffProp& u, const StaffClass& e) {
-  const int L = im.gamePlayer_ControlCenter->Player_Level();
-  if (u.StaffType == bt::RankBoss) CurrentStageNum = 3;
-  else if (u.StaffType == bt::RankElite) CurrentStageNum = 2;
-  else if (u.StaffType == bt::RankClear) CurrentStageNum = 1;
-  // Any other rank keeps the multiplier of the enemy set up before.
-  const int M = CurrentStageNum;
-  const int R[6] = {e.Z_Attack, e.MagicAttack, e.Z_Hp, e.Defense, e.MagicDefense, e.Speed};
-  int out[6] = {0, 0, 0, 0, 0, 0};
-  auto& rnd = pf.random;
-  auto scaled = [&](float r, int factor) {
-    for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(r * static_cast<float>(factor * R[i]));
-  };
-  const auto& scene = CurrentScence;
-  int hitTop = 0;
-  if (scene == sky::text::WorldMap) {
-    if (L <= 10) {
-      (void)rnd.range_real(0.8, 2.5);  // drawn, not used
-      for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(static_cast<float>(L * R[i]) * 0.5f);
-      hitTop = 300;
-    } else if (L <= 59) {
-      scaled(static_cast<float>(rnd.range_real(0.8, 2.5)), L * M);
-      hitTop = 300;
-    } else {
-      scaled(static_cast<float>(rnd.range_real(1.0, 8.0)), L * M);
-      hitTop = 500;
-    }
-  } else if (scene == bt::Arrest) {
-    const int D = BattlePlaces::value(places.ArrestDifficultyNumber);
-    scaled(static_cast<float>(rnd.range_real(0.8, 2.0)), L * D * M);
-    hitTop = 500;
-  } else if (scene == sky::text::ZoneScene) {
-    const int S = BattlePlaces::value(places.ZoneStarNum);
-    scaled(static_cast<float>(rnd.range_real(1.0, 2.0)), L * S * M);
-    hitTop = 700;
-  } else if (scene == sky::text::MiningCave) {
-    const int B = BattlePlaces::value(places.MiningCaveDifficultyNumber) * M;
-    const int extra[6] = {100, 100, 200, 50, 50, 2};
-    for (int i = 0; i < 6; ++i) out[i] = L * R[i] + extra[i] * B;
-    hitTop = 500;
-  } else {
-    return;  // nothing is set
-  }
-  u.attack = out[0];
-  u.magicAttack = out[1];
-  u.MaxHp = out[2];
-  u.CurrentHp(u.MaxHp);
-  u.defense = out[3];
-  u.magicDefense = out[4];
-  u.speed = out[5];
-  u.hit = rnd.range(0, hitTop);
+  bt::EnemyScale scale;
+  scale.scene = CurrentScence;
+  scale.level = im.gamePlayer_ControlCenter->Player_Level();
+  // Only the place the battle is fought at is asked.
+  if (scale.scene == bt::Arrest) scale.arrestDifficulty = BattlePlaces::value(places.ArrestDifficultyNumber);
+  else if (scale.scene == sky::text::ZoneScene) scale.zoneStars = BattlePlaces::value(places.ZoneStarNum);
+  else if (scale.scene == sky::text::MiningCave) scale.caveDifficulty = BattlePlaces::value(places.MiningCaveDifficultyNumber);
+  if (bt::ScaleEnemy(u, e, scale, CurrentStageNum, pf.random)) u.CurrentHp(u.MaxHp);
 }
 
 void Fight::rebuild_live() {
@@ -382,17 +339,15 @@ void Fight::EndFight(const std::string& result) {
   battleOn_ = false;
   im.victoryOrDeath_InfoWin->Show(result, CurrentScence, CurrentStage);
   if (result != bt::Defeat) {
-    if (CurrentScence == sky::text::WorldMap && CurrentStage)
-      sky::hooks::monitor_task(im, bt::TaskClear, CurrentStage->StageID);
-    else if (CurrentScence == bt::Arrest)
-      sky::hooks::monitor_task(im, bt::TaskOther, bt::ArrestWonTaskId);
+    im.events.emit(sky::StageCleared{CurrentScence, CurrentStage.get()});
     const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
     if (FriendFightGroup)
       for (auto& h : *FriendFightGroup)
         if (h) {
           Add_StaffExp(*h, exp);
-          if (im.staffProp_InfoWin) im.staffProp_InfoWin->StaffExpChanged(*h);
+          im.events.emit(sky::HeroExpChanged{h.get()});
         }
+    im.card_InfoWin->heroesChanged.mark();
   }
   IntFightScence();
 }
@@ -411,7 +366,7 @@ void Fight::IntFightScence() {
                   &ExitPropBtn, &MaskTrans})
     w->set_active(false);
   CloseSelectTrans();
-  if (im.fightKnapsack_InfoWin) im.fightKnapsack_InfoWin->Hide();
+  im.fightKnapsack_InfoWin->Hide();
   All_LiveStaffList.clear();
   Friend_Live.clear();
   Enemy_Live.clear();

@@ -55,7 +55,7 @@ AnimationEvent::AnimationEvent(InstanceManager& im, FightAnim& anim)
 void AnimationEvent::HitEvent() { anim.HitAnimationEvent(); }
 
 void AnimationEvent::PlaySourceEvent() {
-  double volume = im.gameSet_InfoWin ? im.gameSet_InfoWin->GameSoundEffectsVolume : 1.0;
+  double volume = im.gameSet_InfoWin->GameSoundEffectsVolume;
   anim.PlayStaffSource(Attack_Source, Skill1_Source, Skill2_Source, volume);
 }
 
@@ -118,25 +118,17 @@ void FightAnim::routine_done() {
   for (auto* p : {&animationEvent.Attack_Source, &animationEvent.Skill1_Source, &animationEvent.Skill2_Source}) p->stop();
 }
 
-void FightAnim::SingleAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, false, false, Aim::Target); }
-void FightAnim::SingleColumnAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, true, false, Aim::Line); }
-void FightAnim::GroupAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) {
-  move_routine(a, false, true, Aim::GroupCentre);
-}
-void FightAnim::ShortGroupAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) {
-  move_routine(a, false, true, Aim::TargetSideFront);
-}
-void FightAnim::GroupGain(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, false, true, Aim::ActorSideFront); }
-void FightAnim::SubGroupGain(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, false, true, Aim::GroupCentre); }
-void FightAnim::TreatMent(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, false, true, Aim::ActorSideFront); }
-
-std::vector<StaffProp*> FightAnim::living_of_side(int group) const {
-  return bt::LivingOf(group == 1 ? fight->FriendStaffList : fight->EnemyStaffList);
-}
+void FightAnim::SingleAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::Target); }
+void FightAnim::SingleColumnAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::Line); }
+void FightAnim::GroupAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::GroupCentre); }
+void FightAnim::ShortGroupAttack_Anim(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::TargetSideFront); }
+void FightAnim::GroupGain(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::ActorSideFront); }
+void FightAnim::SubGroupGain(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::GroupCentre); }
+void FightAnim::TreatMent(const std::shared_ptr<BattleAnimClass>& a) { move_routine(a, Aim::ActorSideFront); }
 
 // ---- the moving routine ----
 
-void FightAnim::move_routine(const std::shared_ptr<BattleAnimClass>& a, bool lineTargets, bool groupTargets, Aim aim) {
+void FightAnim::move_routine(const std::shared_ptr<BattleAnimClass>& a, Aim aim) {
   CurrentBac = a;
   State = 1;
   a->Anim_Num += 1;
@@ -145,8 +137,7 @@ void FightAnim::move_routine(const std::shared_ptr<BattleAnimClass>& a, bool lin
   actor->SetDrawOrderBoost(true);
   auto& grid = *im.battleGrid;
   // The targets were decided with the action; a line is aimed at its front cell.
-  (void)groupTargets;
-  if (lineTargets)
+  if (aim == Aim::Line)
     if (auto* front = grid.Unit(target->Group, 0, target->grid_Vec.y)) grid.TargetTrans = front->AttackPositon();
   switch (aim) {
     case Aim::Line: aim_ = grid.TargetTrans; break;

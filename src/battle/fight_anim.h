@@ -81,13 +81,12 @@ class FightAnim {
 
  private:
   enum class Aim { Line, GroupCentre, TargetSideFront, ActorSideFront, Target };
-  void move_routine(const std::shared_ptr<BattleAnimClass>& a, bool lineTargets, bool groupTargets, Aim aim);
+  void move_routine(const std::shared_ptr<BattleAnimClass>& a, Aim aim);
   void frame();
   void strike();
   // Plays a strike clip's moments; the clip, or null when the figure has none of that name.
   const sky::StrikeClip* play_clip(StaffProp& actor, const std::string& clipName);
   void routine_done();
-  std::vector<StaffProp*> living_of_side(int group) const;
 
   InstanceManager& im;
   const sky::BattleLayout& layout_;

@@ -25,7 +25,8 @@ FightConfirm_InfoWin::FightConfirm_InfoWin(InstanceManager& im, BattlePlaces& pl
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
       places(places) {
   root.add_text("TitleText", "敌人情报").set_style("title");
-  ContentTrans.set_style("rows");
+  ContentTrans.set_layout(sky::Widget::Layout::Rows);
+  FightBtn.set_spends(true);
   root.set_active(false);
 }
 

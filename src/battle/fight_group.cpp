@@ -42,6 +42,11 @@ void FightGroup_Grid::Redraw() {
   RemoveBtn.set_active(true);
 }
 
+void FightGroup_Grid::changed() {
+  im.fightGroup_InfoWin->formationChanged.mark();
+  im.card_InfoWin->heroesChanged.mark();
+}
+
 void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
   if (!hero) return;
   if (Key > 0 && hero->Id > 0 && hero->Id != Key) {
@@ -57,6 +62,7 @@ void FightGroup_Grid::UpdateGrid(const std::shared_ptr<StaffClass>& hero) {
   hero->VecInt = GridNumber;
   Key = hero->Id;
   CurrentSc = hero;
+  changed();
   Redraw();
 }
 
@@ -64,6 +70,7 @@ void FightGroup_Grid::ClickRemoveBtn() {
   if (CurrentSc) CurrentSc->State = StaffClass::Free;  // VecInt stays as it was
   Key = -1;
   CurrentSc.reset();
+  changed();
   Redraw();
 }
 
@@ -83,7 +90,7 @@ FightGroup_InfoWin::FightGroup_InfoWin(InstanceManager& im, const sky::BattleLay
         this->im.guideController->SetGuideStep(&CloseBtn, 23);
       })) {
   root.add_text("TitleText", "战斗队列").set_style("title");
-  GroupTrans.set_style("grid");
+  GroupTrans.set_layout(sky::Widget::Layout::Grid, 3);
   for (auto& place : layout.formation)
     cells.push_back(std::make_unique<FightGroup_Grid>(im, GroupTrans.add_cell(), place));
   GetFriendStaffPropAndClass();
@@ -107,7 +114,6 @@ void FightGroup_InfoWin::Hide() {
 void FightGroup_InfoWin::GetFriendStaffPropAndClass() {
   FriendStaffClass_List.clear();
   FriendStaffProp_List.clear();
-  if (!im.battleGrid) return;
   for (auto& c : cells) {
     if (!c->CurrentSc) continue;
     auto* unit = im.battleGrid->Unit(1, c->Staff_Location.x, c->Staff_Location.y);

@@ -7,6 +7,7 @@
 
 #include "battle/battle_layout.h"
 #include "battle/battle_types.h"
+#include "core/change_mark.h"
 #include "core/window_base.h"
 
 // One formation cell.
@@ -31,6 +32,7 @@ class FightGroup_Grid {
   sky::Widget& RemoveBtn;
 
  private:
+  void changed();  // the formation and the heroes' places are stored
   InstanceManager& im;
 };
 
@@ -53,6 +55,8 @@ class FightGroup_InfoWin : public sky::WindowBase {
   StaffClassList FriendStaffClass_List;
   StaffPropList FriendStaffProp_List;
   std::vector<std::unique_ptr<FightGroup_Grid>> cells;
+  // Marked when a cell gains or loses its hero.
+  sky::ChangeMark formationChanged;
 
   sky::Widget& GroupTrans;
   sky::Widget& CloseBtn;

@@ -12,6 +12,7 @@ FightKnapsack_InfoGrid::FightKnapsack_InfoGrid(InstanceManager& im, sky::Widget&
       CountText(cell.add_text("CountText", std::to_string(CurrentKc->Count_Int))),
       UseBtn(cell.add_button("UseBtn", "使用", {})) {
   Icon.set_text(CurrentKc->Name);
+  UseBtn.set_spends(true);
   Icon.set_style(im.publicFontColor->SetIconBg(CurrentKc->Color));
 }
 
@@ -21,7 +22,7 @@ FightKnapsack_InfoWin::FightKnapsack_InfoWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Show_FightUI(); })),
       EmptyText(root.add_text("EmptyText", "没有可以在战斗中使用的物品")) {
   root.add_text("TitleText", "战斗物品").set_style("title");
-  ContentTrans.set_style("rows");
+  ContentTrans.set_layout(sky::Widget::Layout::Rows);
   root.set_active(false);
 }
 

@@ -91,8 +91,7 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     floats_.push_back({&f, &t, &crit, 0.0});
   }
   // One icon per buff of the table, in table order; the active ones are shown.
-  if (im.gameDictionary)
-    for (auto& [id, b] : im.gameDictionary->BuffDict) {
+  for (auto& [id, b] : im.gameDictionary->BuffDict) {
       auto& c = BuffTrans.add_cell();
       c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon)).set_text(b->Buff_Name);
       c.set_active(false);
@@ -100,8 +99,9 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     }
   HpLastSlider.set_style("bar-trail");
   MpSlider.set_style("bar-mp");
-  BuffTrans.set_style("grid");
+  BuffTrans.set_layout(sky::Widget::Layout::Grid);
   FloatTrans.set_style("floats");
+  FloatTrans.set_layout(sky::Widget::Layout::Rows);
   TypeImage.set_active(false);
   SelectBtn.set_active(false);
   ActMark.set_style("badge");

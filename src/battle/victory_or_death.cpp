@@ -39,7 +39,8 @@ VictoryOrDeath_InfoWin::VictoryOrDeath_InfoWin(InstanceManager& im, BattlePlaces
   DeathTrans.add_image("DeathBg", "AllTextrue/Fight_T/Death").set_text(bt::Defeat);
   VictoryTrans.set_style("victory");
   DeathTrans.set_style("defeat");
-  RewardTrans.set_style("grid");
+  RewardTrans.set_layout(sky::Widget::Layout::Grid);
+  root.set_shows_result(true);
   root.set_active(false);
 }
 

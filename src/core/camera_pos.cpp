@@ -89,6 +89,7 @@ void CameraPos::side_windows(bool menu, bool player, bool time) {
 }
 
 void CameraPos::SetKingCityPos() {
+  sky::hooks::close_zone_time(im);
   enter(KingCity, KingCity);
   side_windows(true, true, true);
 }
@@ -105,6 +106,7 @@ void CameraPos::SetMarketPos() {
 
 void CameraPos::SetWorldMapPos() {
   enter(WorldMap, WorldMap);
+  sky::hooks::world_map_opened(im);
   side_windows(true, true, true);
   im.guideController->SetGuideStep(sky::hooks::world_map_guide_target(im), 25);
   cameraMove.OpenCameraMove();
@@ -118,6 +120,7 @@ void CameraPos::SetZone(const ZoneClass& zc) {
 void CameraPos::SetMiningCavePos() {
   enter(MiningCave, MiningCave);
   side_windows(false, false, false);
+  sky::hooks::show_mining_cave(im);
 }
 
 void CameraPos::SetFightPos() {

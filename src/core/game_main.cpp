@@ -24,6 +24,8 @@ GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
       Close_Btn(NewGameTipTrans.add_button("Close_Btn", "取消", [this] { HideNewGameTip(); })),
       Main_Music(im.platform.audio.player("Main_Music", "Music/Main")) {
   root.add_text("TitleText", "天空之城").set_style("title");
+  // The page adds its note about the browser's save where a game starts.
+  root.set_style("start");
   Age_Icon.set_text("8+");
   ExitGame_Btn.set_ask("确定退出游戏？");
   NewGameTipTrans.add_text("NewGameTipText", "开始新游戏会清除已保存的进度，确定开始吗？");

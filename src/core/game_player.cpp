@@ -178,7 +178,7 @@ void GamePlayer_ControlCenter::UpPlayerLevel() {
   Max_exp = row->second->Max_Exp;
   UnLockMenu(player_Level);
   RefreshLevelLine();
-  if (im.game_Save) im.game_Save->SaveGamePlayerInfo();
+  im.game_Save->Save(sky::save_key::PlayerLevel);
   im.events.emit(sky::LevelUp{player_Level});
   if (player_Level == 2) im.help_ConctrlCenter->ShowDialog(90005);
 }

@@ -63,6 +63,12 @@ class ForgingFurnace_InfoWin;
 class XiangQian_InfoWin;
 class Gem_InfoWin;
 class LookGems_InfoWin;
+class FactoryInfoWin;
+class Marke_InfoWin;
+class ShopMall_InfoWin;
+class LuckySpin_InfoWin;
+class InputCDkey_InfoWin;
+class ForceBar_Slider;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -70,6 +76,13 @@ class BattleGrid;
 class Fight;
 class FightAnim;
 // Two more the game reaches the same way.
+class Zone_InfoWin;
+class ZoneManager;
+class MiningCave_InfoWin;
+class Arrest_InfoWin;
+class ArrestManager;
+class TreasureMap_InfoWin;
+class LookTreasureMap_InfoWin;
 class Click_ControlCenter;
 class SpeedUp;
 
@@ -130,6 +143,13 @@ class InstanceManager {
   GameSet_InfoWin* gameSet_InfoWin = nullptr;
   GameMain_InfoWin* gameMain_InfoWin = nullptr;
   AD_InfoWin* aD_InfoWin = nullptr;
+  Zone_InfoWin* zone_InfoWin = nullptr;
+  ZoneManager* zoneManager = nullptr;
+  MiningCave_InfoWin* miningCave_InfoWin = nullptr;
+  Arrest_InfoWin* arrest_InfoWin = nullptr;
+  ArrestManager* arrestManager = nullptr;
+  TreasureMap_InfoWin* treasureMap_InfoWin = nullptr;
+  LookTreasureMap_InfoWin* lookTreasureMap_InfoWin = nullptr;
   StaffProp_InfoWin* staffProp_InfoWin = nullptr;
   UpGrade_InfoWin* upGrade_InfoWin = nullptr;  // a tab of the hero view
   PropertyPoints_InfoWin* propertyPoints_InfoWin = nullptr;  // a tab of the hero view
@@ -141,6 +161,12 @@ class InstanceManager {
   XiangQian_InfoWin* xiangQian_InfoWin = nullptr;
   Gem_InfoWin* gem_InfoWin = nullptr;
   LookGems_InfoWin* lookGems_InfoWin = nullptr;
+  FactoryInfoWin* factoryInfoWin = nullptr;
+  Marke_InfoWin* marke_InfoWin = nullptr;
+  ShopMall_InfoWin* shopMall_InfoWin = nullptr;
+  LuckySpin_InfoWin* luckySpin_InfoWin = nullptr;
+  InputCDkey_InfoWin* inputCDkey_InfoWin = nullptr;
+  ForceBar_Slider* forceBar_Slider = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

@@ -106,6 +106,8 @@ void PromptMessage_InFoGrid::UpdateShowProp(int propId, int count) {
 
 PromptMessage_InFoWin::PromptMessage_InFoWin(InstanceManager& im)
     : WindowBase(im, "PromptMessage_InFoWin", sky::Layer::Notice), MessageTrans(root.add_list("MessageTrans")) {
+  MessageTrans.set_style("notices");
+  MessageTrans.set_layout(sky::Widget::Layout::Rows);
   root.set_active(false);
 }
 

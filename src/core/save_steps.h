@@ -1,6 +1,6 @@
 #pragma once
 // The save and load steps the parts call when what they hold changes. The full save and load
-// that know every collection are assembled above every part and implement these.
+// walk the table of save sections (core/save_sections.h) the parts register at assembly.
 #include <string>
 
 class SaveSteps {
@@ -10,20 +10,8 @@ class SaveSteps {
   virtual void ExitGameSaveGame() = 0;
   virtual void JudgeSaveGame() = 0;
 
-  virtual void SaveCardStaffClass() = 0;
-  virtual void SaveStaffChipClass() = 0;
-  virtual void SaveEquipClass() = 0;
-  virtual void SaveGemClass() = 0;
-  virtual void SaveKnapsackClass() = 0;
-  virtual void SaveTreasureMap() = 0;
-  virtual void SaveGrounds() = 0;
-  virtual void SaveFightGroup() = 0;
-  virtual void SaveGameTime() = 0;
-  virtual void SaveTaskList() = 0;
-  virtual void SaveGamePlayerInfo() = 0;
-  virtual void SaveGlodAndDiamond() = 0;
-  virtual void SaveHelpConctrlCenter() = 0;
-  virtual void SavePracticeClass() = 0;
+  // Writes the section holding `key` (see core/save_sections.h) now, with this frame's commit.
+  virtual void Save(const char* key) = 0;
 
   // From the start or the continue of a game on: at the end of every frame in which something
   // was written at once, every other stored part that changed is written with it, so what the

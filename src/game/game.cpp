@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/camera_pos.h"
+#include "core/core_save.h"
 #include "core/click_control.h"
 #include "core/data/game_dictionary.h"
 #include "core/dialogs.h"
@@ -18,24 +19,36 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "battle/fight.h"
+#include "battle/formation_save.h"
+#include "heroes/hero_save.h"
+#include "inventory/bag_save.h"
+#include "inventory/market_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
 #include "heroes/hero_texts.h"
 #include "heroes/heroes_module.h"
 #include "heroes/practice.h"
+#include "heroes/practice_save.h"
 #include "inventory/furnaces_module.h"
 #include "inventory/gem_windows.h"
 #include "inventory/strengthen_furnace.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "kingdom/economy_module.h"
+#include "inventory/treasure_map.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
+#include "kingdom/land_save.h"
 #include "tasks/get_task.h"
 #include "tasks/task_manager.h"
+#include "tasks/task_save.h"
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "world/arrest_save.h"
+#include "world/zones_module.h"
 #include "game/game_save.h"
 
 namespace sky {
@@ -63,6 +76,7 @@ struct Game::Parts {
   std::unique_ptr<TaskManager> tasks;
   std::unique_ptr<GameSet_InfoWin> gameSet;
   std::unique_ptr<AD_InfoWin> ad;
+  SaveSections saveSections;
   std::unique_ptr<Game_Save> save;
   std::unique_ptr<Game_Load> load;
   std::unique_ptr<Click_ControlCenter> click;
@@ -71,7 +85,11 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<ZonesModule> zones;
+  std::unique_ptr<TreasureMap_InfoWin> treasureMap;
+  std::unique_ptr<LookTreasureMap_InfoWin> lookTreasureMap;
   std::unique_ptr<FurnacesModule> furnaces;
+  std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -103,7 +121,7 @@ Game::Game(GameOptions options)
   auto& p = *parts_;
 
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
-  p.getFish = std::make_unique<GetFish_InfoWin>();
+  p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
   p.gameDictionary = std::make_unique<GameDictionary>();
   im.gameDictionary = p.gameDictionary.get();
@@ -152,9 +170,9 @@ Game::Game(GameOptions options)
   im.gameSet_InfoWin = p.gameSet.get();
   p.ad = std::make_unique<AD_InfoWin>(im);
   im.aD_InfoWin = p.ad.get();
-  p.save = std::make_unique<Game_Save>(im);
+  p.save = std::make_unique<Game_Save>(im, p.saveSections);
   im.game_Save = p.save.get();
-  p.load = std::make_unique<Game_Load>(im);
+  p.load = std::make_unique<Game_Load>(im, p.saveSections);
   im.game_Load = p.load.get();
   p.click = std::make_unique<Click_ControlCenter>(im);
   im.click_ControlCenter = p.click.get();
@@ -163,7 +181,13 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.zones = std::make_unique<ZonesModule>(im, data_dir_ + "/scenes");
+  p.treasureMap = std::make_unique<TreasureMap_InfoWin>(im);
+  im.treasureMap_InfoWin = p.treasureMap.get();
+  p.lookTreasureMap = std::make_unique<LookTreasureMap_InfoWin>(im, load_treasure_map_layout(data_dir_ + "/scenes"));
+  im.lookTreasureMap_InfoWin = p.lookTreasureMap.get();
   p.furnaces = std::make_unique<FurnacesModule>(im);
+  p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
@@ -185,6 +209,7 @@ Game::Game(GameOptions options)
     auto& roster = im.card_InfoWin->StaffClassDict;
     if (auto it = roster.find(210); it != roster.end()) it->second->Is_Have = true;
     else spdlog::error("dialog 90002: the roster has no hero 210");
+    im.card_InfoWin->heroesChanged.mark();
   });
   help.OnClosed(90003, [&im] { im.knapsack->AddKnapsackList(2428, 10); });
   help.OnClosed(90005, [&im] {
@@ -200,9 +225,35 @@ Game::Game(GameOptions options)
   im.sceneHooks.monitor_task = [&im](const std::string& type, int id) { im.taskManager->MonitorTask(type, id); };
   im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
 
+  // The save's sections, in the order the full save writes them and the load puts them back.
+  auto& saves = p.saveSections;
+  saves.add(heroes_section(im));
+  saves.add(hero_chips_section(im));
+  saves.add(equips_section(im));
+  saves.add(gems_section(im));
+  saves.add(items_section(im));
+  saves.add(treasure_maps_section(im));
+  saves.add(land_section(im));
+  saves.add(formation_section(im));
+  saves.add(clock_section(im));
+  saves.add(tasks_section(im));
+  saves.add(lord_section(im));
+  saves.add(purse_section(im));
+  saves.add(guide_section(im));
+  saves.add(market_section(im));
+  saves.add(arrest_section(im));
+  saves.add(practice_section(im));
+  // The land and the roster may have been stored at different moments.
+  saves.after_load([&im] { settle_workers(im); });
+  saves.check = options.dev;
+
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
+  p.shrinkMenu->SetOpener(p.shrinkMenu->TreasureMapBtn, [&im] { im.treasureMap_InfoWin->Show(); });
+
+  // Paths find widgets by name: a name used twice in one window would answer for the wrong one.
+  platform_.ui.check_names();
 
   apply_authored_defaults(im, data_dir_ + "/scenes");
   p.player->RefreshLevelLine();
@@ -219,6 +270,8 @@ Game::Game(GameOptions options)
 }
 
 Game::~Game() = default;
+
+SaveSections& Game::save_sections() { return parts_->saveSections; }
 
 void Game::frame(double real_dt) {
   platform_.scheduler.advance(real_dt);
@@ -363,6 +416,11 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "OpenGuide" && value == 0) im_->guideController->EndGuide();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = true;
   else if (field == "GuideIndex") im_->guideController->GoToStep(value);  // a test starts at a step
+  else if (field == "BattleResult") {
+    // A test decides the running battle: 1 a victory, 0 a defeat, ended the way a battle ends.
+    if (!im_->fight->InBattle()) return ApiResult::fail(409, "没有进行中的战斗");
+    im_->fight->EndFight(value ? "胜利" : "失败");
+  }
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }
@@ -383,6 +441,7 @@ nlohmann::json Game::snapshot() const {
     objects.push_back({{"id", o->id}, {"tag", o->tag}, {"label", o->label}, {"image", o->image},
                        {"x", o->x}, {"y", o->y}, {"w", o->w}, {"h", o->h}, {"z", o->z}});
     if (!o->style.empty()) objects.back()["s"] = o->style;
+    if (!o->note.empty()) objects.back()["note"] = o->note;
   }
   nlohmann::json music = nlohmann::json::array();
   for (auto* p : platform_.audio.playing()) music.push_back({{"name", p->name}, {"volume", p->volume}});
@@ -394,9 +453,9 @@ nlohmann::json Game::snapshot() const {
           {"objects", std::move(objects)},
           {"music", std::move(music)},
           // The sound slider's volume, so the page plays its effects as loud as the settings say.
-          {"sound", {{"volume", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->GameSoundEffectsVolume : 1.0}}},
+          {"sound", {{"volume", im_->gameSet_InfoWin->GameSoundEffectsVolume}}},
           // The text size chosen in the settings, as a factor the page scales its texts by.
-          {"ui", {{"text_scale", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->TextScale() : 1.0}}},
+          {"ui", {{"text_scale", im_->gameSet_InfoWin->TextScale()}}},
           {"quit", platform_.quit_requested}};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/instance_manager.h"
+#include "core/save_sections.h"
 #include "platform/platform.h"
 
 namespace sky {
@@ -65,6 +66,8 @@ class Game {
   Platform& platform() { return platform_; }
   InstanceManager& im() { return *im_; }
   const std::string& data_dir() const { return data_dir_; }
+  // The save's sections as the parts registered them.
+  SaveSections& save_sections();
 
  private:
   struct Parts;  // owns every manager and window

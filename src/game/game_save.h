@@ -1,36 +1,23 @@
 #pragma once
-// The full save under the fixed keys, and the load in its fixed order.
+// The full save and the load, walking the table of save sections in its order.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/instance_manager.h"
+#include "core/save_sections.h"
 #include "core/save_steps.h"
 
 class Game_Save final : public SaveSteps {
  public:
-  explicit Game_Save(InstanceManager& im) : im(im) {}
+  Game_Save(InstanceManager& im, sky::SaveSections& sections) : im(im), sections_(sections) {}
   void SaveGame() override;
   void ExitGameSaveGame() override;
   void JudgeSaveGame() override;
-
-  void SaveCardStaffClass() override;
-  void SaveStaffChipClass() override;
-  void SaveEquipClass() override;
-  void SaveGemClass() override;
-  void SaveKnapsackClass() override;
-  void SaveTreasureMap() override;
-  void SaveGrounds() override;
-  void SaveFightGroup() override;
-  void SaveGameTime() override;
-  void SaveTaskList() override;
-  void SaveGamePlayerInfo() override;
-  void SaveGlodAndDiamond() override;
-  void SaveHelpConctrlCenter() override;
-  void SavePracticeClass() override;
+  void Save(const char* key) override;
 
   void WatchChanges() override;
   void MarkChanged() override { changed_ = true; }
@@ -41,38 +28,29 @@ class Game_Save final : public SaveSteps {
  private:
   // Queues one key's value unless it is what these steps last queued for it (or a full save
   // is running, which writes every key).
-  void put(const char* key, const char* type, std::string json);
+  void put(const char* key, const char* type, std::string json, int layout);
+  void write_section(std::size_t i);
   void write_sections();
+  // A section skipped for its unmoved marks, serialised anyway to find a change left unmarked.
+  void check_section(std::size_t i);
   InstanceManager& im;
+  sky::SaveSections& sections_;
   bool watching_ = false;
   bool full_ = false;
   bool changed_ = false;
   std::map<std::string, std::string, std::less<>> written_;
+  // Per section: the sum of its marks at its last write (none: not written since the watch began).
+  std::vector<std::optional<std::uint64_t>> counts_;
 };
 
 class Game_Load final : public LoadSteps {
  public:
-  explicit Game_Load(InstanceManager& im);
-  ~Game_Load() override;
+  Game_Load(InstanceManager& im, sky::SaveSections& sections) : im(im), sections_(sections) {}
   bool ReadSave(std::string& problem) override;
   void LoadGame() override;
 
-  void LoadCardStaffClass();
-  void LoadStaffChipClass();
-  void LoadEquipClass();
-  void LoadGemClass();
-  void LoadKnapsackClass();
-  void LoadTreasureMapClass();
-  void LoadGrounds();
-  void LoadFightGroup();
-  void LoadGameTime();
-  void LoadTaskListClass();
-  void LoadGamePlayerInfo();
-  void LoadHelpConctrlCenter();
-  void LoadPracticeClass();
-
  private:
-  struct Read;
   InstanceManager& im;
-  std::unique_ptr<Read> read_;
+  sky::SaveSections& sections_;
+  std::optional<std::vector<sky::LoadStep>> steps_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change_mark.h"
 #include "core/window_base.h"
 
 struct StaffClass;
@@ -69,6 +70,8 @@ class Card_InfoWin : public sky::WindowBase {
 
   std::map<int, std::shared_ptr<StaffClass>> StaffClassDict;
   std::map<int, std::shared_ptr<StaffChipClass>> StaffChip_Save;
+  // Marked wherever a hero's or a shard's record changes without being written at once.
+  sky::ChangeMark heroesChanged, chipsChanged;
   std::string CurrentScene;
   int GroupGridNum = -1;
   // The formation window's close button, which the tutorial points at once a hero is placed.

@@ -8,6 +8,7 @@
 #include "core/data/records.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
@@ -43,10 +44,11 @@ sky::ResolveYield sky::resolve_yield(int color) {
 
 Equip_InfoGrid::Equip_InfoGrid(InstanceManager& im, sky::Widget& cell, std::shared_ptr<EquipClass> ec)
     : CurrentEquip(std::move(ec)),
-      Current_ClikBtn(cell.add_button("Current_ClikBtn", "", {})),
+      Current_ClikBtn(cell.add_button("Current_ClikBtn", CurrentEquip->Name, {})),
       Icon(Current_ClikBtn.add_image("Icon")),
       SelectMark(Current_ClikBtn.add_image("SelectMark", "AllTextrue/Other_T/ResolveMark_UI")) {
   auto& e = *CurrentEquip;
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);  // the picture names the piece for the button
   im.publicFontColor->SetIcon(Icon, sky::resource_path("Icon/Equip_Icon", e.Icon), e.Name, e.Color_);
   SelectMark.set_active(false);
 }
@@ -221,6 +223,7 @@ void Equip_InfoWin::dismantle(const std::shared_ptr<EquipClass>& ec) {
     socket->reset();
   }
   kn.EquipList.erase(it);
+  kn.equipsChanged.mark();
 }
 
 void Equip_InfoWin::finish_resolve() {
@@ -230,9 +233,10 @@ void Equip_InfoWin::finish_resolve() {
   DefaultUpdateShow();
   Resolve_Btn.set_active(false);
   // The pieces, the materials and the gems they held are written together.
-  im.game_Save->SaveEquipClass();
-  im.game_Save->SaveKnapsackClass();
-  im.game_Save->SaveGemClass();
+  im.knapsack->equipsChanged.mark();
+  im.game_Save->Save(sky::save_key::Equips);
+  im.game_Save->Save(sky::save_key::Items);
+  im.game_Save->Save(sky::save_key::Gems);
   im.lookEquip_InfoWin->Hide();
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/records.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
@@ -141,6 +142,7 @@ void PracticeInfoWin::UseGold(int n) {
     return;
   }
   pc.Exp += 10 * n;
+  practiceChanged.mark();
   gp.AddGlod(-cost);
   GlodText.set_text(fmt::format("金币：{}", gp.Glod()));
   UpdateLevel();
@@ -154,6 +156,7 @@ void PracticeInfoWin::UseProp() {
     return;
   }
   CurrentPc->Exp += 100;
+  practiceChanged.mark();
   im.knapsack->AddKnapsackList(TrainingItem, -1);
   PropText.set_text(fmt::format("修炼秘籍：{}", held_items()));
   UpdateLevel();
@@ -172,8 +175,9 @@ void PracticeInfoWin::UpdateLevel() {
     AddPraticeProperty(pc);
     write_levels();
     // The level and the totals it raised are written together.
-    im.game_Save->SavePracticeClass();
-    im.game_Save->SaveCardStaffClass();
+    im.card_InfoWin->heroesChanged.mark();
+    im.game_Save->Save(sky::save_key::Practice);
+    im.game_Save->Save(sky::save_key::Heroes);
   }
   write_exp();
 }

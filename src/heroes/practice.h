@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change_mark.h"
 #include "core/window_base.h"
 
 struct PracticeClass;
@@ -29,6 +30,7 @@ class PracticeInfoWin : public sky::WindowBase {
 
   std::map<std::string, std::shared_ptr<PracticeClass>> SavePracticeClassDict;
   std::shared_ptr<PracticeClass> CurrentPc;
+  sky::ChangeMark practiceChanged;
 
   sky::Widget& TabTrans;
   sky::Widget& NameText;

@@ -10,6 +10,7 @@
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "equipment/set_equip_info.h"
 #include "heroes/card_info_win.h"
 
@@ -94,6 +95,10 @@ RecruitConfirm_InfoWin::RecruitConfirm_InfoWin(InstanceManager& im)
   root.add_text("TitleText", "英雄招募").set_style("title");
   root.add_text("TipText", "招募到已拥有的英雄时，将转化为该英雄的碎片");
   OneRecruitTrans.set_style("mask");
+  Cost2000Btn.set_spends(true);
+  Cost20000Btn.set_spends(true);
+  OneRecruitGrid.set_layout(sky::Widget::Layout::Grid);
+  OneRecruitTrans.set_shows_result(true);
   OneRecruitTrans.set_active(false);
   root.set_active(false);
 }
@@ -136,7 +141,8 @@ Recruit_InfoWin::Recruit_InfoWin(InstanceManager& im)
       RecruitContent(root.add_list("RecruitContent")),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "招募结果").set_style("title");
-  RecruitContent.set_style("grid");
+  RecruitContent.set_layout(sky::Widget::Layout::Grid, 5);
+  root.set_shows_result(true);
   root.set_active(false);
 }
 
@@ -147,8 +153,8 @@ void Recruit_InfoWin::CreateOneTempStaff() {
   CreatRandom(1);
   confirm.OneRecruitGrid.clear_cells();
   if (!Recruit_LS.empty()) Recruit_InfoGrid(im, confirm.OneRecruitGrid.add_cell()).UpdateGrid(Recruit_LS[0]);
-  im.game_Save->SaveCardStaffClass();
-  im.game_Save->SaveStaffChipClass();
+  im.game_Save->Save(sky::save_key::Heroes);
+  im.game_Save->Save(sky::save_key::HeroChips);
   refresh_roster();
 }
 
@@ -162,8 +168,8 @@ void Recruit_InfoWin::ShowRecruitWin(int count) {
   CloseBtn.set_active(false);
   CreatRandom(count);
   UpdateRecruitWin(0);
-  im.game_Save->SaveCardStaffClass();
-  im.game_Save->SaveStaffChipClass();
+  im.game_Save->Save(sky::save_key::Heroes);
+  im.game_Save->Save(sky::save_key::HeroChips);
   refresh_roster();
 }
 
@@ -242,6 +248,7 @@ void Recruit_InfoWin::CreatStaffClass(const std::vector<int>& pool, int size) {
   auto& hero = *CurrentSc;
   if (!hero.Is_Have) {
     hero.Is_Have = true;
+    roster.heroesChanged.mark();
     Recruit_LS.push_back(hero.Id);
     return;
   }

@@ -77,6 +77,7 @@ void UpGrade_InfoWin::InspectMaterial() {
     return;
   }
   sc.Star_Num += 1;
+  im.card_InfoWin->heroesChanged.mark();
   im.card_InfoWin->AddStaffChips(sc.StaffChipsID, -NeedCount);
   // AddStarsStaffProperty
   sc.Z_Attack += 200;
@@ -194,6 +195,7 @@ void PropertyPoints_InfoWin::SavePoints() {
   sc.Save_Endurance += EndurancePoint_Int, sc.Endurance += EndurancePoint_Int;
   sc.Save_Agile += AgilePoint_Int, sc.Agile += AgilePoint_Int;
   PointsAddProperty(sc, PwoerPoint_Int, IntelligencePoint_Int, PhysiquePoint_Int, EndurancePoint_Int, AgilePoint_Int, true);
+  im.card_InfoWin->heroesChanged.mark();
   MaxPoint = sc.MaxPoints;
   InitNum();
   im.tip->ShowContent("添加的属性点已保存");
@@ -216,6 +218,7 @@ void PropertyPoints_InfoWin::LaunderPints() {
   sc.Physique -= sc.Save_Physique, sc.Save_Physique = 0;
   sc.Endurance -= sc.Save_Endurance, sc.Save_Endurance = 0;
   sc.Agile -= sc.Save_Agile, sc.Save_Agile = 0;
+  im.card_InfoWin->heroesChanged.mark();
   InitNum();
   im.tip->ShowContent("初始化属性点已完成");
 }

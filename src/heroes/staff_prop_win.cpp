@@ -9,6 +9,7 @@
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/texts.h"
+#include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
 #include "heroes/hero_texts.h"
 #include "heroes/staff_class.h"
@@ -96,9 +97,12 @@ StaffProp_InfoWin::StaffProp_InfoWin(InstanceManager& im)
   points = std::make_unique<PropertyPoints_InfoWin>(im, root.add_panel("PropertyPoints_InfoWin"));
   for (auto* type : sky::kArmourTypes) EquipsPosition_Save[type] = nullptr;
   root.set_active(false);
+  im.events.subscribe<sky::HeroExpChanged>(this, [this](const sky::HeroExpChanged& e) {
+    if (CurrentStaff && e.hero == CurrentStaff.get()) StaffExpChanged(*CurrentStaff);
+  });
 }
 
-StaffProp_InfoWin::~StaffProp_InfoWin() = default;
+StaffProp_InfoWin::~StaffProp_InfoWin() { im.events.unsubscribe(this); }
 
 
 void StaffProp_InfoWin::Show(const std::shared_ptr<StaffClass>& hero) {
@@ -256,6 +260,8 @@ void StaffProp_InfoWin::SetWearBtn(const std::shared_ptr<EquipClass>& ec) {
     if (*slot) TX_EquipBtn(*slot);  // a filled slot (another hero was shown meanwhile) is emptied first
     *slot = ec;
     ec->WearEquip = true;
+    im.card_InfoWin->heroesChanged.mark();
+    im.knapsack->equipsChanged.mark();
     SetEquips(*sc, *ec);
     UpdateAddSuit(*ec);
     refresh(*sc);
@@ -274,6 +280,8 @@ void StaffProp_InfoWin::TX_EquipBtn(const std::shared_ptr<EquipClass>& ec) {
   for (auto& piece : im.knapsack->EquipList)
     if (piece->EquipsKey == worn->EquipsKey) piece->WearEquip = false;
   slot->reset();
+  im.card_InfoWin->heroesChanged.mark();
+  im.knapsack->equipsChanged.mark();
   TakeEquips(*sc, *worn);
   UpdateSubSuit(*worn);
   refresh(*sc);

@@ -27,7 +27,8 @@ class StaffProp_InfoWin : public sky::WindowBase {
   void UpdateEquipImage(StaffClass& sc);
   void UpdatePropertyAndEquipShow(StaffClass& sc);
   void SkillIntroduceShow(const SkillClass& skill);
-  // Experience was added to `sc` elsewhere (a battle): the level texts follow when it is shown.
+  // Experience was added to `sc` elsewhere (a battle, through HeroExpChanged): the level texts
+  // follow when it is shown.
   void StaffExpChanged(const StaffClass& sc);
 
   // A slot button: a filled slot opens the piece view, an empty one the list of its type.

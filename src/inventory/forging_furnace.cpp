@@ -53,7 +53,8 @@ ForgingFurnace_InfoWin::ForgingFurnace_InfoWin(InstanceManager& im)
   slots_[5].recipe = &ForgingFurnace_InfoWin::ClothesFc;
   root.add_text("TitleText", "锻造").set_style("title");
   WeaponTog.set_on_silent(true);
-  Consume_infoGrid.set_style("rows");
+  Consume_infoGrid.set_layout(sky::Widget::Layout::Rows);
+  MakeBtn.set_spends(true);
   ForgingEffect.set_text("锻造成功");
   ForgingEffect.set_active(false);
   root.set_active(false);

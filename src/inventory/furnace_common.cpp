@@ -30,6 +30,7 @@ void take_materials(InstanceManager& im, const IdMap& need) {
 void remove_from_bag(InstanceManager& im, const std::shared_ptr<EquipClass>& ec) {
   auto& list = im.knapsack->EquipList;
   list.erase(std::remove(list.begin(), list.end(), ec), list.end());
+  im.knapsack->equipsChanged.mark();
 }
 
 std::string piece_title(InstanceManager& im, const EquipClass& ec) {

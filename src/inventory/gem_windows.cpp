@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "core/texts.h"
@@ -160,6 +161,7 @@ void XiangQian_InfoWin::SetGemWearBtn(std::shared_ptr<GemsClass> gem) {
   kong(*CurrentEquip, socket) = copy;
   im.knapsack->AddGems(gem->B_Id, -1);
   SetGems(*CurrentEquip, *copy);
+  im.knapsack->equipsChanged.mark();
   im.gem_InfoWin->Hide();
   Show_Gems(CurrentEquip);
   im.lookGems_InfoWin->Hide();
@@ -178,6 +180,7 @@ void XiangQian_InfoWin::TX_Gem(std::shared_ptr<GemsClass> gem) {
   im.knapsack->AddGems(out->B_Id, 1);
   slot.reset();
   TakeGems(*CurrentEquip, *out);
+  im.knapsack->equipsChanged.mark();
   UpdateKongImages();
   im.lookGems_InfoWin->Hide();
 }
@@ -200,6 +203,7 @@ void XiangQian_InfoWin::ChangeGemBtn(std::shared_ptr<GemsClass> gem) {
 
 Gem_InfoGrid::Gem_InfoGrid(InstanceManager& im, sky::Widget& cell)
     : Gem_Btn(cell.add_button("Gem_Btn", "", {})), Icon(Gem_Btn.add_image("Icon")), Count(Gem_Btn.add_text("Count")), im(im) {
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);
   Gem_Btn.set_on_click([this] {
     auto gc = Current_Gc;  // the cells are rebuilt by what the gem view does
     if (gc) this->im.gem_InfoWin->OtherGemShow(gc);
@@ -221,7 +225,7 @@ Gem_InfoWin::Gem_InfoWin(InstanceManager& im)
         Hide();
       })) {
   root.add_text("TitleText", "宝石").set_style("title");
-  GemTrans.set_style("grid");
+  GemTrans.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
 }
 
@@ -277,6 +281,7 @@ LookGems_InfoWin::LookGems_InfoWin(InstanceManager& im)
   for (auto* name : {"HpText", "AttackText", "MagicAttackText", "DefenseText", "MagicDefenseText", "SpeedText", "HitText",
                      "HitDamageText"})
     ValueTrans.add_text(name);
+  SelectBtn.set_spends(true);
   HideButtons();
   root.set_active(false);
 }
@@ -339,6 +344,6 @@ void LookGems_InfoWin::ResolveEquip() {
   im.promptMessage_InFoWin->ShowMessages(2901, GlodNum);
   im.knapsack->AddGems(bag->B_Id, -1);
   im.gem_InfoWin->GemsShow(sky::text::None, im.gem_InfoWin->CurrentScene);
-  im.game_Save->SaveGemClass();
+  im.game_Save->Save(sky::save_key::Gems);
   Hide();
 }

@@ -13,8 +13,9 @@
 Knapsack_ConctrlCenter::Knapsack_ConctrlCenter(InstanceManager& im) : im(im) {}
 
 // What the bag gains or loses is written at the end of the frame with all else that changed.
-void Knapsack_ConctrlCenter::bag_changed() {
-  if (im.game_Save) im.game_Save->MarkChanged();
+void Knapsack_ConctrlCenter::bag_changed(sky::ChangeMark& what) {
+  what.mark();
+  im.game_Save->MarkChanged();
 }
 
 void Knapsack_ConctrlCenter::CreateNewDictionary() {
@@ -41,7 +42,7 @@ void Knapsack_ConctrlCenter::AddKnapsackList(int id, int count) {
     }
     // Never below nothing held, never past the largest count.
     it->second->Count_Int = std::max(0, sky::add_capped(it->second->Count_Int, count));
-    bag_changed();
+    bag_changed(itemsChanged);
   }
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
@@ -53,7 +54,7 @@ void Knapsack_ConctrlCenter::AddGems(int id, int count) {
     return;
   }
   it->second->Count = std::max(0, sky::add_capped(it->second->Count, count));
-  bag_changed();
+  bag_changed(gemsChanged);
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }
 
@@ -80,7 +81,7 @@ std::shared_ptr<EquipClass> Knapsack_ConctrlCenter::AddEquips(int equipId) {
   piece->EquipsKey = equipsKey;
   sky::hooks::roll_new_equipment(im, *piece);
   EquipList.push_back(piece);
-  bag_changed();
+  bag_changed(equipsChanged);
   im.promptMessage_InFoWin->ShowMessages(piece->Id, 1);
   return piece;
 }
@@ -105,7 +106,7 @@ std::shared_ptr<TreasureMapClass> Knapsack_ConctrlCenter::AddTreasureMap() {
   int y = rnd.range(-260, 260);
   map->Treasure_Vector2 = {x, y};
   TreasureMapList.push_back(map);
-  bag_changed();
+  bag_changed(mapsChanged);
   im.promptMessage_InFoWin->ShowMessages(map->Treasure_ID, 1);
   return map;
 }

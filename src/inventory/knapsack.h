@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/change_mark.h"
 #include "core/instance_manager.h"
 
 struct KnapsackClass;
@@ -35,8 +36,11 @@ class Knapsack_ConctrlCenter {
   std::vector<std::shared_ptr<EquipClass>> EquipList;
   std::vector<std::shared_ptr<TreasureMapClass>> TreasureMapList;
   int Capacity = 0;
+  // Marked wherever what the four stored lists hold changes without being written at once (see
+  // core/change_mark.h); a piece worn by a hero is the hero's record too.
+  sky::ChangeMark itemsChanged, gemsChanged, equipsChanged, mapsChanged;
 
  private:
-  void bag_changed();
+  void bag_changed(sky::ChangeMark& what);
   InstanceManager& im;
 };

@@ -14,6 +14,7 @@ KnapsackGrid::KnapsackGrid(InstanceManager& im, sky::Widget& cell)
       Icon(Current_ClikBtn.add_image("Icon")),
       Count(Current_ClikBtn.add_text("Count")),
       im(im) {
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);
   Current_ClikBtn.set_on_click([this] {
     auto kc = Current_Kc;  // the cells are rebuilt by what the detail window does
     if (kc) this->im.lookKnapsack_InfoWin->Show(kc);
@@ -37,7 +38,7 @@ KnapsackWin::KnapsackWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
       knapsack(im.knapsack) {
   root.add_text("TitleText", "背包").set_style("title");
-  ContentTrans.set_style("grid");
+  ContentTrans.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
 }
 

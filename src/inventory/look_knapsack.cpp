@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/save_steps.h"
 #include "core/texts.h"
+#include "core/save_keys.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 
@@ -35,6 +36,8 @@ LookKnapsack_InfoWin::LookKnapsack_InfoWin(InstanceManager& im)
       CancelBtn(ChooseNumTrans.add_button("CancelBtn", "取消", [this] { ChooseNumTrans.set_active(false); })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   ChooseSlider.set_style("slider");
+  Use_Btn.set_spends(true);
+  EnterBtn.set_spends(true);
   ChooseNumTrans.set_active(false);
   root.set_active(false);
 }
@@ -70,7 +73,8 @@ void LookKnapsack_InfoWin::Use_Props() {
   if (held(kc->Id) <= 0) return refuse_not_held();
   apply_effect(kc->Id);
   im.knapsack->AddKnapsackList(kc->Id, -1);
-  im.game_Save->SaveKnapsackClass();
+  im.events.emit(sky::ItemUsed{kc->Id});
+  im.game_Save->Save(sky::save_key::Items);
   im.knapsackWin->UpdateShow();
   Hide();
 }

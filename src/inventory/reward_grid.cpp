@@ -6,9 +6,12 @@
 #include "platform/platform.h"
 
 namespace {
+// The cells show no name of their own: the picture carries it under itself.
 sky::Widget& icon_of(sky::Widget& cell) {
   if (auto* w = cell.find_field("Icon")) return *w;
-  return cell.add_image("Icon");
+  auto& icon = cell.add_image("Icon");
+  icon.set_picture_role(sky::Widget::PictureRole::Named);
+  return icon;
 }
 }  // namespace
 

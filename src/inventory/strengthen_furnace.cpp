@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
 #include "equipment/equip_class.h"
@@ -57,8 +58,8 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
       StrengthenTrans(root.add_panel("StrengthenTrans")),
       PropertyTrans(StrengthenTrans.add_list("PropertyTrans")),
       CostTrans(StrengthenTrans.add_panel("CostTrans")),
-      CostText(CostTrans.add_text("CostText")),
-      OddsText(CostTrans.add_text("OddsText")),
+      CostText((CostTrans.add_text("CostLabel", "消耗金币"), CostTrans.add_text("CostText"))),
+      OddsText((CostTrans.add_text("OddsLabel", "成功率"), CostTrans.add_text("OddsText"))),
       MaterialTrans(StrengthenTrans.add_list("MaterialTrans")),
       StrengthenBtn(StrengthenTrans.add_button("StrengthenBtn", "强化", [this] { ClickStrengthenBtn(); })),
       SuccessEffect(StrengthenTrans.add_image("SuccessEffect", kEffectPicture)),
@@ -74,8 +75,10 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
     t->set_style("tab");
   }
   EquipStrengthenTog.set_on_silent(true);
-  PropertyTrans.set_style("rows");
-  MaterialTrans.set_style("grid");
+  PropertyTrans.set_layout(sky::Widget::Layout::Rows);
+  MaterialTrans.set_layout(sky::Widget::Layout::Grid);
+  StrengthenBtn.set_spends(true);
+  Xl_Btn.set_spends(true);
   SuccessEffect.set_text("强化成功");
   SuccessEffect.set_active(false);
   sky::furnace::add_entry_rows(OldEntrys, kOldRow);
@@ -131,15 +134,11 @@ bool StrengthenFurnace_InfoWin::UsablePiece() {
 }
 
 void StrengthenFurnace_InfoWin::PutEquip(std::shared_ptr<EquipClass> ec) {
-  if (!sky::furnace::in_bag_unworn(im, ec)) {
-    Clear();
-    im.tip->ShowContent(kPutPiece);
-    return;
-  }
   Clear();
+  CurrentEc = std::move(ec);
+  if (!UsablePiece()) return;
   AddEquipImage.set_active(false);
   CostTrans.set_active(true);
-  CurrentEc = std::move(ec);
   auto& e = *CurrentEc;
   im.publicFontColor->SetIcon(EquipIcon, sky::resource_path("Icon/Equip_Icon", e.Icon), e.Name, e.Color_);
   SetStrenthen(0);
@@ -185,6 +184,7 @@ void StrengthenFurnace_InfoWin::UpdateMaterialShow(EquipClass& ec) {
   for (auto& [id, count] : row->MaterialDic) {
     auto& cell = MaterialTrans.add_cell();
     auto& icon = cell.add_image("Icon");
+    icon.set_picture_role(sky::Widget::PictureRole::Named);
     if (auto it = items.find(id); it != items.end())
       im.publicFontColor->SetIcon(icon, sky::resource_path("Icon/Knapsack_Icon", it->second->Icon), it->second->Name, it->second->Color);
     cell.add_text("Count", std::to_string(count));
@@ -247,6 +247,7 @@ void StrengthenFurnace_InfoWin::ClickStrengthenBtn() {
   sky::hooks::monitor_task(im, "其他", 200010);
   gp.Glod(gp.Glod() - cost);
   sky::furnace::take_materials(im, row->MaterialDic);
+  im.knapsack->equipsChanged.mark();  // the piece rises, falls or breaks
   SetStrenthen(0);  // the increments of this piece, whatever was in the furnace before
   if (im.platform.random.range(0, 100) < GetOdds(level)) {
     SetStrenthen(+1);
@@ -261,7 +262,7 @@ void StrengthenFurnace_InfoWin::ClickStrengthenBtn() {
       sky::furnace::remove_from_bag(im, piece);
       Clear();
       // The piece is gone for good: the bag is written at once.
-      im.game_Save->SaveEquipClass();
+      im.game_Save->Save(sky::save_key::Equips);
       im.tip->ShowContent(kBroken);
       return;
     }
@@ -309,6 +310,7 @@ void StrengthenFurnace_InfoWin::ClickSave_Btn() {
   auto& e = *CurrentEc;
   e.EntryList = EntryList_LS;
   UpdateEntrys(e);
+  im.knapsack->equipsChanged.mark();
   EntryList_LS.clear();
   sky::furnace::hide_entry_rows(NewEntrys, kNewRow);
   sky::furnace::list_entries(OldEntrys, kOldRow, oldColours_, e, e.EntryList);

@@ -6,7 +6,7 @@
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
-#include "core/scene_hooks.h"
+#include "core/save_keys.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
 
@@ -18,7 +18,9 @@ Build_InfoGrid::Build_InfoGrid(InstanceManager& im, Build_InfoWin& win, sky::Wid
       PriceText(cell.add_text("PriceText")),
       BuildBtn(cell.add_button("BuildBtn", "建造", {})),
       im(im),
-      win(win) {}
+      win(win) {
+  BuildBtn.set_spends(true);
+}
 
 void Build_InfoGrid::UpdateBuildShow(std::shared_ptr<BuildClass> bc) {
   CurrentBc = std::move(bc);
@@ -47,7 +49,7 @@ Build_InfoWin::Build_InfoWin(InstanceManager& im)
     t->set_style("tab");
   }
   FarmToggle.set_on_silent(true);
-  BuildContent.set_style("rows");
+  BuildContent.set_layout(sky::Widget::Layout::Rows);
   for (auto& [id, row] : im.gameDictionary->BuildDict) BuildClassDict.emplace(id, std::make_shared<BuildClass>(*row));
   root.set_active(false);
 }
@@ -82,9 +84,9 @@ void Build_InfoWin::CreateBiuld(const std::shared_ptr<BuildClass>& bc) {
     CurrentGp->CurrentBc(bc);
     CreatBiuldGrids(bc);
     gp.Glod(gp.Glod() - bc->Price);
-    if (bc->Id <= 10099) sky::hooks::monitor_task(im, "其他", 200005);
+    im.events.emit(sky::BuildingBuilt{CurrentGp->GroundPropersID, bc->Id});
     // The gold is stored at once; so is the building it paid for.
-    im.game_Save->SaveGrounds();
+    im.game_Save->Save(sky::save_key::Grounds);
   }
   Hide();
 }

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/save_steps.h"
 #include "core/scene_hooks.h"
+#include "core/save_keys.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
 #include "kingdom/land_control.h"
@@ -15,6 +16,7 @@ BuyGround_InfoWin::BuyGround_InfoWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   root.add_text("TitleText", "购买土地").set_style("title");
   root.add_text("PriceLabel", "购买这块土地需要金币：");
+  BuyBtn.set_spends(true);
   root.set_active(false);
 }
 
@@ -36,12 +38,12 @@ void BuyGround_InfoWin::BuyGrounds() {
     CurrentGp->Ground_State(GroundPropers::Bought);
     CurrentGp->CreateLand();
     // The gold is stored at once; so is the plot it paid for.
-    im.game_Save->SaveGrounds();
+    im.game_Save->Save(sky::save_key::Grounds);
   }
   Hide();
 }
 
 void BuyGround_InfoWin::Hide() {
   hide_window();
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->HideSelect();
+  im.land_ConctrlCenter->HideSelect();
 }

@@ -5,6 +5,7 @@
 #include "core/data/game_dictionary.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "heroes/card_info_win.h"
 #include "heroes/hero_texts.h"
 #include "inventory/knapsack.h"
@@ -23,7 +24,9 @@ const sky::ProduceWindowTexts kPastrueTexts{"PastrueInfoWin", "食物充足！",
 // ---- cell ----
 
 Material_InfoGrid::Material_InfoGrid(InstanceManager& im, sky::Widget& cell)
-    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {}
+    : Icon(cell.add_image("Icon")), CountText(cell.add_text("CountText")), im(im) {
+  Icon.set_picture_role(sky::Widget::PictureRole::Named);
+}
 
 void Material_InfoGrid::UpdateGrid(int id, int count) {
   auto& items = im.gameDictionary->KnapsackDict;
@@ -74,11 +77,10 @@ ProduceWindow::ProduceWindow(InstanceManager& im, const ProduceWindowTexts& text
   TitleText.set_style("title");
   ProgressSlider.set_style("bar");
   ProgressSlider.set_interactable(false);
-  MaterialContent.set_style("grid");
+  MaterialContent.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
-  if (im.card_InfoWin)
-    im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {
+  im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {
       UpdateChangeStaff(hero);
     });
 }
@@ -122,10 +124,8 @@ void ProduceWindow::Redraw() {
     ChangeStaffMark.set_active(false);
     RemoveBtn.set_active(false);
   } else {
-    if (im.card_InfoWin) {
-      auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
-      if (it != im.card_InfoWin->StaffClassDict.end()) CurrentStaff = it->second;
-    }
+    auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
+    if (it != im.card_InfoWin->StaffClassDict.end()) CurrentStaff = it->second;
     GetStaffAdd();
     StaffAddText.set_text(fmt::format("增加 {}%产量", AdditionNum * 100));
     if (CurrentStaff) {
@@ -176,18 +176,19 @@ void ProduceWindow::OpenSelectStaff() {
     im.tip->ShowContent(text::CannotChangeWorker);
     return;
   }
-  if (im.card_InfoWin) im.card_InfoWin->Show(texts_.pickerMode, -1);
+  im.card_InfoWin->Show(texts_.pickerMode, -1);
 }
 
 void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
   if (!Bpc || !sc) return;
   auto& b = *Bpc;
-  if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId && im.card_InfoWin) {
+  if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId) {
     auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
     if (it != im.card_InfoWin->StaffClassDict.end()) it->second->State = StaffClass::Free;
   }
   b.StaffId = sc->Id;
   sc->State = StaffClass::Working;
+  im.card_InfoWin->heroesChanged.mark();
   Redraw();
   CreatMaterialDict();
 }
@@ -195,6 +196,7 @@ void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
 void ProduceWindow::RemoveStaff() {
   if (!Bpc) return;
   if (CurrentStaff) CurrentStaff->State = StaffClass::Free;
+  im.card_InfoWin->heroesChanged.mark();
   Bpc->StaffId = -1;
   Redraw();
   CreatMaterialDict();

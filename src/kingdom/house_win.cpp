@@ -7,6 +7,7 @@
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
 #include "inventory/knapsack.h"
 #include "kingdom/farm_win.h"
 #include "kingdom/ground_propers.h"
@@ -47,9 +48,10 @@ House_InfoWin::House_InfoWin(InstanceManager& im)
   NameText.set_style("title");
   ProgressSlider.set_style("bar");
   ProgressSlider.set_interactable(false);
-  MaterialContent.set_style("grid");
+  MaterialContent.set_layout(sky::Widget::Layout::Grid);
+  UpgradeBtn.set_spends(true);
   root.set_active(false);
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
 }
 
 House_InfoWin::~House_InfoWin() = default;
@@ -132,11 +134,12 @@ void House_InfoWin::DeductMaterial() {
   for (auto& [id, count] : b.BuildPrefabProductDict) {
     auto it = items.find(id);
     if (it != items.end()) it->second->Count_Int -= count;
+    im.knapsack->itemsChanged.mark();
   }
   ++b.House_Level;
-  im.game_Save->SaveGrounds();
+  im.game_Save->Save(sky::save_key::Grounds);
   // The materials spent are stored with the level they bought.
-  im.game_Save->SaveKnapsackClass();
+  im.game_Save->Save(sky::save_key::Items);
 }
 
 void House_InfoWin::GetProduct() {

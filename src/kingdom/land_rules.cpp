@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/game_player.h"
+#include "core/save_keys.h"
 #include "core/save_steps.h"
 #include "inventory/knapsack.h"
 #include "kingdom/ground_propers.h"
@@ -58,8 +59,8 @@ void Harvest(InstanceManager& im, GroundPropers& gp, int multiplier) {
   start_again(gp, b);
   // The feed may have come in with the harvest: the stored state says whether it is enough now.
   b.Is_FoodEnough = sky::food_enough(im, b);
-  im.game_Save->SaveGrounds();
-  im.game_Save->SaveKnapsackClass();
+  im.game_Save->Save(sky::save_key::Grounds);
+  im.game_Save->Save(sky::save_key::Items);
 }
 
 int InnPassengers(const BuildPrefabClass& b, int previous) {
@@ -73,7 +74,7 @@ void CollectRent(InstanceManager& im, GroundPropers& gp, int rent) {
   auto& b = *(build ? build->CurrentBpc : gp.CurrentBpc());
   im.gamePlayer_ControlCenter->AddGlod(rent);
   start_again(gp, b);
-  im.game_Save->SaveGrounds();
+  im.game_Save->Save(sky::save_key::Grounds);
 }
 
 }  // namespace sky::land

@@ -36,8 +36,17 @@ std::shared_ptr<T> maybe_record(const nlohmann::json& j, const char* field) {
 }
 }  // namespace
 
-void write_land(InstanceManager& im, const SaveWrite& put) {
-  if (!im.land_ConctrlCenter) return;
+SaveSection land_section(InstanceManager& im) {
+  SaveSection s;
+  s.keys = {save_key::GroundCount, save_key::Grounds, save_key::Buildings};
+  s.write = [&im](const SavePut& put) { write_land(im, put); };
+  s.read = [&im](SaveRows& rows) -> LoadStep {
+    return [&im, land = read_land(rows.store())]() mutable { put_land(im, land); };
+  };
+  return s;
+}
+
+void write_land(InstanceManager& im, const SavePut& put) {
   nlohmann::json plots = nlohmann::json::array();
   nlohmann::json builds = nlohmann::json::object();
   for (auto& gp : im.land_ConctrlCenter->Grounds) {
@@ -93,7 +102,6 @@ LandRead read_land(SaveStore& store) {
 
 void put_land(InstanceManager& im, LandRead& land) {
   auto* lc = im.land_ConctrlCenter;
-  if (!lc) return;
   im.gamePlayer_ControlCenter->GroundCount = land.GroundCount;
   std::vector<GroundPropers*> placed;
   for (auto& g : land.Grounds) {
@@ -123,7 +131,6 @@ void put_land(InstanceManager& im, LandRead& land) {
 void settle_workers(InstanceManager& im) {
   auto* lc = im.land_ConctrlCenter;
   auto* roster = im.card_InfoWin;
-  if (!lc || !roster) return;
   // The land and the roster are stored at different moments, so after a continue they can
   // disagree about who works where; the buildings decide, the formation comes first.
   std::set<int> working;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/instance_manager.h"
+#include "core/save_sections.h"
 
 struct BuildClass;
 struct BuildPrefabClass;
@@ -31,9 +32,10 @@ struct LandRead {
   std::map<int, std::shared_ptr<BuildPrefabClass>> Builds;
 };
 
+// The land's save section (its three keys), built on the four steps below.
+SaveSection land_section(InstanceManager& im);
 // Hands the three keys' values (key, layout name, JSON text) to `put`.
-using SaveWrite = std::function<void(const char* key, const char* type, std::string json)>;
-void write_land(InstanceManager& im, const SaveWrite& put);
+void write_land(InstanceManager& im, const SavePut& put);
 // Reads and checks the three keys; throws SaveFormatError or SaveStoreError naming the problem.
 LandRead read_land(SaveStore& store);
 // Puts a read land into the plots of the world, matched by plot id, and rebuilds the buildings.

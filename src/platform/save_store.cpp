@@ -252,8 +252,8 @@ void SaveStore::set_json(const std::string& key, const std::string& type, const 
   put(key, {type, v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
-void SaveStore::set_raw(const std::string& key, const std::string& type, std::string json_text) {
-  put(key, {type, std::move(json_text)});
+void SaveStore::set_raw(const std::string& key, const std::string& type, std::string json_text, int layout) {
+  put(key, {type, std::move(json_text), layout});
 }
 
 StoredValue SaveStore::need(const std::string& key, const std::string& type) {

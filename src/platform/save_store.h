@@ -99,7 +99,7 @@ class SaveStore {
   void set_text(const std::string& key, const std::string& v);
   void set_json(const std::string& key, const std::string& type, const nlohmann::json& v);
   // A value already written as JSON text (the full save writes its big collections so).
-  void set_raw(const std::string& key, const std::string& type, std::string json_text);
+  void set_raw(const std::string& key, const std::string& type, std::string json_text, int layout = 1);
 
   // Typed reads throw SaveStoreError when the key is missing or holds another type.
   int get_int(const std::string& key);

@@ -206,6 +206,31 @@ void Widget::set_hint(const std::string& h) {
   touch();
 }
 
+void Widget::set_layout(Layout l, int columns) {
+  if (layout_ == l && columns_ == columns) return;
+  layout_ = l;
+  columns_ = columns;
+  touch();
+}
+
+void Widget::set_picture_role(PictureRole r) {
+  if (picture_role_ == r) return;
+  picture_role_ = r;
+  touch();
+}
+
+void Widget::set_spends(bool on) {
+  if (spends_ == on) return;
+  spends_ = on;
+  touch();
+}
+
+void Widget::set_shows_result(bool on) {
+  if (shows_result_ == on) return;
+  shows_result_ = on;
+  touch();
+}
+
 void Widget::set_ask(const std::string& q) {
   if (ask_ == q) return;
   ask_ = q;
@@ -312,6 +337,18 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   if (!interactable_) j["off"] = true;
   if (!interactable_ && !hint_.empty()) j["hint"] = hint_;
   if (!ask_.empty()) j["ask"] = ask_;
+  if (layout_ != Layout::Unset) {
+    j["lay"] = layout_ == Layout::Grid ? "grid" : "rows";
+    if (layout_ == Layout::Grid && columns_ > 0) j["cols"] = columns_;
+  }
+  switch (picture_role_) {
+    case PictureRole::Icon: j["pic"] = "icon"; break;
+    case PictureRole::Named: j["pic"] = "named"; break;
+    case PictureRole::Backdrop: j["pic"] = "bg"; break;
+    case PictureRole::Unset: break;
+  }
+  if (spends_) j["spend"] = true;
+  if (shows_result_) j["result"] = true;
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:
@@ -361,6 +398,31 @@ nlohmann::json Widget::describe() const {
   }
   return {{"path", path()}, {"type", widget_kind_name(kind_)}, {"shown", shown()},
           {"interactable", interactable_}, {"text", text_}, {"value", value}};
+}
+
+namespace {
+bool addressed(WidgetKind k) {
+  return k == WidgetKind::Button || k == WidgetKind::Toggle || k == WidgetKind::Slider || k == WidgetKind::Input ||
+         k == WidgetKind::Dropdown || k == WidgetKind::List;
+}
+}  // namespace
+
+void Ui::check_names() {
+  for (auto& e : windows_) {
+    for (auto& other : windows_)
+      if (&other != &e && other.root->name() == e.root->name())
+        throw std::runtime_error("two windows are named " + e.root->name());
+    // What a player can use is pressed and set by its path: the path must lead back to it, not
+    // to another widget of the same name earlier in the window (or the cell).
+    std::vector<Widget*> todo{e.root.get()};
+    while (!todo.empty()) {
+      Widget* w = todo.back();
+      todo.pop_back();
+      if (w->parent_ && addressed(w->kind_) && find(w->path()) != w)
+        throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
+      for (auto& c : w->children_) todo.push_back(c.get());
+    }
+  }
 }
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {

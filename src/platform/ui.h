@@ -70,6 +70,27 @@ class Widget {
   const std::string& ask() const { return ask_; }
   void set_ask(const std::string& q);
 
+  // Layout hints, set where the window is defined so the client need not guess; no rule reads
+  // them. How the children are laid out: tiles `columns` across (0: as many as fit) or one row each.
+  enum class Layout { Unset, Grid, Rows };
+  Layout layout() const { return layout_; }
+  int columns() const { return columns_; }
+  void set_layout(Layout l, int columns = 0);
+  // What the widget's picture is for: the thing's own picture (its text only the name to fall
+  // back on), the same with the name written under it, or a backdrop behind what the widget holds.
+  // Unset: the client's default for the kind (a panel's picture is a backdrop, others an icon).
+  enum class PictureRole { Unset, Icon, Named, Backdrop };
+  PictureRole picture_role() const { return picture_role_; }
+  void set_picture_role(PictureRole r);
+  // A press spends the player's money, stamina or goods: the client ignores presses on it for a
+  // moment after a window closed, so a mashed button does not spend twice.
+  bool spends() const { return spends_; }
+  void set_spends(bool on);
+  // The widget shows what a spending press gave (a draw, a battle's outcome): its closing starts
+  // the moment in which the client ignores spending presses.
+  bool shows_result() const { return shows_result_; }
+  void set_shows_result(bool on);
+
   // Slider value / bar fill, toggle state, drop-down choice.
   double value() const { return value_; }
   double min_value() const { return min_; }
@@ -132,6 +153,11 @@ class Widget {
   bool active_ = true;
   bool interactable_ = true;
   std::string text_, image_, style_, group_, hint_, ask_;
+  Layout layout_ = Layout::Unset;
+  int columns_ = 0;
+  PictureRole picture_role_ = PictureRole::Unset;
+  bool spends_ = false;
+  bool shows_result_ = false;
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
   std::size_t cell_index_ = 0;  // a cell's place in its list
@@ -160,6 +186,10 @@ class Ui {
   void touch() { ++revision_; }
   // Rises whenever something shown in that window changes (0 for an unknown window).
   std::uint64_t window_revision(const std::string& name) const;
+  // Every control and list must be found by its own path, not shadowed by another widget of the
+  // same name in its window (or its cell): throws std::runtime_error naming the window and the
+  // name used twice. Two windows of one name are refused too.
+  void check_names();
   // Order number of the last time a window was shown.
   std::uint64_t next_show_order() { return ++show_counter_; }
 

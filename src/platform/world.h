@@ -18,6 +18,7 @@ struct WorldObject {
   double x = 0, y = 0, w = 1, h = 1;  // centre and size, world units
   int z = 0;          // drawing order: higher is in front
   std::string style;  // presentation hint for the client ("fallen"); no rule reads it
+  std::string note;   // a second line under the label (a stage's level and rank); no rule reads it
   bool active = true;
   nlohmann::json data = nlohmann::json::object();  // authored extras (a stage id, a stall name)
   std::uint64_t order = 0;  // placement order, breaks z ties

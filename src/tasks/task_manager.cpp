@@ -4,15 +4,19 @@
 
 #include <algorithm>
 
+#include "battle/battle_texts.h"
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/save_steps.h"
+#include "core/save_keys.h"
+#include "core/texts.h"
 #include "inventory/knapsack.h"
 #include "kingdom/land_control.h"
 #include "tasks/get_task.h"
 #include "tasks/task_texts.h"
 
 using namespace sky::text;
+namespace bt = sky::battle;
 
 namespace {
 // Random and chain tasks pay their gold and experience by the level they were taken at.
@@ -76,9 +80,9 @@ TaskManager::TaskManager(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
       TaskFinishAnim(root.add_image("TaskFinishAnim", "AllTextrue/Other_T/TaskFinish_UI")) {
   root.add_text("TitleText", "任务").set_style("title");
-  TaskGridTrans.set_style("rows");
-  TaskTagetTrans.set_style("rows");
-  RewardTrans.set_style("grid");
+  TaskGridTrans.set_layout(sky::Widget::Layout::Rows);
+  TaskTagetTrans.set_layout(sky::Widget::Layout::Rows);
+  RewardTrans.set_layout(sky::Widget::Layout::Grid);
   TaskFinishAnim.set_text("任务完成");
   TaskFinishAnim.set_style("effect");
   TaskFinishAnim.set_active(false);
@@ -89,6 +93,15 @@ TaskManager::TaskManager(InstanceManager& im)
   // The first main task comes with level 2.
   im.events.subscribe<sky::LevelUp>(this, [this](const sky::LevelUp& e) {
     if (e.level == 2) AddTask(20001);
+  });
+  // What the tasks count.
+  im.events.subscribe<sky::UnitFell>(this, [this](const sky::UnitFell& e) { MonitorTask(bt::TaskKill, e.staffId); });
+  im.events.subscribe<sky::StageCleared>(this, [this](const sky::StageCleared& e) {
+    if (e.scene == sky::text::WorldMap && e.stage) MonitorTask(bt::TaskClear, e.stage->StageID);
+    else if (e.scene == bt::Arrest) MonitorTask(bt::TaskOther, bt::ArrestWonTaskId);
+  });
+  im.events.subscribe<sky::BuildingBuilt>(this, [this](const sky::BuildingBuilt& e) {
+    if (e.buildingId <= 10099) MonitorTask(bt::TaskOther, 200005);  // the first farm or pasture
   });
 }
 
@@ -106,7 +119,7 @@ void TaskManager::AddTask(int taskID) {
   SaveTaskList.push_back(std::move(task));
   // Written with the rest of this frame's changes, once however many tasks the frame adds: the
   // first main task comes only with a level-up, which is stored in the same frame.
-  if (im.game_Save) im.game_Save->MarkChanged();
+  im.game_Save->MarkChanged();
 }
 
 void TaskManager::MonitorTask(const std::string& type, int id) {
@@ -214,7 +227,7 @@ void TaskManager::FinishedTask() {
   AddTaskReward();
   AutoAddTask();
   UpdateShow();
-  if (im.game_Save) im.game_Save->SaveTaskList();
+  im.game_Save->Save(sky::save_key::Tasks);
 }
 
 void TaskManager::AddTaskReward() {
@@ -243,7 +256,7 @@ void TaskManager::AutoAddTask() {
     // Progress the player already has counts for the task that asks for it.
     auto& gp = *im.gamePlayer_ControlCenter;
     if (tc.TaskID == 20005 && gp.GroundCount > 0) MonitorTask(TypeOther, 200004);
-    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
+    if (tc.TaskID == 20006 && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
       MonitorTask(TypeOther, 200005);
   } else if (tc.TaskTag == TaskChain) {
     if (TaskChainNum < ChainBonusEvery) {
@@ -264,7 +277,7 @@ void TaskManager::GiveUpTask() {
 void TaskManager::Show() {
   show_window();
   TaskFinishAnim.set_active(false);
-  if (im.getTask_InfoWin) im.getTask_InfoWin->Hide();
+  im.getTask_InfoWin->Hide();
   UpdateShow();
 }
 

@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "battle/battle_grid.h"
+#include "battle/battle_texts.h"
 #include "battle/fight.h"
 #include "battle/fight_group.h"
+#include "core/camera_pos.h"
 #include "core/data/game_dictionary.h"
 #include "core/data/table_reader.h"
 #include "core/game_player.h"
@@ -17,6 +21,17 @@
 
 namespace {
 constexpr int kGuideWorldMapID = 65001;
+
+// What a marker says under its name: the stage's number as its level, and the strongest rank in
+// its line-up, in the words of the battle's own badges.
+std::string marker_note(const WorldMapClass& wm) {
+  int rank = 0;
+  if (wm.WorldMapStageClass)
+    for (auto& m : wm.WorldMapStageClass->MonsterIDAndVec2)
+      rank = std::max(rank, m.MonsterType == "Boss" ? 2 : m.MonsterType == "Elite" ? 1 : 0);
+  const char* words[] = {sky::battle::BadgeClear, sky::battle::BadgeElite, sky::battle::BadgeBoss};
+  return fmt::format("Lv.{} {}", wm.StageNum, words[rank]);
+}
 }
 
 // ---- manager ----
@@ -29,7 +44,29 @@ WorldMapManager::WorldMapManager(InstanceManager& im) : im(im) {
     if (!im.gameDictionary->WorldMapDict.count(id))
       throw sky::DataError(fmt::format("areas.json: marker \"{}\": world-map entry {} is not in WorldMapData", o->id, id));
     Grids.push_back({o->id, id});
+    o->note = marker_note(*im.gameDictionary->WorldMapDict.at(id));
   }
+}
+
+const WorldMapGrid* WorldMapManager::NewestStage() const {
+  const int level = im.gamePlayer_ControlCenter->Player_Level();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  const WorldMapGrid* best = nullptr;   // the highest number not above the level
+  const WorldMapGrid* first = nullptr;  // the lowest number
+  auto num = [&](const WorldMapGrid* g) { return dict.at(g->WorldMapID)->StageNum; };
+  for (auto& g : Grids) {
+    if (!first || num(&g) < num(first)) first = &g;
+    if (num(&g) <= level && (!best || num(&g) > num(best))) best = &g;
+  }
+  return best ? best : first;
+}
+
+void WorldMapManager::CentreOnNewestStage() {
+  const auto* g = NewestStage();
+  if (!g) return;
+  auto& world = im.platform.world;
+  if (auto* o = world.object(g->ObjectId))
+    world.set_view(std::clamp(o->x, CameraMove::MinX, CameraMove::MaxX), CameraMove::FixedY);
 }
 
 void WorldMapManager::GetStageClass(int id) {
@@ -63,7 +100,8 @@ WorldMapConfirm_InfoWin::WorldMapConfirm_InfoWin(InstanceManager& im)
       })),
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })) {
   ScenceName.set_style("title");
-  RewardContent.set_style("grid");
+  RewardContent.set_layout(sky::Widget::Layout::Grid);
+  FightBtn.set_spends(true);
   root.set_active(false);
 }
 

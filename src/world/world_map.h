@@ -23,6 +23,11 @@ class WorldMapManager {
   explicit WorldMapManager(InstanceManager& im);
   void GetStageClass(int id);
   void GetWorldMapEnemyStaffPropAndClass();
+  // The marker of the furthest stage meant for the player's level: the stage whose number is the
+  // highest not above the level (the first stage below that). nullptr without markers.
+  const WorldMapGrid* NewestStage() const;
+  // Turns the view to that marker, as far as the map's drag allows.
+  void CentreOnNewestStage();
 
   std::shared_ptr<WorldMapClass> CurrentWmc;
   StaffClassList EnemyStaffClass_List;

@@ -13,6 +13,8 @@ WorldModule::WorldModule(InstanceManager& im) {
   transfer = std::make_unique<Transfer_InfoWin>(im);
   im.transfer_InfoWin = transfer.get();
 
+  im.sceneHooks.world_map_opened = [&im] { im.worldMapManager->CentreOnNewestStage(); };
+
   auto& click = *im.click_ControlCenter;
   click.Register("SpaceShip", [&im](sky::WorldObject&) { im.transfer_InfoWin->Show(); });
   click.Register("WorldMonster", [&im](sky::WorldObject& marker) {

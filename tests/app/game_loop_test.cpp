@@ -200,5 +200,75 @@ TEST(SleepingLoop, TheSignalFlagWakesALoopAsleepUntilInput) {
   EXPECT_FALSE(loop.failed());
 }
 
+
+// A game whose clock text changes every frame, at the time scale the test sets.
+struct TickingGame : FakeGame {
+  double scale = 30;
+  void frame(double dt) override {
+    FakeGame::frame(dt);
+    ++rev;
+  }
+  double time_scale() const override { return scale; }
+  nlohmann::json snapshot() const override {
+    auto j = FakeGame::snapshot();
+    j["clock"] = rev.load();
+    return j;
+  }
+};
+
+// Turns the loop by hand on its own clock, as the browser's worker does, and counts what an event
+// stream is sent over `seconds` of real time.
+struct StreamCount {
+  int events = 0;           // change events after the first whole snapshot
+  std::uint64_t pictures = 0;  // snapshots published (what GET /api/snapshot answers)
+};
+StreamCount stream_for(TickingGame& game, double seconds, double press_at = -1) {
+  GameLoop loop(game);
+  FramePacer pacer(0);
+  loop.publish();
+  std::uint64_t seen = 0;
+  std::string text;
+  EXPECT_EQ(loop.wait_events(seen, 0ms, text), GameLoop::Wake::Snapshot);  // the whole picture first
+  StreamCount out;
+  std::uint64_t first = loop.latest().seq;
+  bool pressed = false;
+  for (double t = 1.0 / 60; t <= seconds; t += 1.0 / 60) {
+    if (press_at >= 0 && !pressed && t >= press_at) {
+      loop.call_async([](GameApi& g) { return g.press("Menu/Bag_Btn"); }, [](ApiResult) {});
+      pressed = true;
+      loop.turn(pacer, t);
+      // The answer's picture goes out in the same turn, whatever the time scale.
+      EXPECT_EQ(loop.wait_events(seen, 0ms, text), GameLoop::Wake::Snapshot) << "at " << t;
+      EXPECT_NE(text.find("\"bag\":true"), std::string::npos) << text;
+      ++out.events;
+      continue;
+    }
+    loop.turn(pacer, t);
+    while (loop.wait_events(seen, 0ms, text) == GameLoop::Wake::Snapshot) ++out.events;
+  }
+  out.pictures = loop.latest().seq - first;
+  return out;
+}
+
+TEST(StreamEvents, AtX30TheTickingClockReachesTheStreamsOnceASecondAndAnInputAtOnce) {
+  TickingGame fast;
+  auto quiet = stream_for(fast, 5.0);
+  // Every frame changed the picture and was published for GET /api/snapshot ...
+  EXPECT_GE(quiet.pictures, 290u);
+  // ... but the streams got one event a real second.
+  EXPECT_GE(quiet.events, 4);
+  EXPECT_LE(quiet.events, 5);
+
+  TickingGame pressed;
+  auto with_input = stream_for(pressed, 5.0, 2.5);
+  EXPECT_GE(with_input.events, 5);
+  EXPECT_LE(with_input.events, 7);
+
+  // At x1 every change is sent as it comes.
+  TickingGame slow;
+  slow.scale = 1;
+  EXPECT_GE(stream_for(slow, 2.0).events, 115);
+}
+
 }  // namespace
 }  // namespace sky

@@ -44,11 +44,12 @@ TEST(OldSave, AFirstHourSaveContinues) {
   ASSERT_EQ(game.press("CameraPos/ReturnBtn").status, 200);
   game.run_game_seconds(1.5);
 
-  // Saved again: the same keys, of the same types and layouts, and the practice levels that
-  // saves of that build did not hold yet, as a new game has them.
+  // Saved again: the same keys, of the same types and layouts, and the parts this save did not
+  // have yet, as a new game has them: the market's stalls and the practice levels.
   ASSERT_EQ(game.tap_object("save_npc").status, 200);
   game.frame(0);
-  ASSERT_EQ(rows.rows().size(), before.size() + 1);
+  ASSERT_EQ(rows.rows().size(), before.size() + 2);
+  EXPECT_EQ(rows.rows().count("市场属性"), 1u);
   ASSERT_FALSE(before.count("人物修炼"));
   ASSERT_TRUE(rows.rows().count("人物修炼"));
   auto practice = nlohmann::json::parse(rows.rows().at("人物修炼").json);

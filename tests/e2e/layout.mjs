@@ -11,11 +11,30 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 
-import { Game, assert, at, findChromium, findGame, here, sleep, until, win } from './harness.mjs';
+import { Game, assert, at, findChromium, findGame, here, repo, sleep, until, win } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const SIZES = [{ width: 390, height: 844 }, { width: 1280, height: 800 }];
+
+// The shipped tables, but the last world-map stage fills all six cells of the enemy grid with the
+// enemies of the longest names: the fullest battle the layout has to hold.
+const SIX_ENEMIES_MARKER = 'world_monster_65020';
+function dataWithSixEnemies(dir) {
+  fs.cpSync(path.join(repo, 'data', 'tables'), path.join(dir, 'tables'), { recursive: true });
+  fs.cpSync(path.join(repo, 'data', 'scenes'), path.join(dir, 'scenes'), { recursive: true });
+  fs.copyFileSync(path.join(repo, 'data', 'pictures.json'), path.join(dir, 'pictures.json'));
+  const worldMap = fs.readFileSync(path.join(dir, 'tables', 'WorldMapData.txt'), 'utf8');
+  const stage = /^65020\|[^|]*\|[^|]*\|(\d+)\|/m.exec(worldMap)[1];
+  const file = path.join(dir, 'tables', 'StageData.txt');
+  const six = 'Clear*1302*0*0-Clear*1005*0*1-Clear*1399*0*2-Clear*1310*1*0-Elite*1309*1*1-Boss*1308*1*2';
+  const rows = fs.readFileSync(file, 'utf8').split('\n').map((row) => {
+    const f = row.split('|');
+    if (f[0] === stage) f[3] = six;
+    return f.join('|');
+  });
+  fs.writeFileSync(file, rows.join('\n'));
+}
 
 
 // Everything the checks look at, measured in the page. Returns a list of problems.
@@ -115,6 +134,71 @@ function measure() {
   return out;
 }
 
+// The title: its buttons stand on the screen's middle line, and no text of the title or its
+// question leaves its last word or two alone on a line ("吗？").
+function titleProblems() {
+  const out = [];
+  const mid = innerWidth / 2;
+  for (const b of document.querySelectorAll('section[data-win="GameMain_InfoWin"] > .btn')) {
+    const r = b.getBoundingClientRect();
+    if (r.width < 1 || getComputedStyle(b).visibility === 'hidden') continue;
+    const off = (r.left + r.right) / 2 - mid;
+    if (Math.abs(off) > 1.5) out.push(`GameMain_InfoWin / ${b.dataset.path}: ${off.toFixed(1)} px off the middle`);
+  }
+  for (const el of document.querySelectorAll('section[data-win="GameMain_InfoWin"] .text')) {
+    // Each character's line, from its own box.
+    const tops = [];
+    const walk = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    for (let t; (t = walk.nextNode());) {
+      for (let i = 0; i < t.length; i++) {
+        if (!t.data[i].trim()) continue;
+        const range = document.createRange();
+        range.setStart(t, i);
+        range.setEnd(t, i + 1);
+        const r = range.getBoundingClientRect();
+        if (r.width > 0) tops.push(r.top);
+      }
+    }
+    if (tops.length < 4) continue;
+    const last = tops[tops.length - 1];
+    const onLast = tops.filter((top) => Math.abs(top - last) < 4).length;
+    if (onLast <= 2 && tops.some((top) => Math.abs(top - last) >= 4))
+      out.push(`GameMain_InfoWin / ${el.dataset.path}: "${el.textContent.trim().slice(-onLast)}" stands alone on the last line`);
+  }
+  return out;
+}
+
+// The battle with six enemies, every cell of their grid filled: no unit's panel lies over another
+// unit's panel or figure, and no 目标 marker over another unit's bars.
+function battleProblems() {
+  const out = [];
+  const shownBox = (el) => {
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    return r.width > 1 && r.height > 1 && getComputedStyle(el).visibility !== 'hidden' ? r : null;
+  };
+  const hit = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  const units = [...document.querySelectorAll('.cell[data-s="follow"][data-follow]')].map((panel) => {
+    const id = panel.dataset.follow;
+    return {
+      id, panel: shownBox(panel), figure: shownBox(document.querySelector(`.obj[data-id="${id}"] .obj-pic`)),
+      target: shownBox(panel.querySelector('[data-w="SelectBtn"]')),
+      bars: [...panel.querySelectorAll('.bar')].map(shownBox).filter(Boolean),
+    };
+  }).filter((u) => u.panel);
+  const enemies = units.filter((u) => u.id.startsWith('Staff_E_')).length;
+  if (enemies !== 6) out.push(`the battle shows ${enemies} enemy panels, not 6`);
+  for (const a of units) {
+    for (const b of units) {
+      if (a === b) continue;
+      if (a.id < b.id && hit(a.panel, b.panel)) out.push(`battle: the panels of ${a.id} and ${b.id} overlap`);
+      if (b.figure && hit(a.panel, b.figure)) out.push(`battle: the panel of ${a.id} lies over the figure of ${b.id}`);
+      if (a.target && b.bars.some((r) => hit(a.target, r))) out.push(`battle: the 目标 of ${a.id} hides the bars of ${b.id}`);
+    }
+  }
+  return out;
+}
+
 async function axeProblems(page) {
   if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(AXE);
   const result = await page.evaluate(async () => {
@@ -153,8 +237,8 @@ async function home(page, game) {
 
 // Each state: what it shows, and how to get there from where the one before left the game.
 const STATES = [
-  ['the title', async (page) => shown(page, 'GameMain_InfoWin')],
-  ['the new-game question', async (page, game) => { await game.press('GameMain_InfoWin/StartGame_Btn'); await page.locator(at('GameMain_InfoWin/Enter_Btn')).waitFor(); }],
+  ['the title', async (page) => shown(page, 'GameMain_InfoWin'), titleProblems],
+  ['the new-game question', async (page, game) => { await game.press('GameMain_InfoWin/StartGame_Btn'); await page.locator(at('GameMain_InfoWin/Enter_Btn')).waitFor(); }, titleProblems],
   ['the first tutorial dialog', async (page, game) => { await game.press('GameMain_InfoWin/Enter_Btn'); await shown(page, 'Dialog_InfoWin'); }],
   ['the king city with its menu', async (page, game) => {
     await game.devSet('OpenGuide', 0);
@@ -349,10 +433,53 @@ const STATES = [
     await shown(page, 'Gem_InfoWin');
   }],
   ['a gem', async (page, game) => { await game.press('Gem_InfoWin/GemTrans/0/Gem_Btn'); await shown(page, 'LookGems_InfoWin'); }],
-  ['the advertising panel', async (page, game) => {
+  ['the factory', async (page, game) => {
     await game.press('LookGems_InfoWin/CloseBtn');
     await game.press('Gem_InfoWin/CloseBtn');
     await gone(page, 'Gem_InfoWin');
+    await openMenu(page, game, false);
+    await game.api('POST', '/api/dev/give', { id: 2001, count: 3 });
+    await tapTag(game, 'Factory_NPC');
+    await shown(page, 'FactoryInfoWin');
+  }],
+  ['a recipe', async (page, game) => { await game.press('FactoryInfoWin/FactoryContent/0/SelectBtn'); await sleep(300); }],
+  ['the gift code keeper', async (page, game) => {
+    await game.press('FactoryInfoWin/CloseBtn');
+    await gone(page, 'FactoryInfoWin');
+    await tapTag(game, 'CDkey_NPC');
+    await shown(page, 'InputCDkey_InfoWin');
+  }],
+  ['the shop mall', async (page, game) => {
+    await game.press('InputCDkey_InfoWin/CloseBtn');
+    await gone(page, 'InputCDkey_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/ShopMallBtn');
+    await shown(page, 'ShopMall_InfoWin');
+  }],
+  ['a shop good', async (page, game) => { await game.press('ShopMall_InfoWin/GoodsContent/0/SelectBtn'); await sleep(300); }],
+  ['the lucky spin', async (page, game) => {
+    await game.press('ShopMall_InfoWin/CloseBtn');
+    await gone(page, 'ShopMall_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/LuckySpin_Btn');
+    await shown(page, 'LuckySpin_InfoWin');
+  }],
+  ['a prize', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/ClikeButton');
+    await game.advance(4);
+    await page.locator(at('LuckySpin_InfoWin/EnterButton')).waitFor();
+  }],
+  ['fishing', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/EnterButton');
+    await game.press('LuckySpin_InfoWin/CloseBtn');
+    await gone(page, 'LuckySpin_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/GetFish_Btn');
+    await shown(page, 'GetFish_InfoWin');
+  }],
+  ['the advertising panel', async (page, game) => {
+    await game.press('GetFish_InfoWin/CloseBtn');
+    await gone(page, 'GetFish_InfoWin');
     await openMenu(page, game, false);
     await tapTag(game, 'Ad_NPC');
     await shown(page, 'AD_InfoWin');
@@ -363,7 +490,20 @@ const STATES = [
     await tapTag(game, 'SpaceShip');
     await shown(page, 'Transfer_InfoWin');
   }],
+  ['a market stall', async (page, game) => {
+    await game.press('Transfer_InfoWin/MarkeScenceBtn');
+    await until(async () => (await game.snapshot()).scene === '集贸市场', 'the market');
+    await tapTag(game, 'Mark_NPC');
+    await shown(page, 'Marke_InfoWin');
+  }],
+  ['a good of the stall', async (page, game) => { await game.press('Marke_InfoWin/GoodsContent/0/SelectBtn'); await sleep(300); }],
   ['a plot for sale', async (page, game) => {
+    await game.press('Marke_InfoWin/CloseBtn');
+    await gone(page, 'Marke_InfoWin');
+    await game.press('CameraPos/ReturnBtn');
+    await until(async () => (await game.snapshot()).scene === '天空之城', 'the king city');
+    await tapTag(game, 'SpaceShip');
+    await shown(page, 'Transfer_InfoWin');
     await game.press('Transfer_InfoWin/BuildScenceBtn');
     await until(async () => (await game.snapshot()).scene === '农场', 'the land');
     const plot = (await game.snapshot()).objects.find((o) => o.tag === 'Ground' && o.label === '待售土地');
@@ -399,17 +539,19 @@ const STATES = [
     await until(async () => (await game.snapshot()).scene === '世界地图', 'the world map');
   }],
   ['a stage', async (page, game) => {
-    const s = (await game.snapshot()).objects.find((o) => o.tag === 'WorldMonster');
-    assert(s, 'no stage marker');
+    // The map opens on the newest stage for the player's level: the last one, which the test's
+    // tables give six enemies.
+    const s = (await game.snapshot()).objects.find((o) => o.id === SIX_ENEMIES_MARKER);
+    assert(s, `the map did not open on ${SIX_ENEMIES_MARKER}`);
     await game.api('POST', '/api/tap', { object: s.id });
     await shown(page, 'WorldMapConfirm_InfoWin');
   }],
-  ['a battle', async (page, game) => {
+  ['a battle with six enemies', async (page, game) => {
     await game.devSet('Stamina', 1000);
     await game.press('WorldMapConfirm_InfoWin/FightBtn');
     await until(async () => (await game.snapshot()).scene === '战斗', 'the battlefield');
     await page.locator(at('Fight_InfoWin/AttackBtn')).waitFor({ timeout: 10000 });
-  }],
+  }, battleProblems],
   ['the escape question', async (page) => {
     await page.locator(at('Fight_InfoWin/EscapeBtn')).click();
     await page.locator('.ask').waitFor();
@@ -417,8 +559,55 @@ const STATES = [
   ['the battle result', async (page, game) => {
     await page.locator('.ask .ask-no').click();
     await game.press('Fight_InfoWin/AutoBtn');
-    await until(async () => (await page.locator(win('VictoryOrDeath_InfoWin')).count()) > 0, 'the result', 60000);
+    // Six enemies take a while: the game's time is moved on twenty seconds at a time.
+    await until(async () => {
+      if ((await page.locator(win('VictoryOrDeath_InfoWin')).count()) > 0) return true;
+      await game.api('POST', '/api/dev/advance', { seconds: 20 });
+      return false;
+    }, 'the result', 60000);
     await sleep(800);
+  }],
+  ['the zones', async (page, game) => {
+    await game.press('VictoryOrDeath_InfoWin/BackKingScenceBtn');
+    await home(page, game);
+    await tapTag(game, 'Zone');
+    await game.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await shown(page, 'Zone_InfoWin');
+  }],
+  ['a zone run', async (page, game) => {
+    await game.devSet('Stamina', 1000);
+    await game.press('Zone_InfoWin/EnterBtn');
+    await until(async () => (await game.snapshot()).scene === '副本', 'the zone');
+    await shown(page, 'ZoneManager');
+  }],
+  ['a zone monster', async (page, game) => {
+    await tapTag(game, 'Monster');
+    await shown(page, 'FightConfirm_InfoWin');
+  }],
+  ['the mine cave', async (page, game) => {
+    await game.press('FightConfirm_InfoWin/CloseBtn');
+    await home(page, game);
+    await tapTag(game, 'Mining_NPC');
+    await shown(page, 'MiningCave_InfoWin');
+  }],
+  ['the wanted board', async (page, game) => {
+    await game.press('MiningCave_InfoWin/CloseBtn');
+    await gone(page, 'MiningCave_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/Arrest_Btn');
+    await game.press('Arrest_InfoWin/RenovateBtn');
+    await shown(page, 'Arrest_InfoWin');
+  }],
+  ['the treasure maps', async (page, game) => {
+    await game.press('Arrest_InfoWin/CloseBtn');
+    await gone(page, 'Arrest_InfoWin');
+    await game.api('POST', '/api/dev/give', { id: 7001, count: 2 });
+    await game.press('ShrinkMenu_InfoWin/TreasureMapBtn');
+    await shown(page, 'TreasureMap_InfoWin');
+  }],
+  ['a treasure dig', async (page, game) => {
+    await game.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await shown(page, 'LookTreasureMap_InfoWin');
   }],
 ];
 
@@ -433,7 +622,9 @@ async function main() {
   try {
     for (const size of SIZES) {
       const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-layout-'));
-      const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '7']).start();
+      dataWithSixEnemies(path.join(tmp, 'data'));
+      const game = await new Game(bin, path.join(tmp, 'save.db'),
+        ['--seed', '7', '--data', path.join(tmp, 'data'), '--web', path.join(repo, 'web')]).start();
       // axe is put into the page by the test, past the page's own script policy.
       const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, locale: 'zh-CN', bypassCSP: true });
       const page = await context.newPage();
@@ -444,7 +635,7 @@ async function main() {
       try {
         await page.goto(game.url);
         let broken = false;
-        for (const [what, reach] of STATES) {
+        for (const [what, reach, check] of STATES) {
           const label = `${size.width}x${size.height} ${what}`;
           const t0 = Date.now();
           if (broken) { results.push('skipped'); console.log(`skip - ${label}`); continue; }
@@ -462,7 +653,8 @@ async function main() {
               new Promise((r) => setTimeout(r, 3500)),
             ]));
             await sleep(100);
-            const problems = [...await page.evaluate(measure), ...await axeProblems(page), ...errors.splice(0)];
+            const problems = [...await page.evaluate(measure), ...(check ? await page.evaluate(check) : []),
+              ...await axeProblems(page), ...errors.splice(0)];
             await page.screenshot({ path: path.join(outDir, `${size.width}-${what.replace(/\W+/g, '_')}.png`) });
             assert(problems.length === 0, problems.join('\n    '));
             results.push('passed');

@@ -219,7 +219,7 @@ TEST_F(HeroViewTest, WearingAndTakingOffReturnsEveryTotalAlsoAfterSaveAndLoad) {
   press("GameMain_InfoWin/ContinueGame_Btn");
   advance(1.05);
   commit();
-  im().guideController->OpenGuide = false;
+  im().guideController->EndGuide();
   auto loaded = im().card_InfoWin->StaffClassDict.at(1);
   ASSERT_NE(loaded->Weapon, nullptr);
   auto bag_copy = *std::find_if(bag().EquipList.begin(), bag().EquipList.end(),
@@ -324,7 +324,7 @@ TEST_F(HeroViewTest, TheViewShowsTheHeroItsSkillsAndFollowsItsLevel) {
   EXPECT_TRUE(shown("StaffProp_InfoWin/UpGrade_InfoWin"));
   // Experience from elsewhere reaches the shown hero's texts.
   Add_StaffExp(*h, 80);
-  view().StaffExpChanged(*h);
+  im().events.emit(sky::HeroExpChanged{h.get()});
   EXPECT_EQ(text("StaffProp_InfoWin/LevelText"), "Lv.2");
   // Showing another hero goes back to the values tab.
   view().Show(hero(2));
@@ -374,8 +374,9 @@ TEST_F(HeroViewTest, StarsCostTheirShardsAndAddTheirValues) {
       EXPECT_EQ(text("Tip/Content"), c.tip);
     }
   }
-  EXPECT_EQ(30 + 50 + 80 + 150 + 300, 610);
-  EXPECT_EQ(UpGrade_InfoWin::NeedYuanGod(2), 80);
+  int five_stars = 0;
+  for (int stars = 0; stars < 5; ++stars) five_stars += UpGrade_InfoWin::NeedYuanGod(stars);
+  EXPECT_EQ(five_stars, 610);
 }
 
 // ---- points ----

@@ -39,7 +39,10 @@ class LandTest : public GameTest {
   Land_ConctrlCenter& land() { return *im().land_ConctrlCenter; }
   GroundPropers& plot(int id) { return *land().FindGround(id); }
   int items(int id) { return im().knapsack->KnapsackPropDict.at(id)->Count_Int; }
-  void give(int id, int count) { im().knapsack->KnapsackPropDict.at(id)->Count_Int = count; }
+  void give(int id, int count) {
+    im().knapsack->KnapsackPropDict.at(id)->Count_Int = count;
+    im().knapsack->itemsChanged.mark();
+  }
   // Whole game minutes from a minute boundary of the clock.
   void minutes(int n) { advance(60.0 * n); }
   void to_minute_start() { advance(60.0 - im().timeAndWeather->Second - 0.5); }
@@ -74,6 +77,7 @@ class LandTest : public GameTest {
   std::shared_ptr<StaffClass> own_hero(int id) {
     auto& hero = im().card_InfoWin->StaffClassDict.at(id);
     hero->Is_Have = true;
+    im().card_InfoWin->heroesChanged.mark();
     return hero;
   }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace sky {
@@ -201,6 +203,79 @@ TEST(Ui, SlidersClampAndDropDownsRefuseMissingOptions) {
   EXPECT_EQ(chosen, -1);
   d.set_value_notify(1);
   EXPECT_EQ(chosen, 1);
+}
+
+
+// A name used twice in one window makes one of the two unreachable by its path.
+TEST(Ui, ANameUsedTwiceInOneWindowIsRefusedNamingTheWindowAndTheName) {
+  auto message_of = [](Ui& ui) -> std::string {
+    try {
+      ui.check_names();
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "";
+  };
+  {
+    Ui ui;
+    auto& win = ui.add_window("FarmInfoWin");
+    win.add_panel("InfoTrans").add_button("GetProductBtn", "收获", {});
+    win.add_panel("ButtonTrans").add_button("CloseBtn", "关闭", {});
+    // Each cell is its own scope, and a cell may repeat a name of the window.
+    auto& list = win.add_list("MaterialContent");
+    for (int i = 0; i < 3; ++i) list.add_cell().add_button("GetProductBtn", "", {});
+    ui.add_window("BagWin").add_button("CloseBtn", "关闭", {});
+    // Pictures inside each button carry one name: nothing presses them by their path.
+    for (auto* b : {"KnapsackBtn", "TaskBtn"}) win.add_button(b, "", {}).add_image("LockImage");
+    EXPECT_EQ(message_of(ui), "");
+    win.add_panel("CollectTrans").add_panel("Inner").add_button("GetProductBtn", "收获", {});
+    EXPECT_EQ(message_of(ui), "window FarmInfoWin: two widgets are named GetProductBtn");
+  }
+  {
+    Ui ui;
+    // A text of the same name earlier in the cell shadows the button.
+    auto& cell = ui.add_window("TaskWin").add_list("TaskGridTrans").add_cell();
+    cell.add_text("ClickBtn");
+    cell.add_panel("Row").add_button("ClickBtn", "", {});
+    EXPECT_EQ(message_of(ui), "window TaskWin: two widgets are named ClickBtn");
+  }
+  {
+    Ui ui;
+    ui.add_window("Tip");
+    ui.add_window("Tip");
+    EXPECT_EQ(message_of(ui), "two windows are named Tip");
+  }
+}
+
+// The layout hints travel with the widget, and only when the definition gives them.
+TEST(Ui, LayoutHintsTravelInTheSnapshot) {
+  Ui ui;
+  auto& win = ui.add_window("RecruitWin");
+  auto& grid = win.add_list("RecruitContent");
+  grid.set_layout(Widget::Layout::Grid, 5);
+  auto& rows = win.add_list("Rows");
+  rows.set_layout(Widget::Layout::Rows, 3);  // columns mean nothing for rows
+  auto& plain = win.add_list("Plain");
+  auto& icon = grid.add_cell().add_image("Icon", "Icon/Knapsack_Icon/Gold");
+  icon.set_picture_role(Widget::PictureRole::Named);
+  auto& buy = win.add_button("BuyBtn", "购买", {});
+  buy.set_spends(true);
+  win.set_shows_result(true);
+  auto j = win.to_json();
+  EXPECT_EQ(j["c"][0]["lay"], "grid");
+  EXPECT_EQ(j["c"][0]["cols"], 5);
+  EXPECT_EQ(j["c"][0]["c"][0]["c"][0]["pic"], "named");
+  EXPECT_EQ(j["c"][1]["lay"], "rows");
+  EXPECT_FALSE(j["c"][1].contains("cols"));
+  EXPECT_FALSE(j["c"][2].contains("lay"));
+  EXPECT_FALSE(j["c"][2].contains("pic"));
+  EXPECT_EQ(j["c"][3]["spend"], true);
+  EXPECT_EQ(j["result"], true);
+  EXPECT_FALSE(j["c"][3].contains("result"));
+  // A hint set while shown is a change the client must see.
+  auto before = ui.window_revision("RecruitWin");
+  plain.set_layout(Widget::Layout::Grid);
+  EXPECT_GT(ui.window_revision("RecruitWin"), before);
 }
 
 }  // namespace

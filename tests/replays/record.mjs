@@ -41,6 +41,7 @@ class Player {
   async advance(s) { return this.game.advance(s); }
   async set(field, value) { return this.game.devSet(field, value); }
   async give(id, count) { return this.game.api('POST', '/api/dev/give', { id, count }); }
+  async setWidget(path, value) { return this.game.set(path, value); }
   async scene() { return (await this.snap()).scene; }
   async windowShown(n) { return (await this.snap()).windows.some((w) => w.n === n); }
 }
@@ -472,6 +473,50 @@ async function handInTasks(p) {
   return lines.join(' | ');
 }
 
+// A farm, a pasture and an inn collected every ten game minutes for two game hours, the inn's
+// repairs running the diamonds below zero.
+scenarios.land_cycles = {
+  seed: 71,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 8; i++) await levelUp(p);
+    await recruit(p, 2);
+    await p.set('Glod', 2000000);
+    await p.set('Diamond', 30);
+    for (const id of [2019, 2020, 2021]) await p.give(id, 12);
+    for (const id of [2001, 2002, 2003, 2401, 2402, 2403]) await p.give(id, 3000);
+    await goTo(p, 'BuildScenceBtn', '农场');
+    const plots = [];
+    for (const [g, tab] of [[1, 'FarmToggle'], [2, 'PastrueToggle'], [3, 'OtherToggle']]) {
+      const id = `ground_${g}`;
+      await p.tap(id);
+      await p.press('BuyGround_InfoWin/BuyBtn');
+      await p.tap(id);
+      await p.game.set(`Build_InfoWin/TabTrans/${tab}`, true);
+      const choices = (await p.buttons()).filter((b) => b.p.startsWith('Build_InfoWin/BuildContent/'));
+      await p.press(choices[0].p);
+      await p.advance(1);
+      await p.pressIf('Tip/CloseBtn');
+      plots.push(id);
+      await p.tap(id);
+      if (await p.pressIf('FarmInfoWin/AddStaffBtn')) {
+        const pick = await p.find('Card_InfoWin/StaffContent/');
+        if (pick) await p.press(pick); else await p.pressIf('Card_InfoWin/CloseBtn');
+      }
+      for (const w of ['FarmInfoWin', 'PastrueInfoWin', 'House_InfoWin']) await p.pressIf(`${w}/CloseBtn`);
+    }
+    // Every ten game minutes for two hours; more fertiliser after the first hour.
+    for (let i = 0; i < 12; i++) {
+      if (i === 6) for (const id of [2019, 2020, 2021]) await p.give(id, 200);
+      await p.advance(600);
+      await collectAll(p, plots);
+    }
+    await backHome(p);
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
 scenarios.tasks = {
   seed: 41,
   async play(p) {
@@ -518,6 +563,102 @@ scenarios.tasks = {
   },
 };
 
+// The zone, the cave, the wanted list and the treasure maps; battles are decided by the
+// development setting, the places' own rules are what is recorded.
+scenarios.zones = {
+  seed: 31,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 2; i++) await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    await p.set('Player_Level', 14);
+    await levelUp(p);  // 15 opens the wanted list and the maps
+    await p.set('Player_Level', 30);
+    await p.set('Stamina', 1000);
+    const decide = async (won) => {
+      await waitFor(async () => (await p.scene()) === '战斗', 'a battle');
+      await p.set('BattleResult', won ? 1 : 0);
+      await p.advance(2);  // the rewards are paid cell by cell
+      await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+      await p.advance(1.5);
+    };
+    const objects = async (tag) => (await p.game.api('GET', '/api/world')).objects.filter((o) => o.tag === tag).map((o) => o.id);
+
+    // A whole zone run, the loot picked up, the door home; then a run lost to the clock.
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/1/ZoneBtn').catch(() => {});  // locked at 30: refused, and recorded so
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    for (let step = 0; step < 3; step++) {
+      const [monster] = await objects('Monster');
+      await p.tap(monster);
+      await p.press('FightConfirm_InfoWin/FightBtn');
+      await decide(true);
+      // Drops may lie over each other and a tap takes the one on top: tap what is left, top first.
+      for (let left = await objects('DropProps'); left.length; left = await objects('DropProps')) await p.tap(left[left.length - 1]);
+    }
+    await p.tap('zone_transfer_door');
+    await p.advance(1.5);
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    const [first] = await objects('Monster');
+    await p.tap(first);
+    await p.press('FightConfirm_InfoWin/FightBtn');
+    await decide(true);
+    await p.advance(600);
+    await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+    await p.advance(1.5);
+
+    // The cave: two layers won, the third lost.
+    await p.tap('mining_npc');
+    await p.advance(1.5);
+    for (const won of [true, true, false]) {
+      await p.press('MiningCave_InfoWin/NextLayersBtn');
+      await decide(won);
+    }
+
+    // The wanted board, a bounty won and one lost.
+    await p.set('Diamond', 250);
+    await menu(p, 'Arrest_Btn');
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    for (const won of [true, false]) {
+      await p.press(`Arrest_InfoWin/ArrestList/${won ? 0 : 1}/ReceivingBtn`);
+      await decide(won);
+      await menu(p, 'Arrest_Btn');
+    }
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    await p.press('Arrest_InfoWin/RenovateBtn');  // too few diamonds
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Arrest_InfoWin/CloseBtn');
+
+    // Three maps: a find with the last pickaxe, three misses, a dig that runs out of time.
+    await p.give(7001, 3);
+    await menu(p, 'TreasureMapBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 2; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('LookTreasureMap_InfoWin/MapTransBtn');
+    await p.advance(1);
+    await p.press('LookTreasureMap_InfoWin/CloseBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 3; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await p.advance(21);
+    await p.pressIf('Tip/CloseBtn');
+    await p.tap('save_npc');
+    await p.advance(1);
+  },
+};
+
 scenarios.recruiting = {
   seed: 51,
   async play(p) {
@@ -545,15 +686,47 @@ scenarios.recruiting = {
     await menu(p, 'ViewCardBtn');
     const cards = (await p.buttons()).filter((b) => b.p.startsWith('Card_InfoWin/StaffContent/'));
     console.log('heroes:', cards.map((b) => b.t.trim()).join(' | '));
-    await p.press(cards[0].p);  // the hero view opens over the cards
+    await p.press(cards[0].p);
     await p.advance(0.5);
-    await p.press('StaffProp_InfoWin/CloseBtn');
     await p.press('Card_InfoWin/ChipsTabBtn');  // duplicates became chips
     await p.advance(0.5);
     await p.pressIf('Card_InfoWin/CloseBtn');
     await closeMenu(p);
     await p.tap('save_npc');
     await p.pressIf('Tip/CloseBtn');
+  },
+};
+
+// The world map opening on the newest stage the player's level allows (its marker in view
+// without a drag), and a fight on it at x30 that comes back to the map.
+scenarios.world_map = {
+  seed: 71,
+  async play(p) {
+    await newGame(p);
+    await useStarterGift(p);
+    await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    for (const level of [1, 6, 14, 35]) {
+      await p.set('Player_Level', level);
+      await goTo(p, 'WorldMapScenceBtn', '世界地图');
+      const id = `world_monster_${65000 + Math.min(level, 20)}`;
+      if (!(await visible(p, id))) throw new Error(`the map did not open on ${id} at level ${level}`);
+      await p.tap(id);
+      await p.press('WorldMapConfirm_InfoWin/CloseBtn');
+      await backHome(p);
+    }
+    await p.set('Player_Level', 6);
+    await goTo(p, 'WorldMapScenceBtn', '世界地图');
+    await p.press('SpeedUp/TestBtn');
+    await p.set('Stamina', 100);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/FightBtn');
+    await p.advance(1);
+    await p.press('Fight_InfoWin/AutoBtn');
+    await fightToResult(p);
+    await p.tap('world_monster_65006');
+    await p.press('WorldMapConfirm_InfoWin/CloseBtn');
   },
 };
 
@@ -626,7 +799,12 @@ scenarios.furnaces = {
     const setWidget = (path, value) => p.game.api('POST', '/api/set', { path, value });
     const closeTip = async () => { await p.advance(0.2); await p.pressIf('Tip/CloseBtn'); };
     await newGame(p);
-    for (let i = 0; i < 9; i++) await levelUp(p);
+    const level = async () => {
+      const find = (w) => (w.n === 'Prop_LevelText' ? w : (w.c || []).map(find).find(Boolean));
+      const bar = (await p.snap()).windows.find((w) => w.n === 'GamePlayer_InfoWin');
+      return Number((bar && find(bar) || {}).t || 0);
+    };
+    for (let i = 0; i < 20 && (await level()) < 10; i++) await levelUp(p);
     await p.set('Glod', 3000000);
     // The forge: materials short, then three weapons and a pair of trousers of the tier.
     await p.tap('forging');
@@ -688,6 +866,83 @@ scenarios.furnaces = {
     }
     await p.press('Gem_InfoWin/CloseBtn');
     await closeMenu(p);
+
+scenarios.economy = {
+  seed: 77,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 5; i++) await levelUp(p);  // level 5: the shop and the wheel
+    await p.set('Player_Level', 29);
+    await levelUp(p);  // level 30: fishing
+    await p.set('Glod', 200000);
+    await p.set('Diamond', 500);
+
+    // The factory: buns from wheat, then a refusal for want of it.
+    await p.give(2001, 12);
+    await p.tap('factory_npc');
+    await p.press(await must(p, 'FactoryInfoWin/FactoryContent/', '馒头'));
+    await p.press('FactoryInfoWin/AddCount');
+    await p.press('FactoryInfoWin/MakeBtn');
+    await p.press('FactoryInfoWin/MakeBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.setWidget('FactoryInfoWin/PotionTog', true);
+    await p.press('FactoryInfoWin/CloseBtn');
+
+    // The market: a purchase, a sale, and the stalls restocking with the window open.
+    await p.tap('space_ship');
+    await p.press('Transfer_InfoWin/MarkeScenceBtn');
+    await p.advance(1.5);
+    for (const id of [2001, 2002, 2003, 2006, 2008, 2009, 2010, 2011, 2012, 2019, 2020, 2029, 2030]) await p.give(id, 5);
+    await p.tap('marke_npc_1');
+    await p.press('Marke_InfoWin/GoodsContent/0/SelectBtn');
+    await p.press('Marke_InfoWin/AddBtn');
+    await p.press('Marke_InfoWin/BuyBtn');
+    await p.setWidget('Marke_InfoWin/OnSaleTog', true);
+    await p.press('Marke_InfoWin/GoodsContent/1/SelectBtn');
+    await p.press('Marke_InfoWin/AddBtn');
+    await p.press('Marke_InfoWin/SaleBtn');
+    await p.advance(1900);  // past a restock of every stall of this one's range
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Marke_InfoWin/CloseBtn');
+    await p.tap('marke_npc_5');
+    await p.press('Marke_InfoWin/GoodsContent/0/SelectBtn');
+    await p.press('Marke_InfoWin/BuyBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Marke_InfoWin/CloseBtn');
+    await p.press('CameraPos/ReturnBtn');
+    await p.advance(1.5);
+
+    // The shop, the wheel (closed before its popup: the prize is paid at once) and fishing.
+    await menu(p, 'ShopMallBtn');
+    await p.press(await must(p, 'ShopMall_InfoWin/GoodsContent/', ''));
+    await p.press('ShopMall_InfoWin/MaxNumBtn');
+    await p.press('ShopMall_InfoWin/BuyBtn');
+    await p.press('ShopMall_InfoWin/CloseBtn');
+    await menu(p, 'LuckySpin_Btn');
+    await p.press('LuckySpin_InfoWin/ClikeButton');
+    await p.advance(4);
+    await p.press('LuckySpin_InfoWin/EnterButton');
+    await p.press('LuckySpin_InfoWin/ClikeButton');
+    await p.advance(3.2);
+    await p.press('LuckySpin_InfoWin/CloseBtn');
+    await menu(p, 'GetFish_Btn');
+    for (let i = 0; i < 6; i++) {
+      await p.press('GetFish_InfoWin/ThrowBtn');
+      await p.advance(8);
+      await p.pressIf('Tip/CloseBtn');
+      if (await p.pressIf('GetFish_InfoWin/PullBtn')) {
+        await p.advance(0.1 + 0.02 * i);
+        await p.press('GetFish_InfoWin/TakeBtn');
+        await p.pressIf('GetFish_InfoWin/CatchCloseBtn');
+      }
+    }
+    await p.press('GetFish_InfoWin/CloseBtn');
+    await closeMenu(p);
+
+    // A wrong gift code: the window closes and nothing is granted.
+    await p.tap('cdkey_npc');
+    await p.setWidget('InputCDkey_InfoWin/CDkeyInputField', 'not the code');
+    await p.press('InputCDkey_InfoWin/EnterBtn');
     await p.tap('save_npc');
     await p.pressIf('Tip/CloseBtn');
   },

@@ -1,6 +1,10 @@
 // The travel window, the world-map stage markers and the fight confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "battle/fight.h"
 #include "battle/fight_group.h"
 #include "core/camera_pos.h"
@@ -87,6 +91,8 @@ TEST_F(WorldMapTest, AMarkerOpensItsStageWithTitleDescriptionAndRewards) {
   tap_marker(65001);
   EXPECT_EQ(mgr().EnemyStaffClass_List.size(), 3u);
   press("WorldMapConfirm_InfoWin/CloseBtn");
+  // The map opened on the first stage; the second is a drag away.
+  ASSERT_EQ(game->drag(-300).status, 200);
   tap_marker(65002);
   EXPECT_EQ(text("WorldMapConfirm_InfoWin/ScenceName"), "幽暗森林");
   EXPECT_EQ(pf().ui.find("WorldMapConfirm_InfoWin/RewardContent")->cell_count(), 2u);
@@ -167,6 +173,51 @@ TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {
   advance(1.05);
   press("WorldMapConfirm_InfoWin/FightBtn");  // refused, and still the end of the tutorial
   EXPECT_FALSE(guide().OpenGuide);
+}
+
+
+TEST_F(WorldMapTest, MarkersShowTheStagesLevelAndItsStrongestRank) {
+  struct Case {
+    int id;
+    const char* note;
+  };
+  // Stage 1 has two slimes and an elite goblin, stage 2 a boss among its enemies.
+  const Case cases[] = {{65001, "Lv.1 精英"}, {65002, "Lv.2 领主"}};
+  for (auto& c : cases) {
+    auto* o = pf().world.object("world_monster_" + std::to_string(c.id));
+    ASSERT_NE(o, nullptr) << c.id;
+    EXPECT_EQ(o->note, c.note) << c.id;
+  }
+  to_world_map();
+  auto objects = game->snapshot()["objects"];
+  auto first = std::find_if(objects.begin(), objects.end(), [](auto& o) { return o["id"] == "world_monster_65001"; });
+  ASSERT_NE(first, objects.end());
+  EXPECT_EQ((*first)["note"], "Lv.1 精英");
+}
+
+// The map opens on the furthest stage meant for the player's level, not in its middle.
+TEST_F(WorldMapTest, TheMapOpensOnTheNewestStageTheLevelAllows) {
+  struct Case {
+    int level;
+    int stage;
+  };
+  const Case cases[] = {{0, 65001}, {1, 65001}, {2, 65002}, {99, 65002}};
+  auto& w = pf().world;
+  for (auto& c : cases) {
+    im().cameraPos->SetKingCityPos();
+    gp().Player_Level(c.level);
+    ASSERT_EQ(mgr().NewestStage()->WorldMapID, c.stage) << "level " << c.level;
+    to_world_map();
+    auto* marker = w.object("world_monster_" + std::to_string(c.stage));
+    ASSERT_NE(marker, nullptr);
+    // In view, and as near the middle as the map's drag allows.
+    EXPECT_LT(std::abs(marker->x - w.view_x()), w.view_width / 2 - marker->w / 2) << "level " << c.level;
+    EXPECT_DOUBLE_EQ(w.view_x(), std::clamp(marker->x, CameraMove::MinX, CameraMove::MaxX)) << "level " << c.level;
+    EXPECT_DOUBLE_EQ(w.view_y(), CameraMove::FixedY);
+  }
+  // Opening where the player fights does not stop the drag: it still runs from end to end.
+  im().cameraPos->cameraMove.Drag(100000);
+  EXPECT_DOUBLE_EQ(w.view_x(), CameraMove::MinX);
 }
 
 }  // namespace

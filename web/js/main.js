@@ -118,8 +118,8 @@ function App() {
     <${Toasts} />
     <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
-    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.n === 'GameSet_InfoWin') ? html`<${SaveFile} />` : null}
-    ${!durable && (snap.windows || []).some((w) => w.n === 'GameMain_InfoWin')
+    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.s === 'settings') ? html`<${SaveFile} />` : null}
+    ${!durable && (snap.windows || []).some((w) => w.s === 'start')
       ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;
 }

@@ -126,6 +126,29 @@ export function press(path) {
 }
 let awaitingPicture = false;
 
+// When a result (a window or panel marked `result`: a draw, a battle's outcome) last went away.
+// A press on a control that spends (`spend`) is ignored for half a second after it: the tap that
+// closed the result was likely one of a mashed series, and the next would spend again.
+const CLOSE_GRACE_MS = 500;
+let lastClosedAt = -Infinity;
+let results = new Set();
+let resultsOf = null;
+function findResults(w, at, out) {
+  if (w.result) out.add(at);
+  for (const c of w.c || []) findResults(c, at + '/' + c.n, out);
+}
+function noteWindows(snap) {
+  if (snap.windows === resultsOf) return; // the same windows as the last picture
+  resultsOf = snap.windows;
+  const now = new Set();
+  for (const w of snap.windows || []) findResults(w, w.n, now);
+  for (const n of results) if (!now.has(n)) { lastClosedAt = performance.now(); break; }
+  results = now;
+}
+export function justClosed() {
+  return performance.now() - lastClosedAt < CLOSE_GRACE_MS;
+}
+
 export function setValue(path, value) {
   if (!path) return Promise.resolve(null);
   flushText();
@@ -189,6 +212,7 @@ export function connect({ onSnapshot, onQuit, onState }) {
     const show = (snap) => {
       picture = snap;
       lastQuit = !!snap.quit;
+      noteWindows(snap);
       onSnapshot(snap);
       // Presses held for their answer's picture may go again once it is drawn.
       if (awaitingPicture) {

@@ -1,25 +1,44 @@
-// The generic renderer: any window of the snapshot is drawn from its widgets' kinds, so a new
-// window works without a change here. Every element carries data attributes (window, widget
-// name, kind, style hint, path) that style.css keys on to make the known windows look right.
+// The generic renderer: any window of the snapshot is drawn from its widgets' kinds and the
+// layout hints its definition gives (lay, cols, pic), so a new window works without a change
+// here and nothing here names a window or a widget. Every element carries data attributes
+// (window, widget name, kind, style hint, path) that style.css keys on to dress the known windows.
 import { h } from 'preact';
 import { html, memo } from './html.js';
 import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
 import { Picture } from './res.js';
-import { press, setValue, setText, toast } from './net.js';
+import { press, setValue, setText, toast, justClosed } from './net.js';
 import { ask } from './ask.js';
 
 function common(w, path, extra) {
-  return {
+  const attrs = {
     'data-w': w.n,
     'data-k': w.k,
     'data-s': w.s || undefined,
     'data-path': path,
     'data-img': w.img || undefined,
     'data-off': w.off ? '' : undefined,
+    'data-pic': w.pic || undefined,
     ...extra,
   };
+  if (!attrs.style) attrs.style = placeStyle(w.s);
+  return attrs;
+}
+
+// A drawing surface (style hint "map:W,H") keeps its shape; a widget inside it styled
+// "at:x,y,size,W,H" sits with its centre at (x, y) of that surface (centre 0, y up).
+function placeStyle(hint) {
+  if (!hint) return undefined;
+  if (hint.startsWith('map:')) {
+    const [w, h] = hint.slice(4).split(',').map(Number);
+    return w > 0 && h > 0 ? { aspectRatio: `${w} / ${h}` } : undefined;
+  }
+  if (!hint.startsWith('at:')) return undefined;
+  const [x, y, size, w, h] = hint.slice(3).split(',').map(Number);
+  if (!(w > 0 && h > 0)) return undefined;
+  const pct = (v) => `${(v * 100).toFixed(3)}%`;
+  return { left: pct((x + w / 2) / w), top: pct((h / 2 - y) / h), width: pct(size / w), height: pct(size / h) };
 }
 
 // Consecutive tab buttons (style hint "tab") share one tab bar; everything else keeps its place.
@@ -80,6 +99,11 @@ function followStyle(geo, hint) {
   return { '--ox': b.x + 'px', '--oy': b.y + 'px', '--ow': b.w + 'px', '--oh': b.h + 'px' };
 }
 
+// A picture's role, when its definition gives none: a panel's picture is its backdrop.
+function pictureRole(w) {
+  return w.pic || (w.k ? 'icon' : 'bg');
+}
+
 function Panel({ w, path, base, cell }) {
   const geo = useContext(Geo);
   const follow = followStyle(geo, w.s);
@@ -90,7 +114,7 @@ function Panel({ w, path, base, cell }) {
     style: follow,
   });
   return html`<div ...${attrs}>
-    ${w.img ? html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls="bg" />` : null}
+    ${w.img ? html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls=${pictureRole(w) === 'bg' ? 'bg' : undefined} />` : null}
     ${kids(w, base)}
   </div>`;
 }
@@ -100,11 +124,15 @@ function Text({ w, path, base }) {
   return html`<div ...${common(w, path, { class: 'w text', 'data-num': num })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
 }
 
-// An image's text is the name of what it shows: styles put it under the picture where the
-// window gives no name of its own (a bag cell).
+// An image's text is the name of what it shows: written under the picture when its role is
+// "named" (a bag cell, which gives no name of its own), otherwise only drawn when no picture exists.
+// A picture the game turns (style hint "turn:<degrees>", the prize wheel) turns as a whole.
 function ImageW({ w, path, base }) {
-  return html`<div ...${common(w, path, { class: 'w image' })}>
-    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} />${w.t ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
+  const named = w.pic === 'named' && w.t;
+  const turn = /^turn:(-?[\d.]+)$/.exec(w.s || '');
+  const style = turn ? { transform: `rotate(${Number(turn[1])}deg)` } : undefined;
+  return html`<div ...${common(w, path, { class: 'w image', 'data-s': turn ? 'turn' : w.s || undefined })}>
+    ${turn ? html`<div class="turn" style=${style}><${Picture} path=${w.img} name=${w.t || ''} /></div>` : html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls=${w.pic === 'bg' ? 'bg' : undefined} />`}${named ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
   </div>`;
 }
 
@@ -121,6 +149,9 @@ function Button({ w, path, base }) {
       if (w.hint) toast(w.hint); // why it cannot be pressed ("10级开启")
       return;
     }
+    // A press that spends is not taken just after a result closed: the tap that closed it was
+    // likely one of a mashed series aimed at the button now under it.
+    if (w.spend && justClosed()) return;
     // A control with a question asks it once before the press goes through.
     if (w.ask) ask(w.ask, () => press(w.p || path));
     else press(w.p || path);
@@ -173,10 +204,13 @@ function fraction(w) {
   return Math.min(1, Math.max(0, (v - min) / (max - min)));
 }
 
+// A bar with a target zone (style hint "zone:<left %>:<width %>", the fishing force bar) draws
+// the zone under its fill.
 function Bar({ w, path }) {
   const width = (fraction(w) * 100).toFixed(2) + '%';
+  const zone = /^zone:([\d.]+):([\d.]+)$/.exec(w.s || '');
   return html`<div role="progressbar" aria-label=${plainText(w.t || '') || w.n} aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
-      ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
+      ...${common(w, path, { class: 'w bar', 'data-s': zone ? 'zone' : w.s || undefined })}>${zone ? html`<div class="zone" style=${{ left: zone[1] + '%', width: zone[2] + '%' }}></div>` : null}<div class="fill" style=${{ width }}></div></div>`;
 }
 
 function Slider({ w, path }) {
@@ -240,22 +274,6 @@ function Dropdown({ w, path }) {
 
 // ---- lists ----
 
-function countWidgets(w) {
-  return (w.c || []).reduce((n, c) => n + 1 + countWidgets(c), 0);
-}
-function someKind(w, pred) {
-  return (w.c || []).some((c) => pred(c) || someKind(c, pred));
-}
-function textLength(w) {
-  return (w.c || []).reduce((n, c) => n + textLength(c), w.t ? plainText(w.t).length : 0);
-}
-// A small cell (an icon and a short text or two) makes a grid tile; anything richer is a row.
-export function isSmallCell(c) {
-  return countWidgets(c) <= 4 && someKind(c, (x) => x.k === 'image' || !!x.img) &&
-    !someKind(c, (x) => x.k === 'slider' || x.k === 'input' || x.k === 'dropdown' || x.k === 'list') &&
-    textLength(c) <= 14;
-}
-
 // Cells are numbered by position and renumbered when one goes; for lists whose cells come and go
 // on their own (notices), the same cell keeps its element so its animation is not restarted.
 function useStableKeys(cells, enabled) {
@@ -277,14 +295,15 @@ function useStableKeys(cells, enabled) {
 
 function List({ w, path }) {
   const cells = w.c || [];
-  // Notices and floating numbers come and go on their own and always read as a column.
-  const transient = w.s === 'notices' || w.s === 'floats' || w.n === 'MessageTrans';
+  // Notices and floating numbers come and go on their own.
+  const transient = w.s === 'notices' || w.s === 'floats';
   const keys = useStableKeys(cells, transient);
-  const layout = w.s === 'grid' || w.s === 'rows' ? w.s
-    : transient ? 'rows'
-    : cells.length > 0 && cells.every(isSmallCell) ? 'grid' : 'rows';
+  // The window's definition says grid or rows; a list that says nothing is rows.
+  const layout = w.lay === 'grid' ? 'grid' : 'rows';
+  const cols = layout === 'grid' && w.cols > 0 ? w.cols : undefined;
   // A list may scroll: it takes the keyboard's focus so it can be scrolled without a pointer.
-  return html`<div data-layout=${layout} ...${common(w, path, { class: 'w list', tabindex: 0 })}>
+  return html`<div data-layout=${layout} data-cols=${cols} style=${cols ? { '--cols': cols } : undefined}
+      ...${common(w, path, { class: 'w list', tabindex: 0 })}>
     ${cells.map((c, i) => html`<${Widget} key=${keys[i]} w=${c} base=${path} cell=${true} />`)}
     ${Array.isArray(w.pg) && !transient ? html`<${Pager} page=${w.pg[0]} pages=${w.pg[1]} path=${w.p || path} />` : null}
   </div>`;

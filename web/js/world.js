@@ -89,6 +89,6 @@ function WorldObject({ o, t }) {
   return html`<div class=${small ? 'obj small' : 'obj'} data-id=${o.id} data-tag=${o.tag || undefined}
     data-s=${o.s || undefined} style=${style}>
     <${Picture} path=${o.image} name=${o.label || ''} cls="obj-pic" />
-    ${o.label ? html`<span class="obj-label"><${Rich} text=${o.label} /></span>` : null}
+    ${o.label || o.note ? html`<span class="obj-label"><${Rich} text=${o.label || ''} />${o.note ? html`<small class="obj-note">${o.note}</small>` : null}</span>` : null}
   </div>`;
 }

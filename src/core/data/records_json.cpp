@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -66,8 +67,12 @@ void put(json& dst, const std::map<std::string, V>& m) {
 
 // ---- writing text directly ----
 
-void text(std::string& o, int v) { fmt::format_to(std::back_inserter(o), "{}", v); }
-void text(std::string& o, std::int64_t v) { fmt::format_to(std::back_inserter(o), "{}", v); }
+void text(std::string& o, std::int64_t v) {
+  char buf[24];
+  auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  o.append(buf, end);
+}
+void text(std::string& o, int v) { text(o, static_cast<std::int64_t>(v)); }
 void text(std::string& o, bool v) { o += v ? "true" : "false"; }
 void text(std::string& o, const std::string& v) { write_json_string(o, v); }
 void text(std::string& o, const IdMap& m);
@@ -720,21 +725,28 @@ void JsonIn::end() {
 void write_json_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  std::size_t i = 0;
+  // Bytes that need nothing are copied a run at a time; the names and texts are mostly such runs.
+  std::size_t i = 0, run = 0;
+  auto flush = [&] {
+    out.append(s.data() + run, i - run);
+  };
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       if (c == '"' || c == '\\') {
+        flush();
         out += '\\';
         out += static_cast<char>(c);
+        run = ++i;
       } else if (c < 0x20) {
+        flush();
         out += "\\u00";
         out += hex[c >> 4];
         out += hex[c & 15];
+        run = ++i;
       } else {
-        out += static_cast<char>(c);
+        ++i;
       }
-      ++i;
       continue;
     }
     // A whole, well-formed UTF-8 sequence is copied; anything else becomes U+FFFD.
@@ -750,13 +762,14 @@ void write_json_string(std::string& out, std::string_view s) {
       ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
     }
     if (ok) {
-      out.append(s.substr(i, len));
       i += len;
     } else {
+      flush();
       out += "\xEF\xBF\xBD";
-      ++i;
+      run = ++i;
     }
   }
+  flush();
   out += '"';
 }
 }  // namespace sky
