@@ -185,6 +185,39 @@ TEST_F(SaveFileTest, TheTitleListsTheBackupsAndRestoresOneOnlyAfterAsking) {
   EXPECT_FALSE(shown("GameMain_InfoWin/Backup_Btn"));
 }
 
+TEST_F(SaveFileTest, ABackupIsKeptOnTheFirstFullSaveOfAStartThenEveryFifteenGameMinutes) {
+  auto count = [&] { return game->platform().save.backend().backups().size(); };
+  auto save_after = [&](int minutes) {
+    game->im().timeAndWeather->Minute += minutes;
+    game->im().game_Save->SaveGame();
+    game->frame(0);
+    return close_tip();
+  };
+  open();
+  press("GameMain_InfoWin/StartGame_Btn");
+  press("GameMain_InfoWin/Enter_Btn");
+  game->frame(0);
+  EXPECT_EQ(save_after(0), "保存成功");
+  EXPECT_EQ(count(), 1u);
+  EXPECT_EQ(save_after(14), "保存成功");
+  EXPECT_EQ(count(), 1u);
+  save_after(1);
+  EXPECT_EQ(count(), 2u);
+  game.reset();
+  try_continue();
+  save_after(0);
+  EXPECT_EQ(count(), 3u);
+  // A backup that cannot be written leaves the save written and says so.
+  game->im().timeAndWeather->Minute = 0;
+  ++game->im().timeAndWeather->Day;
+  fs::create_directory(dir / "save.db.backup-new");
+  fs::create_directory(dir / "save.db.backup-new" / "x");
+  EXPECT_EQ(save_after(0), "保存成功，但存档备份写入失败");
+  EXPECT_EQ(count(), 3u);
+  fs::remove_all(dir / "save.db.backup-new");
+  EXPECT_EQ(save_after(0), "保存成功");  // the next full save tries again
+}
+
 TEST_F(SaveFileTest, ContinueOnADamagedSaveOffersTheNewestGoodBackup) {
   three_saves();
   // The newest backup is a sound file that this game cannot read: it is not offered.
