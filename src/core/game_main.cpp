@@ -30,7 +30,7 @@ GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
       Backup_Btn(root.add_button("Backup_Btn", "存档备份", [this] { ShowBackups(); })),
       BackupTrans(root.add_panel("BackupTrans")),
       BackupList((BackupTrans.add_text("BackupTitleText", "存档备份"),
-                  BackupTrans.add_text("BackupNoteText", "每次保存游戏都会另存一份备份，保留最近三份。"),
+                  BackupTrans.add_text("BackupNoteText", "保存游戏时会另存一份备份（每15分钟游戏时间至多一份），保留最近三份。"),
                   BackupTrans.add_list("BackupList"))),
       RestoreTipTrans(root.add_panel("RestoreTipTrans")),
       RestoreTipText(RestoreTipTrans.add_text("RestoreTipText", "恢复这份备份会替换当前存档（当前存档另存为一份备份），确定恢复吗？")),
