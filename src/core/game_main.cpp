@@ -17,6 +17,15 @@
 #include "core/shrink_menu.h"
 #include "core/time_and_weather.h"
 
+namespace {
+// The backups' panel: its title and note above the list.
+sky::Widget& backup_list(sky::Widget& panel) {
+  panel.add_text("BackupTitleText", "存档备份");
+  panel.add_text("BackupNoteText", "保存游戏时会另存一份备份（每15分钟游戏时间至多一份），保留最近三份。");
+  return panel.add_list("BackupList");
+}
+}  // namespace
+
 GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
     : WindowBase(im, "GameMain_InfoWin", sky::Layer::Window),
       StartGame_Btn(root.add_button("StartGame_Btn", "开始游戏", [this] { ShowNewGameTip(); })),
@@ -29,9 +38,7 @@ GameMain_InfoWin::GameMain_InfoWin(InstanceManager& im)
       Close_Btn(NewGameTipTrans.add_button("Close_Btn", "取消", [this] { HideNewGameTip(); })),
       Backup_Btn(root.add_button("Backup_Btn", "存档备份", [this] { ShowBackups(); })),
       BackupTrans(root.add_panel("BackupTrans")),
-      BackupList((BackupTrans.add_text("BackupTitleText", "存档备份"),
-                  BackupTrans.add_text("BackupNoteText", "保存游戏时会另存一份备份（每15分钟游戏时间至多一份），保留最近三份。"),
-                  BackupTrans.add_list("BackupList"))),
+      BackupList(backup_list(BackupTrans)),
       RestoreTipTrans(root.add_panel("RestoreTipTrans")),
       RestoreTipText(RestoreTipTrans.add_text("RestoreTipText", "恢复这份备份会替换当前存档（当前存档另存为一份备份），确定恢复吗？")),
       DamagedTipTrans(root.add_panel("DamagedTipTrans")),
