@@ -73,6 +73,19 @@ async function main() {
       await restart();
       await waitShown(page, `${MAIN}/Backup_Btn`, 'the 存档备份 button');
       assert((await textAt(page, `${MAIN}/Backup_Btn`)) === '存档备份', 'the button reads otherwise');
+      // The title's five lines stay apart and on the screen, on a phone and on a short desktop window.
+      for (const size of [{ width: 1280, height: 800 }, VIEWPORT]) {
+        await page.setViewportSize(size);
+        await sleep(200);
+        const names = ['StartGame_Btn', 'ContinueGame_Btn', 'Backup_Btn', 'ExitGame_Btn', 'OldText'];
+        const boxes = [];
+        for (const n of names) boxes.push(await page.locator(at(`${MAIN}/${n}`)).boundingBox());
+        for (let i = 0; i < boxes.length; i++) {
+          const b = boxes[i];
+          assert(b && b.y >= 0 && b.y + b.height <= size.height, `${names[i]} is off the ${size.width}×${size.height} screen`);
+          if (i > 0) assert(boxes[i - 1].y + boxes[i - 1].height <= b.y + 0.5, `${names[i - 1]} overlaps ${names[i]} at ${size.width}×${size.height}`);
+        }
+      }
       await click(page, `${MAIN}/Backup_Btn`);
       await waitShown(page, `${MAIN}/BackupList`, 'the backup list');
       const lines = await backupLines(page);
