@@ -1,12 +1,15 @@
 // Battles: whole headless 30-round battles of six heroes against six enemies with skills, buffs
 // and items, beside one frame of the idle king city measured in the same run; and the cost of one
-// frame of game logic while a battle is animated at 60 frames a second.
+// frame of game logic while a battle is animated at 60 frames a second; a headless zone step beside
+// the battle, and a climb of the mine cave's hundred layers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "arena.h"
+#include "core/camera_pos.h"
+#include "world/zone.h"
 #include "battle/fight_anim.h"
 #include "battle/headless_battle.h"
 
@@ -86,6 +89,101 @@ void BM_AnimatedBattleFrame(benchmark::State& state) {
   state.counters["worst_frame_us"] = worst;
 }
 BENCHMARK(BM_AnimatedBattleFrame)->Unit(benchmark::kMicrosecond);
+
+// A zone step beside the headless battle above: the marker tapped, the confirmation, a battle
+// of the arena's line-up (about thirty rounds, the enemies falling from the 20th), the result with its
+// loot, back to the zone and every drop picked up. Frames of 1 s; the three steps of zone 50001.
+// Read ms_per_step against BM_HeadlessBattle/10's time.
+void BM_HeadlessZoneStep(benchmark::State& state) {
+  Arena a;
+  auto& im = a.game->im();
+  auto& d = *im.gameDictionary;
+  // The zone's monsters fight the arena's six; their own rewards stay.
+  auto zone = std::make_shared<ZoneClass>(*d.ZoneDict.at(50001));
+  for (auto& [mc, pos] : zone->MonsterDic) {
+    auto copy = std::make_shared<MonsterClass>(*mc);
+    auto st = std::make_shared<StageClass>(*a.stage);
+    st->StageReward = mc->MonsterStageClass->StageReward;
+    copy->MonsterStageClass = st;
+    mc = copy;
+  }
+  d.ZoneDict[50001] = zone;
+  int steps = 0, frames = 0, drops = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    im.gamePlayer_ControlCenter->Stamina(1000);
+    im.cameraPos->SetKingCityPos();
+    im.zone_InfoWin->Show();
+    im.zone_InfoWin->ShowDetail(zone);
+    im.zone_InfoWin->EnterZone();
+    state.ResumeTiming();
+    while (!im.zoneManager->CurrentMc && im.zoneManager->TimeRunning()) {
+      auto markers = im.platform.world.with_tag("Monster");
+      if (markers.empty()) break;
+      a.game->tap_object(markers.front()->id);
+      a.game->press("FightConfirm_InfoWin/FightBtn");
+      for (auto* u : a.fight().FriendStaffList) u->MaxHp = 1000000000, u->CurrentHp(u->MaxHp);
+      for (auto* u : a.fight().EnemyStaffList) u->MaxHp = 1000000000, u->CurrentHp(u->MaxHp);
+      while (a.fight().InBattle()) {
+        if (a.fight().huihe_Time >= 20 && a.fight().TakesInput())
+          for (auto* u : a.fight().EnemyStaffList) u->MaxHp = 1, u->CurrentHp(1);
+        a.command();
+        // Thirty rounds in 1-s frames outlast the zone's ten minutes: the clock is kept from
+        // running out (it still ticks every game second).
+        im.zoneManager->FenNum = 9;
+        a.game->frame(1.0);
+        ++frames;
+      }
+      a.game->frame(1.0);  // the result's payout
+      a.game->press("VictoryOrDeath_InfoWin/ContinueBtn");
+      for (auto* o : im.platform.world.with_tag("DropProps")) {
+        a.game->tap_object(o->id);
+        ++drops;
+      }
+      ++steps;
+      im.zoneManager->CurrentMc.reset();
+    }
+    if (im.zoneManager->MonsterNum <= zone->ZoneMonsterNum) {
+      state.SkipWithError("the zone run did not reach its door");
+      break;
+    }
+  }
+  const double n = steps ? static_cast<double>(steps) : 1.0;
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["ms_per_step"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frames_per_step"] = frames / n;
+  state.counters["drops_per_step"] = drops / n;
+}
+BENCHMARK(BM_HeadlessZoneStep)->Unit(benchmark::kMillisecond);
+
+// The mine cave climbed from layer 1 to 100 with 1-s frames: each layer's battle on auto, the
+// enemies falling to the first blows, and the way back into the cave.
+void BM_CaveClimb(benchmark::State& state) {
+  Arena a;
+  auto& im = a.game->im();
+  int layers = 0;
+  for (auto _ : state) {
+    im.gamePlayer_ControlCenter->Player_Level(30);
+    a.game->tap_object("mining_npc");
+    for (int layer = 1; layer <= 100; ++layer) {
+      im.gamePlayer_ControlCenter->Stamina(1000);
+      if (a.game->press("MiningCave_InfoWin/NextLayersBtn").status != 200) break;
+      for (auto* u : a.fight().FriendStaffList) u->MaxHp = 1000000000, u->CurrentHp(u->MaxHp);
+      for (auto* u : a.fight().EnemyStaffList) u->CurrentHp(1);
+      a.game->press("Fight_InfoWin/AutoBtn");
+      for (int i = 0; i < 600 && a.fight().InBattle(); ++i) a.game->frame(1.0);
+      a.game->frame(1.0);
+      a.game->press("VictoryOrDeath_InfoWin/ContinueBtn");
+      ++layers;
+    }
+    if (im.cameraPos->CurrentScene() != sky::text::KingCity) {
+      state.SkipWithError("the climb did not end at home after layer 100");
+      break;
+    }
+  }
+  state.counters["layers"] = benchmark::Counter(static_cast<double>(layers) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CaveClimb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

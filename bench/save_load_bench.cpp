@@ -1,12 +1,13 @@
 // The full save and the full load of a large game (every hero owned and fully equipped, 200 more
 // pieces in the bag, 100 treasure maps, every plot built, 300 tasks), each beside one bare SQLite
 // transaction of the same rows in the same run; and 1000 game minutes of a land with every plot
-// built.
+// built; and a market day of the five stalls beside the same day without them.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@
 #include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
 #include "inventory/knapsack.h"
+#include "inventory/marke_win.h"
 #include "kingdom/build_win.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/land_control.h"
@@ -360,6 +362,45 @@ void BM_ThousandLandMinutes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThousandLandMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A market day: 1440 game minutes, frame by frame at a game second each, of the five stalls with
+// the window open on one, beside the same day of a game whose stalls were taken away (and of the
+// stalls with the window closed), in one run.
+void BM_MarketDay(benchmark::State& state) {
+  quiet();
+  try {
+    enum Kind { NoStalls, Closed, Open };
+    auto day_ms = [](Kind kind) {
+      sky::Game game(sky::GameOptions{kData, nullptr, 7, false});
+      game.press("GameMain_InfoWin/StartGame_Btn");
+      game.press("GameMain_InfoWin/Enter_Btn");
+      game.frame(0);
+      auto& market = *game.im().marke_InfoWin;
+      if (kind == NoStalls) market.Stalls.clear();
+      if (kind == Open) market.Show(*market.Stalls.front());
+      game.run_game_seconds(2);
+      auto t0 = Clock::now();
+      for (int s = 0; s < 1440 * 60; ++s) game.frame(1.0);
+      return ms_since(t0);
+    };
+    // The fastest of the rounds of each: the machine is shared, and a slow round says nothing of the stalls.
+    double bare = 1e300, closed = 1e300, open = 1e300;
+    for (auto _ : state) {
+      bare = std::min(bare, day_ms(NoStalls));
+      closed = std::min(closed, day_ms(Closed));
+      open = std::min(open, day_ms(Open));
+    }
+    state.counters["day_ms_without_stalls"] = bare;
+    state.counters["day_ms_window_closed"] = closed;
+    state.counters["day_ms_window_open"] = open;
+    state.counters["stalls_add_ms"] = open - bare;
+    state.counters["idle_frame_us"] = bare / (1440 * 60) * 1000;
+    state.counters["times_the_bare_day"] = open / bare;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_MarketDay)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

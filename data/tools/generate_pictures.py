@@ -284,6 +284,14 @@ def main():
             put('Build/' + r[col], building_picture(r[col]))
     for r in table('StageData'):
         put('All_Prefeb/Scence_Prefeb/' + r[2], scene_picture(r[2]))
+    for r in table('ZoneData'):
+        put('All_Prefeb/Scence_Prefeb/' + r[2], scene_picture(r[2]))
+        put('Icon/Zone_Icon/' + r[1], out['All_Prefeb/Scence_Prefeb/' + r[2]])
+    # A zone monster and a wanted target show the figure of their enemy (Zone_Monster_1201 → Monster_1201).
+    for name, folder in (('MonsterData', 'Icon/Monster_Icon/'), ('ArrestData', 'Icon/Arrest_Icon/')):
+        for r in table(name):
+            figure = 'All_Prefeb/Staff_Prefeb/Monster_Prefeb/Monster_' + r[1].split('_')[-1]
+            put(folder + r[1], out.get(figure) or pick(F('alien-monster')))
     scenes()
     for name, ref in FIXED.items():
         put(name, pick(ref) if isinstance(ref, list) else ref)
@@ -379,6 +387,9 @@ FIXED = {
     'AllTextrue/Other_T/ChangeStaff_UI': F('counterclockwise-arrows-button'), 'AllTextrue/Other_T/Lock_UI': F('locked'),
     'AllTextrue/Other_T/MenuClose_UI': F('hamburger', 'card-index-dividers'), 'AllTextrue/Other_T/MenuOpen_UI': F('cross-mark'),
     'AllTextrue/Other_T/TaskFinish_UI': F('check-mark-button'),
+    'AllTextrue/Other_T/Star': F('star'), 'AllTextrue/Other_T/Complete': F('check-mark-button'),
+    'TreasureMap/Hint': F('round-pushpin'), 'TreasureMap/Pickaxe': F('pick'),
+    'All_Prefeb/Effect_Prefeb/锻造': 'game-icons:anvil-impact#ef6c00', 'Icon/Other_Icon/Add_Equip': F('plus'),
     'AllTextrue/Fight_T/Critical': F('collision'), 'AllTextrue/Fight_T/Death': F('skull'),
     'AllTextrue/Fight_T/Hint': F('droplet'), 'AllTextrue/Fight_T/SelectTrans': F('bullseye'),
     'AllTextrue/Fight_T/Type_Boss': F('crown'), 'AllTextrue/Fight_T/Type_Clear': F('crossed-swords'),

@@ -51,23 +51,15 @@ BattleModule::BattleModule(InstanceManager& im) : layout(sky::load_battle_layout
   auto& menu = *im.shrinkMenu_InfoWin;
   menu.SetOpener(menu.FightGroupBtn, [&im] { im.fightGroup_InfoWin->Show(); });
 
-  if (im.card_InfoWin) {
-    im.card_InfoWin->SetPickHandler(sky::text::FormationScene, [&im](const std::shared_ptr<StaffClass>& hero, int cell) {
-      im.fightGroup_InfoWin->AddGroupStaff(hero, cell);
-    });
-    im.card_InfoWin->FormationGuideTarget = &fightGroup->CloseBtn;
-  } else {
-    spdlog::error("battle: the hero roster is not there; the formation cannot take heroes");
-  }
+  im.card_InfoWin->SetPickHandler(sky::text::FormationScene, [&im](const std::shared_ptr<StaffClass>& hero, int cell) {
+    im.fightGroup_InfoWin->AddGroupStaff(hero, cell);
+  });
+  im.card_InfoWin->FormationGuideTarget = &fightGroup->CloseBtn;
 
   // A tap on a shown target marker chooses the target of the pending command.
-  if (im.click_ControlCenter) {
-    im.click_ControlCenter->Register("Staff_Collder", [&im](sky::WorldObject& o) {
-      if (auto* unit = im.battleGrid->UnitOfSelect(o.id)) im.fight->ChooseTarget(*unit);
-    });
-  } else {
-    spdlog::error("battle: made before the tap dispatcher; targets cannot be tapped");
-  }
+  im.click_ControlCenter->Register("Staff_Collder", [&im](sky::WorldObject& o) {
+    if (auto* unit = im.battleGrid->UnitOfSelect(o.id)) im.fight->ChooseTarget(*unit);
+  });
 }
 
 BattleModule::~BattleModule() = default;

@@ -10,7 +10,7 @@
 #include "battle/named_skills.h"
 #include "battle/skill_effect.h"
 #include "core/data/game_dictionary.h"
-#include "core/scene_hooks.h"
+#include "core/instance_manager.h"
 #include "core/texts.h"
 
 namespace sky::battle {
@@ -116,7 +116,6 @@ void ActionRecord::clear() {
 
 void CreateBuffs(InstanceManager& im, BattleUnit& u) {
   u.m_Buffs.clear();
-  if (!im.gameDictionary) return;
   for (auto& [id, row] : im.gameDictionary->BuffDict) {
     BuffClass b;
     b.Buff_ID = row->Buff_ID;
@@ -161,7 +160,7 @@ const UnitEvent* ChangeHp(InstanceManager& im, BattleUnit& u, int value, const s
       u.Ss_SuitOpen = false;
     }
     if (u.currentHp <= 0) {
-      sky::hooks::monitor_task(im, TaskKill, u.current_StaffClass ? u.current_StaffClass->Id : 0);
+      im.events.emit(sky::UnitFell{u.current_StaffClass ? u.current_StaffClass->Id : 0});
       u.currentHp = 0;
       e.fell = true;
     }

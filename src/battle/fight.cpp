@@ -17,7 +17,6 @@
 #include "battle/victory_or_death.h"
 #include "core/camera_pos.h"
 #include "core/game_player.h"
-#include "core/scene_hooks.h"
 #include "core/texts.h"
 #include "heroes/card_info_win.h"
 #include "heroes/staff_class.h"
@@ -69,7 +68,7 @@ Fight::Fight(InstanceManager& im, BattlePlaces& places)
   Skill1Btn.set_on_click([this] { HandSkill_1(); });
   Skill2Btn.set_on_click([this] { HandSkill_2(); });
   // The battle's own skill table, by name.
-  if (im.gameDictionary) SaveSkillDict = im.gameDictionary->SkillDict;
+  SaveSkillDict = im.gameDictionary->SkillDict;
   HuiHeText.set_style("title");
   HelpTrans.set_style("hint");
   MaskTrans.set_style("mask");
@@ -340,10 +339,7 @@ void Fight::EndFight(const std::string& result) {
   battleOn_ = false;
   im.victoryOrDeath_InfoWin->Show(result, CurrentScence, CurrentStage);
   if (result != bt::Defeat) {
-    if (CurrentScence == sky::text::WorldMap && CurrentStage)
-      sky::hooks::monitor_task(im, bt::TaskClear, CurrentStage->StageID);
-    else if (CurrentScence == bt::Arrest)
-      sky::hooks::monitor_task(im, bt::TaskOther, bt::ArrestWonTaskId);
+    im.events.emit(sky::StageCleared{CurrentScence, CurrentStage.get()});
     const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
     if (FriendFightGroup)
       for (auto& h : *FriendFightGroup)
@@ -367,7 +363,7 @@ void Fight::IntFightScence() {
                   &ExitPropBtn, &MaskTrans})
     w->set_active(false);
   CloseSelectTrans();
-  if (im.fightKnapsack_InfoWin) im.fightKnapsack_InfoWin->Hide();
+  im.fightKnapsack_InfoWin->Hide();
   All_LiveStaffList.clear();
   Friend_Live.clear();
   Enemy_Live.clear();

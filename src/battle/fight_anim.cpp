@@ -55,7 +55,7 @@ AnimationEvent::AnimationEvent(InstanceManager& im, FightAnim& anim)
 void AnimationEvent::HitEvent() { anim.HitAnimationEvent(); }
 
 void AnimationEvent::PlaySourceEvent() {
-  double volume = im.gameSet_InfoWin ? im.gameSet_InfoWin->GameSoundEffectsVolume : 1.0;
+  double volume = im.gameSet_InfoWin->GameSoundEffectsVolume;
   anim.PlayStaffSource(Attack_Source, Skill1_Source, Skill2_Source, volume);
 }
 

@@ -200,7 +200,10 @@ void Fight::ChooseTarget(StaffProp& unit) {
   }
   CurrentActUnit = hero;
   auto a = bt::QueueAction(hero, &unit, BC, pf.random);
-  if (a->AttackType == bt::UseItem && CurrentKnapsack) im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);
+  if (a->AttackType == bt::UseItem && CurrentKnapsack) {
+    im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);
+    im.events.emit(sky::ItemUsed{CurrentKnapsack->Id});
+  }
   AnimClassList.push_back(std::move(a));
   --FriendOperate_Num;
   Friend_OperateList.erase(Friend_OperateList.begin());

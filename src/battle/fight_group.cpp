@@ -114,7 +114,6 @@ void FightGroup_InfoWin::Hide() {
 void FightGroup_InfoWin::GetFriendStaffPropAndClass() {
   FriendStaffClass_List.clear();
   FriendStaffProp_List.clear();
-  if (!im.battleGrid) return;
   for (auto& c : cells) {
     if (!c->CurrentSc) continue;
     auto* unit = im.battleGrid->Unit(1, c->Staff_Location.x, c->Staff_Location.y);

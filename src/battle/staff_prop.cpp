@@ -91,8 +91,7 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     floats_.push_back({&f, &t, &crit, 0.0});
   }
   // One icon per buff of the table, in table order; the active ones are shown.
-  if (im.gameDictionary)
-    for (auto& [id, b] : im.gameDictionary->BuffDict) {
+  for (auto& [id, b] : im.gameDictionary->BuffDict) {
       auto& c = BuffTrans.add_cell();
       c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon)).set_text(b->Buff_Name);
       c.set_active(false);

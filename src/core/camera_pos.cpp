@@ -89,6 +89,7 @@ void CameraPos::side_windows(bool menu, bool player, bool time) {
 }
 
 void CameraPos::SetKingCityPos() {
+  sky::hooks::close_zone_time(im);
   enter(KingCity, KingCity);
   side_windows(true, true, true);
 }
@@ -119,6 +120,7 @@ void CameraPos::SetZone(const ZoneClass& zc) {
 void CameraPos::SetMiningCavePos() {
   enter(MiningCave, MiningCave);
   side_windows(false, false, false);
+  sky::hooks::show_mining_cave(im);
 }
 
 void CameraPos::SetFightPos() {

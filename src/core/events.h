@@ -5,8 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
+
+struct StageClass;
 
 namespace sky {
 
@@ -33,6 +36,26 @@ struct StaminaGained {
 // The lord reached `level` (after the level line and the menu were brought up to date).
 struct LevelUp {
   int level;
+};
+// A fighter of either side fell in battle (after any second life); `staffId` is its record's id,
+// 0 when it has none.
+struct UnitFell {
+  int staffId;
+};
+// A battle ended in anything but a defeat, before its result window's rewards: `scene` is where
+// it was fought (the world map, a wanted poster), `stage` its stage (null when it had none).
+struct StageCleared {
+  std::string scene;
+  const StageClass* stage;
+};
+// A building went up on plot `plotId`, paid for; `buildingId` is its row of the building table.
+struct BuildingBuilt {
+  int plotId;
+  int buildingId;
+};
+// One of item `itemId` was spent on its use, in battle or from the bag.
+struct ItemUsed {
+  int itemId;
 };
 
 class Events {

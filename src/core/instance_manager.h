@@ -57,6 +57,12 @@ class ForgingFurnace_InfoWin;
 class XiangQian_InfoWin;
 class Gem_InfoWin;
 class LookGems_InfoWin;
+class FactoryInfoWin;
+class Marke_InfoWin;
+class ShopMall_InfoWin;
+class LuckySpin_InfoWin;
+class InputCDkey_InfoWin;
+class ForceBar_Slider;
 class SaveSteps;
 class LoadSteps;
 class Tip;
@@ -64,6 +70,13 @@ class BattleGrid;
 class Fight;
 class FightAnim;
 // Two more the game reaches the same way.
+class Zone_InfoWin;
+class ZoneManager;
+class MiningCave_InfoWin;
+class Arrest_InfoWin;
+class ArrestManager;
+class TreasureMap_InfoWin;
+class LookTreasureMap_InfoWin;
 class Click_ControlCenter;
 class SpeedUp;
 
@@ -124,11 +137,24 @@ class InstanceManager {
   GameSet_InfoWin* gameSet_InfoWin = nullptr;
   GameMain_InfoWin* gameMain_InfoWin = nullptr;
   AD_InfoWin* aD_InfoWin = nullptr;
+  Zone_InfoWin* zone_InfoWin = nullptr;
+  ZoneManager* zoneManager = nullptr;
+  MiningCave_InfoWin* miningCave_InfoWin = nullptr;
+  Arrest_InfoWin* arrest_InfoWin = nullptr;
+  ArrestManager* arrestManager = nullptr;
+  TreasureMap_InfoWin* treasureMap_InfoWin = nullptr;
+  LookTreasureMap_InfoWin* lookTreasureMap_InfoWin = nullptr;
   StrengthenFurnace_InfoWin* strengthenFurnace_InfoWin = nullptr;
   ForgingFurnace_InfoWin* forgingFurnace_InfoWin = nullptr;
   XiangQian_InfoWin* xiangQian_InfoWin = nullptr;
   Gem_InfoWin* gem_InfoWin = nullptr;
   LookGems_InfoWin* lookGems_InfoWin = nullptr;
+  FactoryInfoWin* factoryInfoWin = nullptr;
+  Marke_InfoWin* marke_InfoWin = nullptr;
+  ShopMall_InfoWin* shopMall_InfoWin = nullptr;
+  LuckySpin_InfoWin* luckySpin_InfoWin = nullptr;
+  InputCDkey_InfoWin* inputCDkey_InfoWin = nullptr;
+  ForceBar_Slider* forceBar_Slider = nullptr;
 
   // Save, load and battle.
   SaveSteps* game_Save = nullptr;

@@ -25,5 +25,7 @@ inline constexpr const char* Glod = "金币";
 inline constexpr const char* Diamond = "钻石";
 inline constexpr const char* Stamina = "体力";
 inline constexpr const char* Guide = "新手指引";
+inline constexpr const char* Market = "市场属性";  // not required: older saves lack it
+inline constexpr const char* ArrestList = "通缉列表";  // not required: a save without it has an empty board
 
 }  // namespace sky::save_key

@@ -21,4 +21,12 @@ void monitor_task(InstanceManager& im, const std::string& type, int id) {
   if (im.sceneHooks.monitor_task) im.sceneHooks.monitor_task(type, id);
 }
 
+void close_zone_time(InstanceManager& im) {
+  if (im.sceneHooks.close_zone_time) im.sceneHooks.close_zone_time();
+}
+
+void show_mining_cave(InstanceManager& im) {
+  if (im.sceneHooks.show_mining_cave) im.sceneHooks.show_mining_cave();
+}
+
 }  // namespace sky::hooks

@@ -14,6 +14,8 @@ struct SceneHooks {
   std::function<void(const std::string&, int)> monitor_task;     // a task event: type and id
   std::function<sky::Widget*()> world_map_guide_target;          // the tutorial's mark on the map
   std::function<void()> world_map_opened;                        // the map chooses where its view opens
+  std::function<void()> close_zone_time;                         // a zone run's clock stops on the way home
+  std::function<void()> show_mining_cave;                        // the cave's window comes up in the cave
 };
 }  // namespace sky
 
@@ -23,4 +25,6 @@ void monitor_task(InstanceManager& im, const std::string& type, int id);
 // The tutorial's target when the world map is entered: the confirmation of entry 65001.
 sky::Widget* world_map_guide_target(InstanceManager& im);
 void world_map_opened(InstanceManager& im);
+void close_zone_time(InstanceManager& im);
+void show_mining_cave(InstanceManager& im);
 }  // namespace sky::hooks

@@ -27,7 +27,7 @@ void TimeAndWeather::step() {
       }
     }
   }
-  if (im.gameTime_InfoWin) im.gameTime_InfoWin->UpdateTimeUI();
+  im.gameTime_InfoWin->UpdateTimeUI();
   if (Is_OpenTime) im.platform.scheduler.after(this, 1.0, [this] { step(); });
 }
 
@@ -49,12 +49,12 @@ GameTime_InfoWin::GameTime_InfoWin(InstanceManager& im)
 // The time-scale test button sits with the clock and comes and goes with it.
 void GameTime_InfoWin::Show() {
   show_window();
-  if (im.speedUp) im.speedUp->root_widget().set_active(true);
+  im.speedUp->root_widget().set_active(true);
   UpdateTimeUI();
 }
 void GameTime_InfoWin::Hide() {
   hide_window();
-  if (im.speedUp) im.speedUp->root_widget().set_active(false);
+  im.speedUp->root_widget().set_active(false);
 }
 void GameTime_InfoWin::UpdateTimeUI() { TimeText.set_text(im.timeAndWeather->ReturnTimeStr()); }
 

@@ -4,6 +4,6 @@
 
 namespace sky::hooks {
 void roll_new_equipment(InstanceManager& im, EquipClass& piece) {
-  if (im.setEquipInfo) im.setEquipInfo->UpdateShow(piece);
+  im.setEquipInfo->UpdateShow(piece);
 }
 }  // namespace sky::hooks

@@ -19,14 +19,18 @@
 #include "core/texts.h"
 #include "core/time_and_weather.h"
 #include "battle/battle_module.h"
+#include "battle/fight.h"
 #include "battle/formation_save.h"
 #include "heroes/hero_save.h"
 #include "inventory/bag_save.h"
+#include "inventory/market_save.h"
 #include "heroes/card_info_win.h"
 #include "heroes/heroes_module.h"
 #include "inventory/furnaces_module.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
+#include "kingdom/economy_module.h"
+#include "inventory/treasure_map.h"
 #include "kingdom/get_fish.h"
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
@@ -37,6 +41,8 @@
 #include "world/transfer.h"
 #include "world/world_map.h"
 #include "world/world_module.h"
+#include "world/arrest_save.h"
+#include "world/zones_module.h"
 #include "game/game_save.h"
 
 namespace sky {
@@ -73,7 +79,11 @@ struct Game::Parts {
   std::unique_ptr<BattleModule> battle;
   std::unique_ptr<KingdomModule> kingdom;
   std::unique_ptr<WorldModule> world;
+  std::unique_ptr<ZonesModule> zones;
+  std::unique_ptr<TreasureMap_InfoWin> treasureMap;
+  std::unique_ptr<LookTreasureMap_InfoWin> lookTreasureMap;
   std::unique_ptr<FurnacesModule> furnaces;
+  std::unique_ptr<EconomyModule> economy;
   std::unique_ptr<GetTask_InfoWin> getTask;
 };
 
@@ -105,7 +115,7 @@ Game::Game(GameOptions options)
   auto& p = *parts_;
 
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
-  p.getFish = std::make_unique<GetFish_InfoWin>();
+  p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
   p.gameDictionary = std::make_unique<GameDictionary>();
   im.gameDictionary = p.gameDictionary.get();
@@ -165,7 +175,13 @@ Game::Game(GameOptions options)
   p.battle = std::make_unique<BattleModule>(im);
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
+  p.zones = std::make_unique<ZonesModule>(im, data_dir_ + "/scenes");
+  p.treasureMap = std::make_unique<TreasureMap_InfoWin>(im);
+  im.treasureMap_InfoWin = p.treasureMap.get();
+  p.lookTreasureMap = std::make_unique<LookTreasureMap_InfoWin>(im, load_treasure_map_layout(data_dir_ + "/scenes"));
+  im.lookTreasureMap_InfoWin = p.lookTreasureMap.get();
   p.furnaces = std::make_unique<FurnacesModule>(im);
+  p.economy = std::make_unique<EconomyModule>(im, data_dir_ + "/scenes");
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
@@ -209,6 +225,8 @@ Game::Game(GameOptions options)
   saves.add(lord_section(im));
   saves.add(purse_section(im));
   saves.add(guide_section(im));
+  saves.add(market_section(im));
+  saves.add(arrest_section(im));
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
   saves.check = options.dev;
@@ -216,6 +234,7 @@ Game::Game(GameOptions options)
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });
   p.shrinkMenu->SetOpener(p.shrinkMenu->GameSetBtn, [&im] { im.gameSet_InfoWin->Show(); });
+  p.shrinkMenu->SetOpener(p.shrinkMenu->TreasureMapBtn, [&im] { im.treasureMap_InfoWin->Show(); });
 
   // Paths find widgets by name: a name used twice in one window would answer for the wrong one.
   platform_.ui.check_names();
@@ -378,6 +397,11 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
   else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
   else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
+  else if (field == "BattleResult") {
+    // A test decides the running battle: 1 a victory, 0 a defeat, ended the way a battle ends.
+    if (!im_->fight->InBattle()) return ApiResult::fail(409, "没有进行中的战斗");
+    im_->fight->EndFight(value ? "胜利" : "失败");
+  }
   else return ApiResult::fail(400, "不能设置 " + field);
   return ApiResult::ok();
 }
@@ -410,9 +434,9 @@ nlohmann::json Game::snapshot() const {
           {"objects", std::move(objects)},
           {"music", std::move(music)},
           // The sound slider's volume, so the page plays its effects as loud as the settings say.
-          {"sound", {{"volume", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->GameSoundEffectsVolume : 1.0}}},
+          {"sound", {{"volume", im_->gameSet_InfoWin->GameSoundEffectsVolume}}},
           // The text size chosen in the settings, as a factor the page scales its texts by.
-          {"ui", {{"text_scale", im_->gameSet_InfoWin ? im_->gameSet_InfoWin->TextScale() : 1.0}}},
+          {"ui", {{"text_scale", im_->gameSet_InfoWin->TextScale()}}},
           {"quit", platform_.quit_requested}};
 }
 

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/texts.h"
@@ -103,7 +104,7 @@ void Card_InfoWin::Show(const std::string& scene, int gridNumber) {
 }
 
 void Card_InfoWin::Hide() {
-  if (im.information_Chip_InfoWin) im.information_Chip_InfoWin->Hide();
+  im.information_Chip_InfoWin->Hide();
   if (changeName_InfoWin) changeName_InfoWin->Hide();
   hide_window();
 }
@@ -147,7 +148,7 @@ void Card_InfoWin::Chips_UpdateWin() {
     std::shared_ptr<StaffChipClass> c = chip;
     grid->Current_ClikBtn.set_on_click([this, c] {
       auto shown = c;
-      if (im.information_Chip_InfoWin) im.information_Chip_InfoWin->Show(*shown);
+      im.information_Chip_InfoWin->Show(*shown);
     });
     chipGrids_.push_back(std::move(grid));
   }
@@ -178,7 +179,7 @@ void Card_InfoWin::AddStaffChips(int id, int count) {
     spdlog::error("roster: no shard kind {}", id);
     return;
   }
-  it->second->Chips_Count += count;
+  it->second->Chips_Count = sky::add_capped(it->second->Chips_Count, count);
   chipsChanged.mark();
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
   if (is_shown() && ChipsContent.active()) Chips_UpdateWin();

@@ -42,8 +42,7 @@ void ChangeName_InfoWin::EnterName() {
   im.card_InfoWin->heroesChanged.mark();
   Hide();
   // The roster shows names; redraw it if it is open.
-  if (auto* roster = im.card_InfoWin; roster && roster->is_shown() && roster->StaffContent.active())
-    roster->Staff_UpdateWin();
+  if (auto& roster = *im.card_InfoWin; roster.is_shown() && roster.StaffContent.active()) roster.Staff_UpdateWin();
 }
 
 void ChangeName_InfoWin::Hide() { hide_window(); }

@@ -73,6 +73,7 @@ void LookKnapsack_InfoWin::Use_Props() {
   if (held(kc->Id) <= 0) return refuse_not_held();
   apply_effect(kc->Id);
   im.knapsack->AddKnapsackList(kc->Id, -1);
+  im.events.emit(sky::ItemUsed{kc->Id});
   im.game_Save->Save(sky::save_key::Items);
   im.knapsackWin->UpdateShow();
   Hide();

@@ -6,7 +6,6 @@
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "core/save_steps.h"
-#include "core/scene_hooks.h"
 #include "core/save_keys.h"
 #include "kingdom/ground_propers.h"
 #include "kingdom/kingdom_texts.h"
@@ -85,7 +84,7 @@ void Build_InfoWin::CreateBiuld(const std::shared_ptr<BuildClass>& bc) {
     CurrentGp->CurrentBc(bc);
     CreatBiuldGrids(bc);
     gp.Glod(gp.Glod() - bc->Price);
-    if (bc->Id <= 10099) sky::hooks::monitor_task(im, "其他", 200005);
+    im.events.emit(sky::BuildingBuilt{CurrentGp->GroundPropersID, bc->Id});
     // The gold is stored at once; so is the building it paid for.
     im.game_Save->Save(sky::save_key::Grounds);
   }

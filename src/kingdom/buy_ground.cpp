@@ -45,5 +45,5 @@ void BuyGround_InfoWin::BuyGrounds() {
 
 void BuyGround_InfoWin::Hide() {
   hide_window();
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->HideSelect();
+  im.land_ConctrlCenter->HideSelect();
 }

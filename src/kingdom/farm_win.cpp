@@ -79,9 +79,8 @@ ProduceWindow::ProduceWindow(InstanceManager& im, const ProduceWindowTexts& text
   ProgressSlider.set_interactable(false);
   MaterialContent.set_layout(sky::Widget::Layout::Grid);
   root.set_active(false);
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
-  if (im.card_InfoWin)
-    im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {
+  im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  im.card_InfoWin->SetPickHandler(texts.pickerMode, [this](const std::shared_ptr<StaffClass>& hero, int) {
       UpdateChangeStaff(hero);
     });
 }
@@ -125,10 +124,8 @@ void ProduceWindow::Redraw() {
     ChangeStaffMark.set_active(false);
     RemoveBtn.set_active(false);
   } else {
-    if (im.card_InfoWin) {
-      auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
-      if (it != im.card_InfoWin->StaffClassDict.end()) CurrentStaff = it->second;
-    }
+    auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
+    if (it != im.card_InfoWin->StaffClassDict.end()) CurrentStaff = it->second;
     GetStaffAdd();
     StaffAddText.set_text(fmt::format("增加 {}%产量", AdditionNum * 100));
     if (CurrentStaff) {
@@ -179,13 +176,13 @@ void ProduceWindow::OpenSelectStaff() {
     im.tip->ShowContent(text::CannotChangeWorker);
     return;
   }
-  if (im.card_InfoWin) im.card_InfoWin->Show(texts_.pickerMode, -1);
+  im.card_InfoWin->Show(texts_.pickerMode, -1);
 }
 
 void ProduceWindow::UpdateChangeStaff(const std::shared_ptr<StaffClass>& sc) {
   if (!Bpc || !sc) return;
   auto& b = *Bpc;
-  if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId && im.card_InfoWin) {
+  if (b.StaffId > 0 && sc->Id > 0 && sc->Id != b.StaffId) {
     auto it = im.card_InfoWin->StaffClassDict.find(b.StaffId);
     if (it != im.card_InfoWin->StaffClassDict.end()) it->second->State = StaffClass::Free;
   }

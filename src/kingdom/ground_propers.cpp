@@ -93,10 +93,10 @@ void BuildPrefab_InfoGrid::TurnMinute() {
   // A ready product waits to be collected: the clock stops counting for it.
   if (sky::land::ProduceMinute(im, b).ready) RemoveTurnDayListener();
   if (b.BuildPrefab_Type == 2) {
-    if (im.house_InfoWin) im.house_InfoWin->UpdateHouseShow();
+    im.house_InfoWin->UpdateHouseShow();
   } else if (b.BuildPrefab_Type == 1) {
-    if (im.farmInfoWin) im.farmInfoWin->UpdateFarmShow();
-    if (im.pastrueInfoWin) im.pastrueInfoWin->UpdatePastrueShow();
+    im.farmInfoWin->UpdateFarmShow();
+    im.pastrueInfoWin->UpdatePastrueShow();
   }
   RefreshLabel();
 }
@@ -105,12 +105,11 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
   RemoveTurnDayListener();
   // The worker goes home with the building: nobody stays at work in a building that is gone.
   if (CurrentBpc && CurrentBpc->StaffId > 0) {
-    if (auto* roster = im.card_InfoWin) {
-      auto it = roster->StaffClassDict.find(CurrentBpc->StaffId);
-      if (it != roster->StaffClassDict.end() && it->second->State == StaffClass::Working)
-        it->second->State = StaffClass::Free;
-      roster->heroesChanged.mark();
-    }
+    auto& roster = *im.card_InfoWin;
+    auto it = roster.StaffClassDict.find(CurrentBpc->StaffId);
+    if (it != roster.StaffClassDict.end() && it->second->State == StaffClass::Working)
+      it->second->State = StaffClass::Free;
+    roster.heroesChanged.mark();
     CurrentBpc->StaffId = -1;
   }
   gp.Ground_State(GroundPropers::Bought);

@@ -51,7 +51,7 @@ House_InfoWin::House_InfoWin(InstanceManager& im)
   MaterialContent.set_layout(sky::Widget::Layout::Grid);
   UpgradeBtn.set_spends(true);
   root.set_active(false);
-  if (im.land_ConctrlCenter) im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
+  im.land_ConctrlCenter->AddHideAll([this] { Hide(); });
 }
 
 House_InfoWin::~House_InfoWin() = default;

@@ -102,7 +102,6 @@ LandRead read_land(SaveStore& store) {
 
 void put_land(InstanceManager& im, LandRead& land) {
   auto* lc = im.land_ConctrlCenter;
-  if (!lc) return;
   im.gamePlayer_ControlCenter->GroundCount = land.GroundCount;
   std::vector<GroundPropers*> placed;
   for (auto& g : land.Grounds) {
@@ -132,7 +131,6 @@ void put_land(InstanceManager& im, LandRead& land) {
 void settle_workers(InstanceManager& im) {
   auto* lc = im.land_ConctrlCenter;
   auto* roster = im.card_InfoWin;
-  if (!lc || !roster) return;
   // The land and the roster are stored at different moments, so after a continue they can
   // disagree about who works where; the buildings decide, the formation comes first.
   std::set<int> working;

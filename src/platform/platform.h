@@ -13,10 +13,13 @@ namespace sky {
 
 struct Platform {
   explicit Platform(std::unique_ptr<SaveBackend> backend, std::uint64_t seed = 20261223)
-      : save(std::move(backend)), random(seed) {}
+      : save(std::move(backend)), random(seed), stock_random(seed ^ 0x9e3779b97f4a7c15ULL) {}
   Scheduler scheduler;
   SaveStore save;
   Random random;
+  // The market stalls' restocks, which tick on in the background: drawn apart so they do not
+  // move what every battle and recruit draws.
+  Random stock_random;
   Ui ui;
   World world;
   Audio audio;

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 
+#include "battle/battle_texts.h"
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/save_steps.h"
 #include "core/save_keys.h"
+#include "core/texts.h"
 #include "inventory/knapsack.h"
 #include "kingdom/land_control.h"
 #include "tasks/get_task.h"
 #include "tasks/task_texts.h"
 
 using namespace sky::text;
+namespace bt = sky::battle;
 
 namespace {
 // Random and chain tasks pay their gold and experience by the level they were taken at.
@@ -90,6 +93,15 @@ TaskManager::TaskManager(InstanceManager& im)
   // The first main task comes with level 2.
   im.events.subscribe<sky::LevelUp>(this, [this](const sky::LevelUp& e) {
     if (e.level == 2) AddTask(20001);
+  });
+  // What the tasks count.
+  im.events.subscribe<sky::UnitFell>(this, [this](const sky::UnitFell& e) { MonitorTask(bt::TaskKill, e.staffId); });
+  im.events.subscribe<sky::StageCleared>(this, [this](const sky::StageCleared& e) {
+    if (e.scene == sky::text::WorldMap && e.stage) MonitorTask(bt::TaskClear, e.stage->StageID);
+    else if (e.scene == bt::Arrest) MonitorTask(bt::TaskOther, bt::ArrestWonTaskId);
+  });
+  im.events.subscribe<sky::BuildingBuilt>(this, [this](const sky::BuildingBuilt& e) {
+    if (e.buildingId <= 10099) MonitorTask(bt::TaskOther, 200005);  // the first farm or pasture
   });
 }
 
@@ -244,7 +256,7 @@ void TaskManager::AutoAddTask() {
     // Progress the player already has counts for the task that asks for it.
     auto& gp = *im.gamePlayer_ControlCenter;
     if (tc.TaskID == 20005 && gp.GroundCount > 0) MonitorTask(TypeOther, 200004);
-    if (tc.TaskID == 20006 && im.land_ConctrlCenter && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
+    if (tc.TaskID == 20006 && im.land_ConctrlCenter->AnyBuildingOfType(BuildClass::Farm))
       MonitorTask(TypeOther, 200005);
   } else if (tc.TaskTag == TaskChain) {
     if (TaskChainNum < ChainBonusEvery) {
@@ -265,7 +277,7 @@ void TaskManager::GiveUpTask() {
 void TaskManager::Show() {
   show_window();
   TaskFinishAnim.set_active(false);
-  if (im.getTask_InfoWin) im.getTask_InfoWin->Hide();
+  im.getTask_InfoWin->Hide();
   UpdateShow();
 }
 

@@ -44,10 +44,12 @@ TEST(OldSave, AFirstHourSaveContinues) {
   ASSERT_EQ(game.press("CameraPos/ReturnBtn").status, 200);
   game.run_game_seconds(1.5);
 
-  // Saved again: the same keys, of the same types and layouts.
+  // Saved again: the same keys, of the same types and layouts, and the market's stalls, which
+  // this save did not have yet.
   ASSERT_EQ(game.tap_object("save_npc").status, 200);
   game.frame(0);
-  ASSERT_EQ(rows.rows().size(), before.size());
+  ASSERT_EQ(rows.rows().size(), before.size() + 1);
+  EXPECT_EQ(rows.rows().count("市场属性"), 1u);
   for (auto& [key, v] : before) {
     ASSERT_TRUE(rows.rows().count(key)) << key;
     EXPECT_EQ(rows.rows().at(key).type, v.type) << key;

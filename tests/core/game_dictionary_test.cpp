@@ -414,6 +414,14 @@ TEST(CrossCheckTest, EachBrokenReferenceIsOneLineNamingTableAndId) {
       {&GameDictionary::ShopData, "4|4001|宝石|", "4|2001|宝石|", "/ShopData.txt: 4: goods 2001 is not a \"宝石\""},
       {&GameDictionary::FishData, "4501|Fish_4501|鲫鱼|2501|1", "4501|Fish_4501|鲫鱼|2999|1",
        "/FishData.txt: 4501: Fish_KnapsackID 2999 is not an item"},
+      // Zone loot is picked up as an item, gold, diamonds or experience only.
+      {&GameDictionary::StageData, "2901*400*100-2054*1*20", "2901*400*100-3002*1*20",
+       "/StageData.txt: 10004: zone monster 60002 drops 3002: zone loot can only be items (below 2900) or 2901-2903"},
+      // Every step of a run has a monster, and none stands beyond the last.
+      {&GameDictionary::ZoneData, "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|2|", "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|3|",
+       "/ZoneData.txt: 50002: step 3 has no monster"},
+      {&GameDictionary::ZoneData, "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|2|", "50002|Zone_Ogre|Zone_Cave|食人魔洞穴|1|",
+       "/ZoneData.txt: 50002: monster 60005 stands at step 2, outside steps 1-1"},
       {&GameDictionary::GemsData, "4008|Gem_4008|2级绿宝石|2|", "4008|Gem_4008|2级绿宝石|8|", "/GemsData.txt: 4008: B_Level 8 is not 1-7"},
       {&GameDictionary::GemsData, "4001|Gem_4001|1级红宝石|1|", "4001|Gem_4001|1级红宝石|0|", "/GemsData.txt: 4001: B_Level 0 is not 1-7"},
   };

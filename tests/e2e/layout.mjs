@@ -377,10 +377,53 @@ const STATES = [
     await shown(page, 'Gem_InfoWin');
   }],
   ['a gem', async (page, game) => { await game.press('Gem_InfoWin/GemTrans/0/Gem_Btn'); await shown(page, 'LookGems_InfoWin'); }],
-  ['the advertising panel', async (page, game) => {
+  ['the factory', async (page, game) => {
     await game.press('LookGems_InfoWin/CloseBtn');
     await game.press('Gem_InfoWin/CloseBtn');
     await gone(page, 'Gem_InfoWin');
+    await openMenu(page, game, false);
+    await game.api('POST', '/api/dev/give', { id: 2001, count: 3 });
+    await tapTag(game, 'Factory_NPC');
+    await shown(page, 'FactoryInfoWin');
+  }],
+  ['a recipe', async (page, game) => { await game.press('FactoryInfoWin/FactoryContent/0/SelectBtn'); await sleep(300); }],
+  ['the gift code keeper', async (page, game) => {
+    await game.press('FactoryInfoWin/CloseBtn');
+    await gone(page, 'FactoryInfoWin');
+    await tapTag(game, 'CDkey_NPC');
+    await shown(page, 'InputCDkey_InfoWin');
+  }],
+  ['the shop mall', async (page, game) => {
+    await game.press('InputCDkey_InfoWin/CloseBtn');
+    await gone(page, 'InputCDkey_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/ShopMallBtn');
+    await shown(page, 'ShopMall_InfoWin');
+  }],
+  ['a shop good', async (page, game) => { await game.press('ShopMall_InfoWin/GoodsContent/0/SelectBtn'); await sleep(300); }],
+  ['the lucky spin', async (page, game) => {
+    await game.press('ShopMall_InfoWin/CloseBtn');
+    await gone(page, 'ShopMall_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/LuckySpin_Btn');
+    await shown(page, 'LuckySpin_InfoWin');
+  }],
+  ['a prize', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/ClikeButton');
+    await game.advance(4);
+    await page.locator(at('LuckySpin_InfoWin/EnterButton')).waitFor();
+  }],
+  ['fishing', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/EnterButton');
+    await game.press('LuckySpin_InfoWin/CloseBtn');
+    await gone(page, 'LuckySpin_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/GetFish_Btn');
+    await shown(page, 'GetFish_InfoWin');
+  }],
+  ['the advertising panel', async (page, game) => {
+    await game.press('GetFish_InfoWin/CloseBtn');
+    await gone(page, 'GetFish_InfoWin');
     await openMenu(page, game, false);
     await tapTag(game, 'Ad_NPC');
     await shown(page, 'AD_InfoWin');
@@ -391,7 +434,20 @@ const STATES = [
     await tapTag(game, 'SpaceShip');
     await shown(page, 'Transfer_InfoWin');
   }],
+  ['a market stall', async (page, game) => {
+    await game.press('Transfer_InfoWin/MarkeScenceBtn');
+    await until(async () => (await game.snapshot()).scene === '集贸市场', 'the market');
+    await tapTag(game, 'Mark_NPC');
+    await shown(page, 'Marke_InfoWin');
+  }],
+  ['a good of the stall', async (page, game) => { await game.press('Marke_InfoWin/GoodsContent/0/SelectBtn'); await sleep(300); }],
   ['a plot for sale', async (page, game) => {
+    await game.press('Marke_InfoWin/CloseBtn');
+    await gone(page, 'Marke_InfoWin');
+    await game.press('CameraPos/ReturnBtn');
+    await until(async () => (await game.snapshot()).scene === '天空之城', 'the king city');
+    await tapTag(game, 'SpaceShip');
+    await shown(page, 'Transfer_InfoWin');
     await game.press('Transfer_InfoWin/BuildScenceBtn');
     await until(async () => (await game.snapshot()).scene === '农场', 'the land');
     const plot = (await game.snapshot()).objects.find((o) => o.tag === 'Ground' && o.label === '待售土地');
@@ -454,6 +510,48 @@ const STATES = [
       return false;
     }, 'the result', 60000);
     await sleep(800);
+  }],
+  ['the zones', async (page, game) => {
+    await game.press('VictoryOrDeath_InfoWin/BackKingScenceBtn');
+    await home(page, game);
+    await tapTag(game, 'Zone');
+    await game.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await shown(page, 'Zone_InfoWin');
+  }],
+  ['a zone run', async (page, game) => {
+    await game.devSet('Stamina', 1000);
+    await game.press('Zone_InfoWin/EnterBtn');
+    await until(async () => (await game.snapshot()).scene === '副本', 'the zone');
+    await shown(page, 'ZoneManager');
+  }],
+  ['a zone monster', async (page, game) => {
+    await tapTag(game, 'Monster');
+    await shown(page, 'FightConfirm_InfoWin');
+  }],
+  ['the mine cave', async (page, game) => {
+    await game.press('FightConfirm_InfoWin/CloseBtn');
+    await home(page, game);
+    await tapTag(game, 'Mining_NPC');
+    await shown(page, 'MiningCave_InfoWin');
+  }],
+  ['the wanted board', async (page, game) => {
+    await game.press('MiningCave_InfoWin/CloseBtn');
+    await gone(page, 'MiningCave_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/Arrest_Btn');
+    await game.press('Arrest_InfoWin/RenovateBtn');
+    await shown(page, 'Arrest_InfoWin');
+  }],
+  ['the treasure maps', async (page, game) => {
+    await game.press('Arrest_InfoWin/CloseBtn');
+    await gone(page, 'Arrest_InfoWin');
+    await game.api('POST', '/api/dev/give', { id: 7001, count: 2 });
+    await game.press('ShrinkMenu_InfoWin/TreasureMapBtn');
+    await shown(page, 'TreasureMap_InfoWin');
+  }],
+  ['a treasure dig', async (page, game) => {
+    await game.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await shown(page, 'LookTreasureMap_InfoWin');
   }],
 ];
 

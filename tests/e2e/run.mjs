@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game, VIEWPORT, assert, at, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
+import { Game, VIEWPORT, assert, at, buttonWith, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
 
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
@@ -578,6 +578,170 @@ async function main() {
       assert(['胜利', '失败'].includes(result), `the result reads "${result}"`);
       await clickPath(page, 'VictoryOrDeath_InfoWin/BackKingScenceBtn');
       await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city after the battle');
+    });
+
+    await test('the factory makes two loaves from wheat and gold', async () => {
+      await setMenu(page, false);
+      await game.api('POST', '/api/dev/give', { id: 2001, count: 10 });
+      const bar = `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`;
+      const gold = Number(await textOf(page, bar));
+      await tapObject(page, game, (o) => o.tag === 'Factory_NPC');
+      await page.locator(win('FactoryInfoWin')).waitFor({ timeout: 3000 });
+      const first = await buttonWith(game, 'FactoryInfoWin/FactoryContent', '馒头');
+      await clickPath(page, first);
+      const fw = win('FactoryInfoWin');
+      await pageText(page, `${fw} [data-w="NeedCoinText"]`, '10', 'the cost of one');
+      await clickPath(page, 'FactoryInfoWin/AddCount');
+      await pageText(page, `${fw} [data-w="NumText"]`, '2', 'two chosen');
+      await pageText(page, `${fw} [data-w="NeedCoinText"]`, '20', 'the cost of two');
+      await pageText(page, `${fw} [data-w="MaterialContent"] [data-w="NeedText"]`, 'x10', 'the wheat two need');
+      await clickPath(page, 'FactoryInfoWin/MakeBtn');
+      await pageText(page, bar, String(gold - 20), 'gold after making');
+      await pageText(page, `${fw} [data-w="NumText"]`, '1', 'the quantity back at one');
+      await keepPicture(page, 'factory');
+      await clickPath(page, 'FactoryInfoWin/CloseBtn');
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/KnapsackBtn');
+      await until(() => bagCell(game, '馒头'), 'the loaves in the bag');
+      const bag = (await game.snapshot()).windows.find((w) => w.n === 'KnapsackWin');
+      const cells = bag.c.find((c) => c.n === 'KnapsackScrollView').c.find((c) => c.n === 'ContentTrans').c;
+      const tile = cells.map((c) => c.c[0]).find((b) => b.c.some((c) => c.n === 'Icon' && c.t === '馒头'));
+      const count = tile.c.find((c) => c.n === 'Count').t;
+      assert(count === '2', `the bag holds ${count} loaves`);
+      await clickPath(page, 'KnapsackWin/CloseBtn');
+      await setMenu(page, false);
+    });
+
+    await test('a market stall sells a good and buys one back', async () => {
+      await tapObject(page, game, (o) => o.tag === 'SpaceShip');
+      await clickPath(page, 'Transfer_InfoWin/MarkeScenceBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '集贸市场', 'the market');
+      await game.devSet('Glod', 100000);
+      // The first stall deals in keys 1-13: one of each of its goods to sell back.
+      for (const id of [2001, 2002, 2003, 2006, 2008, 2009, 2010, 2011, 2012, 2019, 2020, 2029, 2030])
+        await game.api('POST', '/api/dev/give', { id, count: 9 });
+      await tapObject(page, game, (o) => o.tag === 'Mark_NPC' && o.label === '粮油商人');
+      const mw = win('Marke_InfoWin');
+      await page.locator(mw).waitFor({ timeout: 3000 });
+      assert(/^\d+(h|m)$/.test(await textOf(page, `${mw} [data-w="TimeText"]`)), 'the restock time reads neither hours nor minutes');
+      const bar = `${win('GamePlayer_InfoWin')} [data-w="GlodText"]`;
+      const cellPrice = async (i) => Number((await textOf(page, `${at(`Marke_InfoWin/GoodsContent/${i}/SelectBtn`)} [data-w="PriceText"]`)).replace('金币', ''));
+      const price = await cellPrice(0);
+      const stock = Number(await textOf(page, `${at('Marke_InfoWin/GoodsContent/0/SelectBtn')} [data-w="CountText"]`));
+      await clickPath(page, 'Marke_InfoWin/GoodsContent/0/SelectBtn');
+      await pageText(page, `${mw} [data-w="LabelText"]`, '消耗 :', 'the buying label');
+      await clickPath(page, 'Marke_InfoWin/BuyBtn');
+      await pageText(page, bar, String(100000 - price), 'gold after buying');
+      await pageText(page, `${at('Marke_InfoWin/GoodsContent/0/SelectBtn')} [data-w="CountText"]`, String(stock - 1), 'the stock after buying');
+      await keepPicture(page, 'market');
+
+      await clickPath(page, 'Marke_InfoWin/OnSaleTog');
+      await until(async () => (await page.locator(at('Marke_InfoWin/DetailTrans')).count()) === 0, 'the detail to go with the tab');
+      const offer = await cellPrice(0);
+      await clickPath(page, 'Marke_InfoWin/GoodsContent/0/SelectBtn');
+      await pageText(page, `${mw} [data-w="LabelText"]`, '获得 :', 'the selling label');
+      await clickPath(page, 'Marke_InfoWin/SaleBtn');
+      await pageText(page, bar, String(100000 - price + offer), 'gold after selling');
+      await clickPath(page, 'Marke_InfoWin/CloseBtn');
+      await clickPath(page, 'CameraPos/ReturnBtn');
+      await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city again');
+    });
+
+    await test('a zone step with loot, a cave layer, a wanted board and a treasure dig', async () => {
+      const scene = () => page.locator('.world').getAttribute('data-scene');
+      const devSet = (field, value) => game.api('POST', '/api/dev/set', { field, value });
+      // Level 15 reached the way a player reaches it opens the wanted list and the maps.
+      await devSet('Player_Level', 14);
+      await devSet('Current_Exp', 100000);
+      await clickPath(page, 'GamePlayer_InfoWin/UpLevelBtn');
+      await page.locator(at('GamePlayer_InfoWin/EnterUpBtn')).waitFor({ timeout: 3000 });
+      await clickPath(page, 'GamePlayer_InfoWin/EnterUpBtn');
+      await until(async () => (await game.widget('ShrinkMenu_InfoWin/Arrest_Btn')).interactable, 'the wanted list to open at 15');
+      await devSet('Player_Level', 30);
+      await devSet('Stamina', 1000);
+
+      // The zone: the list, the detail, the run with its clock, a monster, its loot.
+      await tapObject(page, game, (o) => o.tag === 'Zone');
+      await clickPath(page, 'Zone_InfoWin/ZoneList/0/ZoneBtn');
+      await pageText(page, `${win('Zone_InfoWin')} [data-w="LevelText"]`, 'Lv.30', 'the zone detail');
+      await clickPath(page, 'Zone_InfoWin/EnterBtn');
+      await until(async () => (await scene()) === '副本', 'the zone');
+      await pageText(page, `${win('ZoneManager')} [data-w="MinuteText"]`, '9m', 'the zone clock');
+      await game.advance(3);
+      const monster = (await game.snapshot()).objects.find((o) => o.tag === 'Monster');
+      assert(monster, 'no monster of step 1');
+      await page.locator(`.obj[data-id="${monster.id}"] img`).waitFor({ timeout: 3000 });
+      await tapObject(page, game, (o) => o.id === monster.id);
+      await clickPath(page, 'FightConfirm_InfoWin/FightBtn');
+      await until(async () => (await scene()) === '战斗', 'the zone battle');
+      await devSet('BattleResult', 1);
+      await pageText(page, `${win('VictoryOrDeath_InfoWin')} [data-w="ResultText"]`, '胜利', 'the zone result');
+      await clickPath(page, 'VictoryOrDeath_InfoWin/ContinueBtn');
+      await until(async () => (await scene()) === '副本', 'back in the zone');
+      const drops = (await game.snapshot()).objects.filter((o) => o.tag === 'DropProps');
+      assert(drops.length > 0, 'the monster dropped nothing');
+      assert(!(await game.snapshot()).objects.some((o) => o.id === monster.id), 'the beaten monster is still there');
+      const glod = Number((await game.widget('GamePlayer_InfoWin/GlodText')).text);
+      // Drops may lie over each other: a tap takes the one on top, so each tap aims at what is left.
+      await until(async () => {
+        const left = (await game.snapshot()).objects.filter((o) => o.tag === 'DropProps');
+        if (left.length) await tapObject(page, game, (o) => o.id === left[left.length - 1].id);
+        return left.length === 0;
+      }, 'the loot to be picked up', 10000);
+      assert(Number((await game.widget('GamePlayer_InfoWin/GlodText')).text) > glod, 'the gold of the loot was not paid');
+      await keepPicture(page, 'zone');
+      await clickPath(page, 'CameraPos/ReturnBtn');
+      await until(async () => (await scene()) === '天空之城', 'home from the zone');
+      assert(!(await game.widget('ZoneManager/MinuteText')).shown, 'the zone clock runs on at home');
+
+      // The cave: a layer won, the next one drawn.
+      await game.advance(3);
+      await tapObject(page, game, (o) => o.tag === 'Mining_NPC');
+      await pageText(page, `${win('MiningCave_InfoWin')} [data-w="LayersText"]`, '1 层', 'the first layer');
+      await clickPath(page, 'MiningCave_InfoWin/NextLayersBtn');
+      await until(async () => (await scene()) === '战斗', 'the cave battle');
+      await devSet('BattleResult', 1);
+      await clickPath(page, 'VictoryOrDeath_InfoWin/ContinueBtn');
+      await pageText(page, `${win('MiningCave_InfoWin')} [data-w="LayersText"]`, '2 层', 'the next layer');
+      await clickPath(page, 'MiningCave_InfoWin/CloseBtn');
+      await until(async () => (await scene()) === '天空之城', 'home from the cave');
+
+      // The wanted board drawn for 100 diamonds.
+      await devSet('Diamond', 100);
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/Arrest_Btn');
+      await clickPath(page, 'Arrest_InfoWin/RenovateBtn');
+      const bounties = page.locator(`${at('Arrest_InfoWin/ArrestList')} > .cell`);
+      await until(async () => (await bounties.count()) === 4, 'four bounties');
+      for (let i = 0; i < 4; i++) {
+        assert((await bounties.nth(i).locator('[data-w="NameText"]').textContent()).length > 0, `bounty ${i} has no name`);
+        assert(await bounties.nth(i).locator('[data-w="ReceivingBtn"]').isVisible(), `bounty ${i} has no hunt button`);
+      }
+      await keepPicture(page, 'wanted');
+      await clickPath(page, 'Arrest_InfoWin/CloseBtn');
+
+      // A treasure map dug up at its spot, opposite the hint.
+      await game.api('POST', '/api/dev/give', { id: 7001, count: 1 });
+      await clickPath(page, 'ShrinkMenu_InfoWin/TreasureMapBtn');
+      await clickPath(page, 'TreasureMap_InfoWin/MapList/0/OpenBtn');
+      await page.locator(at('LookTreasureMap_InfoWin/MapBtn')).waitFor({ timeout: 3000 });
+      assert(await page.locator(`${at('TreasureMap_InfoWin/MapList')} > .cell`).count() === 0, 'the opened map is still listed');
+      const [map, hint, spot] = await Promise.all(['MapBtn', 'PromptBg', 'MapTransBtn'].map((n) =>
+        page.locator(at(`LookTreasureMap_InfoWin/${n}`)).boundingBox()));
+      const mid = (b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+      const [m, h, s] = [mid(map), mid(hint), mid(spot)];
+      assert(Math.abs(h.x - m.x + (s.x - m.x)) < 2 && Math.abs(h.y - m.y + (s.y - m.y)) < 2, 'the spot is not opposite the hint');
+      await keepPicture(page, 'treasure');
+      const gold = Number((await game.widget('GamePlayer_InfoWin/GlodText')).text);
+      const diamonds = Number((await game.widget('GamePlayer_InfoWin/DiamondText')).text);
+      await page.mouse.click(s.x, s.y);
+      await until(async () => !(await game.widget('LookTreasureMap_InfoWin/MapTransBtn')).shown, 'the find');
+      await page.locator(`${win('PromptMessage_InFoWin')} [data-w="MessageTrans"] > .cell`).first().waitFor({ timeout: 3000 });
+      const after = [Number((await game.widget('GamePlayer_InfoWin/GlodText')).text), Number((await game.widget('GamePlayer_InfoWin/DiamondText')).text)];
+      assert(after[0] >= gold && after[1] >= diamonds, 'the find took something away');
+      await clickPath(page, 'LookTreasureMap_InfoWin/CloseBtn');
+      await clickPath(page, 'TreasureMap_InfoWin/CloseBtn');
+      await setMenu(page, false);
     });
 
     await test('the settings 30 toggle sets the frame rate', async () => {

@@ -41,6 +41,7 @@ class Player {
   async advance(s) { return this.game.advance(s); }
   async set(field, value) { return this.game.devSet(field, value); }
   async give(id, count) { return this.game.api('POST', '/api/dev/give', { id, count }); }
+  async setWidget(path, value) { return this.game.set(path, value); }
   async scene() { return (await this.snap()).scene; }
   async windowShown(n) { return (await this.snap()).windows.some((w) => w.n === n); }
 }
@@ -579,6 +580,102 @@ scenarios.tasks = {
   },
 };
 
+// The zone, the cave, the wanted list and the treasure maps; battles are decided by the
+// development setting, the places' own rules are what is recorded.
+scenarios.zones = {
+  seed: 31,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 2; i++) await levelUp(p);
+    await recruit(p, 1);
+    await formation(p, 1);
+    await p.set('Player_Level', 14);
+    await levelUp(p);  // 15 opens the wanted list and the maps
+    await p.set('Player_Level', 30);
+    await p.set('Stamina', 1000);
+    const decide = async (won) => {
+      await waitFor(async () => (await p.scene()) === '战斗', 'a battle');
+      await p.set('BattleResult', won ? 1 : 0);
+      await p.advance(2);  // the rewards are paid cell by cell
+      await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+      await p.advance(1.5);
+    };
+    const objects = async (tag) => (await p.game.api('GET', '/api/world')).objects.filter((o) => o.tag === tag).map((o) => o.id);
+
+    // A whole zone run, the loot picked up, the door home; then a run lost to the clock.
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/1/ZoneBtn').catch(() => {});  // locked at 30: refused, and recorded so
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    for (let step = 0; step < 3; step++) {
+      const [monster] = await objects('Monster');
+      await p.tap(monster);
+      await p.press('FightConfirm_InfoWin/FightBtn');
+      await decide(true);
+      // Drops may lie over each other and a tap takes the one on top: tap what is left, top first.
+      for (let left = await objects('DropProps'); left.length; left = await objects('DropProps')) await p.tap(left[left.length - 1]);
+    }
+    await p.tap('zone_transfer_door');
+    await p.advance(1.5);
+    await p.tap('zone');
+    await p.press('Zone_InfoWin/ZoneList/0/ZoneBtn');
+    await p.press('Zone_InfoWin/EnterBtn');
+    await p.advance(1.5);
+    const [first] = await objects('Monster');
+    await p.tap(first);
+    await p.press('FightConfirm_InfoWin/FightBtn');
+    await decide(true);
+    await p.advance(600);
+    await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+    await p.advance(1.5);
+
+    // The cave: two layers won, the third lost.
+    await p.tap('mining_npc');
+    await p.advance(1.5);
+    for (const won of [true, true, false]) {
+      await p.press('MiningCave_InfoWin/NextLayersBtn');
+      await decide(won);
+    }
+
+    // The wanted board, a bounty won and one lost.
+    await p.set('Diamond', 250);
+    await menu(p, 'Arrest_Btn');
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    for (const won of [true, false]) {
+      await p.press(`Arrest_InfoWin/ArrestList/${won ? 0 : 1}/ReceivingBtn`);
+      await decide(won);
+      await menu(p, 'Arrest_Btn');
+    }
+    await p.press('Arrest_InfoWin/RenovateBtn');
+    await p.press('Arrest_InfoWin/RenovateBtn');  // too few diamonds
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Arrest_InfoWin/CloseBtn');
+
+    // Three maps: a find with the last pickaxe, three misses, a dig that runs out of time.
+    await p.give(7001, 3);
+    await menu(p, 'TreasureMapBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 2; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('LookTreasureMap_InfoWin/MapTransBtn');
+    await p.advance(1);
+    await p.press('LookTreasureMap_InfoWin/CloseBtn');
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    for (let i = 0; i < 3; i++) {
+      await p.press('LookTreasureMap_InfoWin/MapBtn');
+      await p.pressIf('Tip/CloseBtn');
+    }
+    await p.press('TreasureMap_InfoWin/MapList/0/OpenBtn');
+    await p.advance(21);
+    await p.pressIf('Tip/CloseBtn');
+    await p.tap('save_npc');
+    await p.advance(1);
+  },
+};
+
 scenarios.recruiting = {
   seed: 51,
   async play(p) {
@@ -719,6 +816,83 @@ scenarios.furnaces = {
     }
     await p.press('Gem_InfoWin/CloseBtn');
     await closeMenu(p);
+
+scenarios.economy = {
+  seed: 77,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 5; i++) await levelUp(p);  // level 5: the shop and the wheel
+    await p.set('Player_Level', 29);
+    await levelUp(p);  // level 30: fishing
+    await p.set('Glod', 200000);
+    await p.set('Diamond', 500);
+
+    // The factory: buns from wheat, then a refusal for want of it.
+    await p.give(2001, 12);
+    await p.tap('factory_npc');
+    await p.press(await must(p, 'FactoryInfoWin/FactoryContent/', '馒头'));
+    await p.press('FactoryInfoWin/AddCount');
+    await p.press('FactoryInfoWin/MakeBtn');
+    await p.press('FactoryInfoWin/MakeBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.setWidget('FactoryInfoWin/PotionTog', true);
+    await p.press('FactoryInfoWin/CloseBtn');
+
+    // The market: a purchase, a sale, and the stalls restocking with the window open.
+    await p.tap('space_ship');
+    await p.press('Transfer_InfoWin/MarkeScenceBtn');
+    await p.advance(1.5);
+    for (const id of [2001, 2002, 2003, 2006, 2008, 2009, 2010, 2011, 2012, 2019, 2020, 2029, 2030]) await p.give(id, 5);
+    await p.tap('marke_npc_1');
+    await p.press('Marke_InfoWin/GoodsContent/0/SelectBtn');
+    await p.press('Marke_InfoWin/AddBtn');
+    await p.press('Marke_InfoWin/BuyBtn');
+    await p.setWidget('Marke_InfoWin/OnSaleTog', true);
+    await p.press('Marke_InfoWin/GoodsContent/1/SelectBtn');
+    await p.press('Marke_InfoWin/AddBtn');
+    await p.press('Marke_InfoWin/SaleBtn');
+    await p.advance(1900);  // past a restock of every stall of this one's range
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Marke_InfoWin/CloseBtn');
+    await p.tap('marke_npc_5');
+    await p.press('Marke_InfoWin/GoodsContent/0/SelectBtn');
+    await p.press('Marke_InfoWin/BuyBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('Marke_InfoWin/CloseBtn');
+    await p.press('CameraPos/ReturnBtn');
+    await p.advance(1.5);
+
+    // The shop, the wheel (closed before its popup: the prize is paid at once) and fishing.
+    await menu(p, 'ShopMallBtn');
+    await p.press(await must(p, 'ShopMall_InfoWin/GoodsContent/', ''));
+    await p.press('ShopMall_InfoWin/MaxNumBtn');
+    await p.press('ShopMall_InfoWin/BuyBtn');
+    await p.press('ShopMall_InfoWin/CloseBtn');
+    await menu(p, 'LuckySpin_Btn');
+    await p.press('LuckySpin_InfoWin/ClikeButton');
+    await p.advance(4);
+    await p.press('LuckySpin_InfoWin/EnterButton');
+    await p.press('LuckySpin_InfoWin/ClikeButton');
+    await p.advance(3.2);
+    await p.press('LuckySpin_InfoWin/CloseBtn');
+    await menu(p, 'GetFish_Btn');
+    for (let i = 0; i < 6; i++) {
+      await p.press('GetFish_InfoWin/ThrowBtn');
+      await p.advance(8);
+      await p.pressIf('Tip/CloseBtn');
+      if (await p.pressIf('GetFish_InfoWin/PullBtn')) {
+        await p.advance(0.1 + 0.02 * i);
+        await p.press('GetFish_InfoWin/TakeBtn');
+        await p.pressIf('GetFish_InfoWin/CatchCloseBtn');
+      }
+    }
+    await p.press('GetFish_InfoWin/CloseBtn');
+    await closeMenu(p);
+
+    // A wrong gift code: the window closes and nothing is granted.
+    await p.tap('cdkey_npc');
+    await p.setWidget('InputCDkey_InfoWin/CDkeyInputField', 'not the code');
+    await p.press('InputCDkey_InfoWin/EnterBtn');
     await p.tap('save_npc');
     await p.pressIf('Tip/CloseBtn');
   },

@@ -12,7 +12,7 @@ import { press, setValue, setText, toast, justClosed } from './net.js';
 import { ask } from './ask.js';
 
 function common(w, path, extra) {
-  return {
+  const attrs = {
     'data-w': w.n,
     'data-k': w.k,
     'data-s': w.s || undefined,
@@ -22,6 +22,23 @@ function common(w, path, extra) {
     'data-pic': w.pic || undefined,
     ...extra,
   };
+  if (!attrs.style) attrs.style = placeStyle(w.s);
+  return attrs;
+}
+
+// A drawing surface (style hint "map:W,H") keeps its shape; a widget inside it styled
+// "at:x,y,size,W,H" sits with its centre at (x, y) of that surface (centre 0, y up).
+function placeStyle(hint) {
+  if (!hint) return undefined;
+  if (hint.startsWith('map:')) {
+    const [w, h] = hint.slice(4).split(',').map(Number);
+    return w > 0 && h > 0 ? { aspectRatio: `${w} / ${h}` } : undefined;
+  }
+  if (!hint.startsWith('at:')) return undefined;
+  const [x, y, size, w, h] = hint.slice(3).split(',').map(Number);
+  if (!(w > 0 && h > 0)) return undefined;
+  const pct = (v) => `${(v * 100).toFixed(3)}%`;
+  return { left: pct((x + w / 2) / w), top: pct((h / 2 - y) / h), width: pct(size / w), height: pct(size / h) };
 }
 
 // Consecutive tab buttons (style hint "tab") share one tab bar; everything else keeps its place.
@@ -109,10 +126,13 @@ function Text({ w, path, base }) {
 
 // An image's text is the name of what it shows: written under the picture when its role is
 // "named" (a bag cell, which gives no name of its own), otherwise only drawn when no picture exists.
+// A picture the game turns (style hint "turn:<degrees>", the prize wheel) turns as a whole.
 function ImageW({ w, path, base }) {
   const named = w.pic === 'named' && w.t;
-  return html`<div ...${common(w, path, { class: 'w image' })}>
-    <${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls=${w.pic === 'bg' ? 'bg' : undefined} />${named ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
+  const turn = /^turn:(-?[\d.]+)$/.exec(w.s || '');
+  const style = turn ? { transform: `rotate(${Number(turn[1])}deg)` } : undefined;
+  return html`<div ...${common(w, path, { class: 'w image', 'data-s': turn ? 'turn' : w.s || undefined })}>
+    ${turn ? html`<div class="turn" style=${style}><${Picture} path=${w.img} name=${w.t || ''} /></div>` : html`<${Picture} path=${w.img} name=${w.t || ''} frame=${w.s} cls=${w.pic === 'bg' ? 'bg' : undefined} />`}${named ? html`<span class="pic-name"><${Rich} text=${w.t} /></span>` : null}${kids(w, base)}
   </div>`;
 }
 
@@ -184,10 +204,13 @@ function fraction(w) {
   return Math.min(1, Math.max(0, (v - min) / (max - min)));
 }
 
+// A bar with a target zone (style hint "zone:<left %>:<width %>", the fishing force bar) draws
+// the zone under its fill.
 function Bar({ w, path }) {
   const width = (fraction(w) * 100).toFixed(2) + '%';
+  const zone = /^zone:([\d.]+):([\d.]+)$/.exec(w.s || '');
   return html`<div role="progressbar" aria-label=${plainText(w.t || '') || w.n} aria-valuemin=${w.min ?? 0} aria-valuemax=${w.max ?? 1} aria-valuenow=${w.v ?? 0}
-      ...${common(w, path, { class: 'w bar' })}><div class="fill" style=${{ width }}></div></div>`;
+      ...${common(w, path, { class: 'w bar', 'data-s': zone ? 'zone' : w.s || undefined })}>${zone ? html`<div class="zone" style=${{ left: zone[1] + '%', width: zone[2] + '%' }}></div>` : null}<div class="fill" style=${{ width }}></div></div>`;
 }
 
 function Slider({ w, path }) {

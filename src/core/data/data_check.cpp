@@ -201,6 +201,22 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
     if (id < 50001) c.problem("ZoneData", id, "zone ids start at 50001");
     for (int r : z->RewardList)
       if (!d.RewardDict.count(r)) c.problem("ZoneData", id, fmt::format("reward {} is not in the reward table", r));
+    // A run goes step by step: a step without a monster would stall it until the clock runs out.
+    std::set<int> steps;
+    for (auto& [mc, pos] : z->MonsterDic) {
+      if (!mc) continue;
+      if (mc->MonsterNum < 1 || mc->MonsterNum > z->ZoneMonsterNum)
+        c.problem("ZoneData", id, fmt::format("monster {} stands at step {}, outside steps 1-{}", mc->MonsterID, mc->MonsterNum, z->ZoneMonsterNum));
+      steps.insert(mc->MonsterNum);
+      // Zone loot is picked up as an item, gold, diamonds or experience; nothing else can be.
+      if (mc->MonsterStageClass)
+        for (auto& r : mc->MonsterStageClass->StageReward)
+          if (!(r.RewardID < 2900 || (r.RewardID >= 2901 && r.RewardID <= 2903)))
+            c.problem("StageData", mc->MonsterStageClass->StageID,
+                      fmt::format("zone monster {} drops {}: zone loot can only be items (below 2900) or 2901-2903", mc->MonsterID, r.RewardID));
+    }
+    for (int step = 1; step <= z->ZoneMonsterNum; ++step)
+      if (!steps.count(step)) c.problem("ZoneData", id, fmt::format("step {} has no monster", step));
   }
 
   // Tasks.

@@ -83,6 +83,12 @@ std::vector<std::string> check_pictures(const GameDictionary& d, const std::stri
   for (auto& [id, r] : d.BuildDict) p.need("BuildData", id, "Resname", "Build", r->Resname);
   for (auto& [id, r] : d.BuildPrefabDict) p.need("BuildPrefabData", id, "BuildPrefab_Icon", "Build", r->BuildPrefab_Icon);
   for (auto& [id, r] : d.StageDict) p.need("StageData", id, "StageScence", "All_Prefeb/Scence_Prefeb", r->StageScence);
+  for (auto& [id, r] : d.ZoneDict) {
+    p.need("ZoneData", id, "ZoneIcon", "Icon/Zone_Icon", r->ZoneIcon);
+    p.need("ZoneData", id, "ZoneScence", "All_Prefeb/Scence_Prefeb", r->ZoneScence);
+  }
+  for (auto& [id, r] : d.MonsterDict) p.need("MonsterData", id, "MonsterIcon", "Icon/Monster_Icon", r->MonsterIcon);
+  for (auto& [id, r] : d.ArrestDict) p.need("ArrestData", id, "ArrestIcon", "Icon/Arrest_Icon", r->ArrestIcon);
 
   std::error_code ec;
   fs::path scenes = fs::path(data_dir) / "scenes";
