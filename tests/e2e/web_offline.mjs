@@ -13,7 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  VIEWPORT, assert, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -224,6 +224,50 @@ async function main() {
       await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
       assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '12345', 'the imported gold is not shown');
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+    });
+
+    // The same file moves to the game process and back: a game goes from the phone to a computer.
+    await step('the browser\'s save continues in the game process, and the game process\'s in the browser', async () => {
+      const bin = process.env.SKYCITY_BIN || path.join(repo, 'build', 'release', 'skycity');
+      const native = new Game(bin, path.join(profile, 'native', 'save.db'));
+      await native.start();
+      try {
+        const post = (bytes) => fetch(native.base + '/api/save/import', {
+          method: 'POST', headers: { 'X-Skycity-Token': native.token, 'Content-Type': 'application/octet-stream' }, body: bytes,
+        });
+        const fromBrowser = fs.readFileSync(exported);
+        const refused = await post(Buffer.alloc(4096, 0x41));
+        assert(refused.status === 400 && (await refused.json()).error === '这不是天空之城的存档文件。', 'a foreign file was not refused');
+        const taken = await post(fromBrowser);
+        assert(taken.status === 200, `the game process refused the browser's save: ${await taken.text()}`);
+        await native.press('GameMain_InfoWin/ContinueGame_Btn');
+        await native.advance(1.2);
+        assert((await native.widget('GamePlayer_InfoWin/GlodText')).text === '12345', 'the game process does not continue the browser\'s game');
+        await native.devSet('Glod', 23456);
+        await native.advance(1);
+        const res = await fetch(native.base + '/api/save/export', { headers: { 'X-Skycity-Token': native.token } });
+        assert(res.ok, 'the game process gave no save file');
+        const fromNative = path.join(profile, 'from-native.db');
+        fs.writeFileSync(fromNative, Buffer.from(await res.arrayBuffer()));
+        assert(sql(fromNative, 'PRAGMA integrity_check') === 'ok', 'the game process\'s file is damaged');
+        // Every row came across: the keys are those of the browser's file.
+        assert(sql(fromNative, 'SELECT group_concat(key) FROM (SELECT key FROM save ORDER BY key)')
+          === sql(exported, 'SELECT group_concat(key) FROM (SELECT key FROM save ORDER BY key)'), 'the rows differ');
+
+        await menu(game, page, 'GameSetBtn');
+        await waitShown(page, 'GameSet_InfoWin/CloseBtn');
+        await page.locator('input[type="file"]').setInputFiles(fromNative);
+        await click(page, 'SaveFile/ConfirmBtn');
+        await page.waitForEvent('load', { timeout: 15000 });
+        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+        await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
+        await game.advance(1.2);
+        await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+        assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '23456', 'the browser does not continue the game process\'s game');
+        assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+      } finally {
+        await native.stop();
+      }
     });
   } finally {
     await context.close().catch(() => {});
