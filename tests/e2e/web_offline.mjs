@@ -3,8 +3,10 @@
 // the page. A new game to the first world-map fight, the save NPC, a second tab refused, the
 // browser closed, the network off, the page opened again from its offline cache and the game
 // continued with everything as it was; then the save file exported from the settings window, a
-// damaged file refused, and a file changed outside the browser imported and continued. Usage:
-//   node web_offline.mjs [path to build/web]      (CHROMIUM picks the browser)
+// damaged file refused, a file changed outside the browser imported and continued, and that save
+// continued in the game process and brought back. Usage:
+//   node web_offline.mjs [path to build/web]      (CHROMIUM picks the browser, SKYCITY_BIN the
+//                                                  game process, build/release/skycity by default)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -213,17 +215,22 @@ async function main() {
       assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === before.GlodText, 'the game changed');
     });
 
-    await step('a file changed outside the browser is imported after a yes and continued', async () => {
-      sql(exported, "UPDATE save SET value = '12345' WHERE key = '金币'");
-      await page.locator('input[type="file"]').setInputFiles(exported);
+    // The settings window's upload, the yes, the page starting again and the game continued.
+    const importAndContinue = async (file, gold, what) => {
+      await page.locator('input[type="file"]').setInputFiles(file);
       await click(page, 'SaveFile/ConfirmBtn');
       await page.waitForEvent('load', { timeout: 15000 });
       await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
       await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
       await game.advance(1.2);
       await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
-      assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '12345', 'the imported gold is not shown');
+      assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === gold, what);
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+    };
+
+    await step('a file changed outside the browser is imported after a yes and continued', async () => {
+      sql(exported, "UPDATE save SET value = '12345' WHERE key = '金币'");
+      await importAndContinue(exported, '12345', 'the imported gold is not shown');
     });
 
     // The same file moves to the game process and back: a game goes from the phone to a computer.
@@ -256,15 +263,7 @@ async function main() {
 
         await menu(game, page, 'GameSetBtn');
         await waitShown(page, 'GameSet_InfoWin/CloseBtn');
-        await page.locator('input[type="file"]').setInputFiles(fromNative);
-        await click(page, 'SaveFile/ConfirmBtn');
-        await page.waitForEvent('load', { timeout: 15000 });
-        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
-        await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
-        await game.advance(1.2);
-        await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
-        assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '23456', 'the browser does not continue the game process\'s game');
-        assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+        await importAndContinue(fromNative, '23456', 'the browser does not continue the game process\'s game');
       } finally {
         await native.stop();
       }
