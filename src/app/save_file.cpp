@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
+
 #include "app/options.h"
 #include "platform/save_store.h"
 
@@ -34,8 +36,15 @@ ApiResult ProcessSaveFile::replace(Game*& game, const std::string& bytes) {
   spdlog::info("a save was imported into {}; the game starts again over it", path_);
   // The old game holds the file's lock: it goes before the new one takes it.
   owner_.reset();
-  game = nullptr;
-  owner_ = build_(open_save(path_));
+  try {
+    owner_ = build_(open_save(path_));
+  } catch (const std::exception& e) {
+    // The new file is in place but no game runs over it: the process ends and says why, and the
+    // next start reads that file the usual way.
+    spdlog::critical("the game cannot start again over the imported save: {}", e.what());
+    spdlog::shutdown();
+    std::_Exit(1);
+  }
   game = owner_.get();
   return ApiResult::ok();
 }
