@@ -1,9 +1,10 @@
 // Rolling new equipment pieces and recruiting ten heroes at a time, each beside one bare draw of
-// the random source measured in the same run (the ratio is what to watch); the furnaces' presses
-// also beside an idle frame of the king city.
+// the random source measured in the same run (the ratio is what to watch); the furnaces' presses,
+// listing the equipment and a put-on/take-off pair, each beside an idle frame of the king city.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "core/messages.h"
 #include "equipment/set_equip_info.h"
 #include "game/game.h"
+#include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
 #include "heroes/recruit.h"
+#include "heroes/staff_prop_win.h"
 #include "inventory/forging_furnace.h"
 #include "inventory/knapsack.h"
 #include "inventory/strengthen_furnace.h"
@@ -259,6 +263,93 @@ void BM_ReRollAndKeep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReRollAndKeep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The menu's list over a bag of 200 unworn and 100 worn pieces: the sort and one cell per unworn piece.
+void BM_ListEquipment(benchmark::State& state) {
+  try {
+    City city;
+    auto& im = city.im;
+    auto level = spdlog::get_level();
+    spdlog::set_level(spdlog::level::warn);
+    std::vector<int> rows;
+    for (auto& [id, row] : im.gameDictionary->EquipDict) rows.push_back(id);
+    for (int i = 0; i < 100; ++i)
+      if (auto ec = im.knapsack->AddEquips(rows[i % rows.size()])) ec->WearEquip = true;
+    for (int i = 0; i < 200; ++i) im.knapsack->AddEquips(rows[(i * 7) % rows.size()]);
+    spdlog::set_level(level);
+    city.clear_messages();
+    if (im.knapsack->EquipList.size() != 300) {
+      state.SkipWithError("the bag did not take 300 pieces");
+      return;
+    }
+    double us = 0;
+    for (auto _ : state) {
+      // Shuffled between runs so every listing sorts for real.
+      state.PauseTiming();
+      auto& bag = im.knapsack->EquipList;
+      std::rotate(bag.begin(), bag.begin() + 37, bag.end());
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      im.equip_InfoWin->Show("无", "默认场景");
+      us += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      benchmark::DoNotOptimize(im.equip_InfoWin->grids.size());
+    }
+    const double each = us / static_cast<double>(state.iterations());
+    const double idle = city.idle_frame_ns() / 1000;
+    state.counters["listing_us"] = each;
+    state.counters["cells"] = static_cast<double>(im.equip_InfoWin->grids.size());
+    state.counters["idle_frame_us"] = idle;
+    state.counters["idle_frames_worth"] = idle > 0 ? each / idle : 0;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ListEquipment)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// Putting a fifth suit piece on a shown hero and taking it off again: the five-piece bonus opens
+// and closes each time, the view refreshes both times.
+void BM_WearTakeOffPair(benchmark::State& state) {
+  try {
+    City city;
+    auto& im = city.im;
+    auto hero = im.card_InfoWin->StaffClassDict.begin()->second;
+    hero->Is_Have = true;
+    hero->Level_Staff = 60;
+    std::vector<std::shared_ptr<EquipClass>> suit;
+    for (const char* type : {"衣服", "鞋子", "头盔", "裤子", "手套"})
+      for (auto& [id, row] : im.gameDictionary->EquipDict)
+        if (row->SuitName == "幽暗" && row->Type_ == type) {
+          suit.push_back(im.knapsack->AddEquips(id));
+          break;
+        }
+    if (suit.size() != 5 || !suit.back()) {
+      state.SkipWithError("no five-piece suit in the tables");
+      return;
+    }
+    im.staffProp_InfoWin->Show(hero);
+    for (int i = 0; i < 4; ++i) im.staffProp_InfoWin->SetWearBtn(suit[i]);
+    auto last = suit[4];
+    double us = 0;
+    for (auto _ : state) {
+      auto t0 = Clock::now();
+      im.staffProp_InfoWin->SetWearBtn(last);
+      im.staffProp_InfoWin->TX_EquipBtn(last);
+      us += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    }
+    if (!hero->SaveStaffSuit.count("幽暗") || hero->SaveStaffSuit.at("幽暗").Suit5_Open || hero->Clothes != suit[0]) {
+      state.SkipWithError("the pair did not open and close the five-piece bonus");
+      return;
+    }
+    const double each = us / static_cast<double>(state.iterations());
+    const double idle = city.idle_frame_ns() / 1000;
+    state.counters["pair_us"] = each;
+    state.counters["idle_frame_us"] = idle;
+    state.counters["idle_frames_worth"] = idle > 0 ? each / idle : 0;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_WearTakeOffPair)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@ scripts/build-web.sh
 echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
 node tests/e2e/new_player.mjs build/release/skycity
+node tests/e2e/furnaces.mjs build/release/skycity
 node tests/e2e/layout.mjs build/release/skycity
 node tests/e2e/sound.mjs build/release/skycity
 node tests/e2e/web_offline.mjs build/web

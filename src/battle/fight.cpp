@@ -343,7 +343,10 @@ void Fight::EndFight(const std::string& result) {
     const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
     if (FriendFightGroup)
       for (auto& h : *FriendFightGroup)
-        if (h) Add_StaffExp(*h, exp);
+        if (h) {
+          Add_StaffExp(*h, exp);
+          im.events.emit(sky::HeroExpChanged{h.get()});
+        }
     im.card_InfoWin->heroesChanged.mark();
   }
   IntFightScence();

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct StageClass;
+struct StaffClass;
 
 namespace sky {
 
@@ -56,6 +57,10 @@ struct BuildingBuilt {
 // One of item `itemId` was spent on its use, in battle or from the bag.
 struct ItemUsed {
   int itemId;
+};
+// A hero's experience (and perhaps its level) changed; `hero` is the roster's record.
+struct HeroExpChanged {
+  const StaffClass* hero;
 };
 
 class Events {

@@ -52,6 +52,12 @@ class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
 class GameMain_InfoWin;
 class AD_InfoWin;
+class StaffProp_InfoWin;
+class UpGrade_InfoWin;
+class PropertyPoints_InfoWin;
+class PracticeInfoWin;
+class Equip_InfoWin;
+class LookEquip_InfoWin;
 class StrengthenFurnace_InfoWin;
 class ForgingFurnace_InfoWin;
 class XiangQian_InfoWin;
@@ -144,6 +150,12 @@ class InstanceManager {
   ArrestManager* arrestManager = nullptr;
   TreasureMap_InfoWin* treasureMap_InfoWin = nullptr;
   LookTreasureMap_InfoWin* lookTreasureMap_InfoWin = nullptr;
+  StaffProp_InfoWin* staffProp_InfoWin = nullptr;
+  UpGrade_InfoWin* upGrade_InfoWin = nullptr;  // a tab of the hero view
+  PropertyPoints_InfoWin* propertyPoints_InfoWin = nullptr;  // a tab of the hero view
+  PracticeInfoWin* practiceInfoWin = nullptr;
+  Equip_InfoWin* equip_InfoWin = nullptr;
+  LookEquip_InfoWin* lookEquip_InfoWin = nullptr;
   StrengthenFurnace_InfoWin* strengthenFurnace_InfoWin = nullptr;
   ForgingFurnace_InfoWin* forgingFurnace_InfoWin = nullptr;
   XiangQian_InfoWin* xiangQian_InfoWin = nullptr;

@@ -27,5 +27,6 @@ inline constexpr const char* Stamina = "体力";
 inline constexpr const char* Guide = "新手指引";
 inline constexpr const char* Market = "市场属性";  // not required: older saves lack it
 inline constexpr const char* ArrestList = "通缉列表";  // not required: a save without it has an empty board
+inline constexpr const char* Practice = "人物修炼";  // not in saves of older builds
 
 }  // namespace sky::save_key

@@ -106,6 +106,36 @@ std::string list_to_text(const std::vector<std::shared_ptr<T>>& v) {
   return out;
 }
 
+// The same text as map_to_text, made again only for the records that changed since the last
+// call: each record's text is kept with a copy of it, and a record equal to its copy is written
+// from the kept text. For value records (compared field by field) of large maps that change a few
+// rows at a time, such as the items a battle spends.
+template <class T>
+class MapText {
+ public:
+  std::string operator()(const std::map<int, std::shared_ptr<T>>& m) {
+    std::string out = "{";
+    for (auto& [id, rec] : m) {
+      if (out.size() > 1) out += ',';
+      out += '"';
+      out += std::to_string(id);
+      out += "\":";
+      auto it = kept_.find(id);
+      if (it == kept_.end() || !(it->second.first == *rec)) {
+        std::string text;
+        write_json(text, *rec);
+        it = kept_.insert_or_assign(id, std::pair<T, std::string>(*rec, std::move(text))).first;
+      }
+      out += it->second.second;
+    }
+    out += '}';
+    return out;
+  }
+
+ private:
+  std::map<int, std::pair<T, std::string>> kept_;
+};
+
 // The same text the store's typed writes produce.
 std::string json_text(const nlohmann::json& j);
 

@@ -25,8 +25,14 @@
 #include "inventory/bag_save.h"
 #include "inventory/market_save.h"
 #include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
+#include "heroes/hero_texts.h"
 #include "heroes/heroes_module.h"
+#include "heroes/practice.h"
+#include "heroes/practice_save.h"
 #include "inventory/furnaces_module.h"
+#include "inventory/gem_windows.h"
+#include "inventory/strengthen_furnace.h"
 #include "inventory/knapsack.h"
 #include "inventory/knapsack_win.h"
 #include "kingdom/economy_module.h"
@@ -185,6 +191,15 @@ Game::Game(GameOptions options)
   p.getTask = std::make_unique<GetTask_InfoWin>(im);
   im.getTask_InfoWin = p.getTask.get();
   p.click->Register("Task_NPC", [&im](sky::WorldObject&) { im.getTask_InfoWin->Show(); });
+  p.click->Register("Practice_NPC", [&im](sky::WorldObject&) { im.practiceInfoWin->Show(); });
+  // The strengthening furnace and the inlay take their piece from the equipment list.
+  auto& equipList = *im.equip_InfoWin;
+  im.strengthenFurnace_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::StrengthenScene); };
+  equipList.SetSelectHandler(text::StrengthenScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.strengthenFurnace_InfoWin->PutEquip(ec); });
+  im.xiangQian_InfoWin->OpenEquipList = [&im] { im.equip_InfoWin->Show(text::None, text::InlayScene); };
+  equipList.SetSelectHandler(text::InlayScene,
+                             [&im](const std::shared_ptr<EquipClass>& ec) { im.xiangQian_InfoWin->Show_Gems(ec); });
 
   // The tutorial dialogs' gifts, the tutorial's steps and the scene switcher's calls, answered by
   // the parts built above.
@@ -227,6 +242,7 @@ Game::Game(GameOptions options)
   saves.add(guide_section(im));
   saves.add(market_section(im));
   saves.add(arrest_section(im));
+  saves.add(practice_section(im));
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
   saves.check = options.dev;

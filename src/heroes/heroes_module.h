@@ -22,4 +22,8 @@ struct HeroesModule {
   std::unique_ptr<ChooseNum_InfoWin> chooseNum;
   std::unique_ptr<LookKnapsack_InfoWin> lookKnapsack;
   std::unique_ptr<KnapsackWin> knapsackWin;
+  std::unique_ptr<StaffProp_InfoWin> staffProp;
+  std::unique_ptr<Equip_InfoWin> equipWin;
+  std::unique_ptr<LookEquip_InfoWin> lookEquip;
+  std::unique_ptr<PracticeInfoWin> practice;
 };

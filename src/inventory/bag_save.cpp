@@ -55,7 +55,10 @@ SaveSection gems_section(InstanceManager& im) {
 SaveSection items_section(InstanceManager& im) {
   SaveSection s;
   s.keys = {save_key::Items};
-  s.write = [&im](const SavePut& put) { put(save_key::Items, kItemMap, map_to_text(im.knapsack->KnapsackPropDict)); };
+  // A potion used in battle changes one item of hundreds.
+  s.write = [&im, text = std::make_shared<MapText<KnapsackClass>>()](const SavePut& put) {
+    put(save_key::Items, kItemMap, (*text)(im.knapsack->KnapsackPropDict));
+  };
   s.read = [&im](SaveRows& rows) -> LoadStep {
     auto* t = rows.text(save_key::Items, kItemMap);
     if (!t) return {};

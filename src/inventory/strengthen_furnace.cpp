@@ -58,8 +58,8 @@ StrengthenFurnace_InfoWin::StrengthenFurnace_InfoWin(InstanceManager& im)
       StrengthenTrans(root.add_panel("StrengthenTrans")),
       PropertyTrans(StrengthenTrans.add_list("PropertyTrans")),
       CostTrans(StrengthenTrans.add_panel("CostTrans")),
-      CostText(CostTrans.add_text("CostText")),
-      OddsText(CostTrans.add_text("OddsText")),
+      CostText((CostTrans.add_text("CostLabel", "消耗金币"), CostTrans.add_text("CostText"))),
+      OddsText((CostTrans.add_text("OddsLabel", "成功率"), CostTrans.add_text("OddsText"))),
       MaterialTrans(StrengthenTrans.add_list("MaterialTrans")),
       StrengthenBtn(StrengthenTrans.add_button("StrengthenBtn", "强化", [this] { ClickStrengthenBtn(); })),
       SuccessEffect(StrengthenTrans.add_image("SuccessEffect", kEffectPicture)),
@@ -134,15 +134,11 @@ bool StrengthenFurnace_InfoWin::UsablePiece() {
 }
 
 void StrengthenFurnace_InfoWin::PutEquip(std::shared_ptr<EquipClass> ec) {
-  if (!sky::furnace::in_bag_unworn(im, ec)) {
-    Clear();
-    im.tip->ShowContent(kPutPiece);
-    return;
-  }
   Clear();
+  CurrentEc = std::move(ec);
+  if (!UsablePiece()) return;
   AddEquipImage.set_active(false);
   CostTrans.set_active(true);
-  CurrentEc = std::move(ec);
   auto& e = *CurrentEc;
   im.publicFontColor->SetIcon(EquipIcon, sky::resource_path("Icon/Equip_Icon", e.Icon), e.Name, e.Color_);
   SetStrenthen(0);

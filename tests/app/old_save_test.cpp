@@ -44,12 +44,17 @@ TEST(OldSave, AFirstHourSaveContinues) {
   ASSERT_EQ(game.press("CameraPos/ReturnBtn").status, 200);
   game.run_game_seconds(1.5);
 
-  // Saved again: the same keys, of the same types and layouts, and the market's stalls, which
-  // this save did not have yet.
+  // Saved again: the same keys, of the same types and layouts, and the parts this save did not
+  // have yet, as a new game has them: the market's stalls and the practice levels.
   ASSERT_EQ(game.tap_object("save_npc").status, 200);
   game.frame(0);
-  ASSERT_EQ(rows.rows().size(), before.size() + 1);
+  ASSERT_EQ(rows.rows().size(), before.size() + 2);
   EXPECT_EQ(rows.rows().count("市场属性"), 1u);
+  ASSERT_FALSE(before.count("人物修炼"));
+  ASSERT_TRUE(rows.rows().count("人物修炼"));
+  auto practice = nlohmann::json::parse(rows.rows().at("人物修炼").json);
+  ASSERT_TRUE(practice.contains("物攻强化"));
+  EXPECT_EQ(practice["物攻强化"].value("Level", 0), 0);
   for (auto& [key, v] : before) {
     ASSERT_TRUE(rows.rows().count(key)) << key;
     EXPECT_EQ(rows.rows().at(key).type, v.type) << key;

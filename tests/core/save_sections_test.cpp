@@ -147,5 +147,28 @@ TEST_F(SaveSectionsTest, OnlyTheRequiredSectionsMustBeInASave) {
   }
 }
 
+// The kept texts never differ from a fresh write, whatever changed in between.
+TEST(MapText, GivesTheTextOfAFreshWriteAfterEveryKindOfChange) {
+  std::map<int, std::shared_ptr<KnapsackClass>> items;
+  for (int id : {2001, 2002, 2003}) {
+    auto k = std::make_shared<KnapsackClass>();
+    k->Id = id, k->Name = "药草" + std::to_string(id), k->Count_Int = id % 7;
+    items[id] = k;
+  }
+  MapText<KnapsackClass> text;
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { items[2002]->Count_Int += 5; },
+      [&] { items[2003]->Name = "\"引号\"与\\"; },
+      [&] { items[2004] = std::make_shared<KnapsackClass>(*items[2001]); },
+      [&] { items[2001] = std::make_shared<KnapsackClass>(); },
+      [&] { items.erase(2002); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    EXPECT_EQ(text(items), map_to_text(items)) << "after change " << i;
+  }
+}
+
 }  // namespace
 }  // namespace sky::test

@@ -60,13 +60,17 @@ async function main() {
       await click(page, 'Dialog_InfoWin/DialogCloseBtn');
       await game.devSet('OpenGuide', 0);
       // Levels up the way the player confirms them; the dialogs the levels open are closed.
-      for (let level = 1; level < 10; level++) {
-        await game.devSet('Current_Exp', 9999999);
-        await game.press('GamePlayer_InfoWin/UpLevelBtn');
-        await game.press('GamePlayer_InfoWin/EnterUpBtn');
-        for (let i = 0; i < 10 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); i++)
+      const level = async () => Number(await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText'));
+      for (let i = 0; i < 30 && (await level()) < 10; i++) {
+        for (let j = 0; j < 10 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); j++)
           await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
+        await game.devSet('Current_Exp', 9999999);
+        await game.press('GamePlayer_InfoWin/UpLevelBtn').catch(() => {});
+        await game.press('GamePlayer_InfoWin/EnterUpBtn').catch(() => {});
+        await sleep(100);
       }
+      for (let j = 0; j < 10 && (await game.snapshot()).windows.some((w) => w.n === 'Dialog_InfoWin'); j++)
+        await game.press('Dialog_InfoWin/DialogCloseBtn').catch(() => {});
       await game.devSet('OpenGuide', 0);
       await until(async () => (await textAt(page, 'GamePlayer_InfoWin/Prop_LevelText')) === '10', 'level 10');
       await game.devSet('Glod', 500000);
@@ -131,7 +135,7 @@ async function main() {
       assert(plain(await textAt(page, 'LookGems_InfoWin/SelectBtn')) === '镶嵌', 'the select button says 镶嵌');
       await click(page, 'LookGems_InfoWin/SelectBtn');
       await waitGone(page, 'Gem_InfoWin/CloseBtn', 'the gem list to close');
-      await until(async () => (await page.locator(`${at('XiangQian_InfoWin/Kong1Btn/Kong1Image')}[data-img="Icon/Gem_Icon/Gem_Red_1"]`).count()) > 0,
+      await until(async () => (await page.locator(`${at('XiangQian_InfoWin/Kong1Btn')} [data-img="Icon/Gem_Icon/Gem_Red_1"]`).count()) > 0,
         'the gem in the red socket');
       await picture('socketed');
       await click(page, 'XiangQian_InfoWin/CloseBtn');

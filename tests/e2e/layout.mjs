@@ -303,7 +303,57 @@ const STATES = [
     await game.press('ChangeName_InfoWin/No').catch(() => game.press('ChangeName_InfoWin/CloseBtn').catch(() => {}));
     await game.press('Card_InfoWin/ChipsTabBtn');
   }],
+  ['a hero', async (page, game) => {
+    await game.press('Card_InfoWin/StaffTabBtn');
+    await game.press('Card_InfoWin/StaffContent/0/Current_ClikBtn');
+    await shown(page, 'StaffProp_InfoWin');
+  }],
+  ['a skill of the hero', async (page, game) => {
+    await game.press('StaffProp_InfoWin/SkillContent/0/SkillBtn').catch(() => game.press('StaffProp_InfoWin/NormalAttackBtn'));
+    await page.locator(at('StaffProp_InfoWin/SkillIntroduce')).waitFor();
+  }],
+  ['the star tab', async (page, game) => {
+    await game.set('StaffProp_InfoWin/UpGradeTog', true);
+    await page.locator(at('StaffProp_InfoWin/UpGrade_InfoWin')).waitFor();
+  }],
+  ['the point tab', async (page, game) => {
+    await game.set('StaffProp_InfoWin/AddPointTog', true);
+    await page.locator(at('StaffProp_InfoWin/PropertyPoints_InfoWin')).waitFor();
+  }],
+  ['the pieces for a slot', async (page, game) => {
+    await game.set('StaffProp_InfoWin/PropertyTog', true);
+    await game.api('POST', '/api/dev/give', { id: 3001, count: 2 });
+    await game.press('StaffProp_InfoWin/WeaponBtn');
+    await shown(page, 'Equip_InfoWin');
+  }],
+  ['a piece to put on', async (page, game) => {
+    await game.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+    await shown(page, 'LookEquip_InfoWin');
+  }],
+  ['a worn piece', async (page, game) => {
+    await game.press('LookEquip_InfoWin/Select_Btn');
+    await gone(page, 'Equip_InfoWin');
+    await game.press('StaffProp_InfoWin/WeaponBtn');
+    await shown(page, 'LookEquip_InfoWin');
+  }],
+  ['dismantling', async (page, game) => {
+    await game.press('LookEquip_InfoWin/CloseBtn');
+    await game.press('StaffProp_InfoWin/CloseBtn');
+    await gone(page, 'StaffProp_InfoWin');
+    await game.press('Card_InfoWin/CloseBtn');
+    await gone(page, 'Card_InfoWin');
+    await game.press('ShrinkMenu_InfoWin/Equip_Btn');
+    await shown(page, 'Equip_InfoWin');
+    await game.press('Equip_InfoWin/OpenResolve_Btn');
+    await game.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+    await game.press('LookEquip_InfoWin/CloseBtn');
+    await page.locator(at('Equip_InfoWin/Resolve_Btn')).waitFor();
+  }],
   ['the formation', async (page, game) => {
+    await game.press('Equip_InfoWin/CloseBtn');
+    await gone(page, 'Equip_InfoWin');
+    await game.press('ShrinkMenu_InfoWin/ViewCardBtn');
+    await shown(page, 'Card_InfoWin');
     await game.press('Card_InfoWin/CloseBtn');
     await gone(page, 'Card_InfoWin');
     await game.press('ShrinkMenu_InfoWin/FightGroupBtn');
@@ -347,9 +397,15 @@ const STATES = [
     await tapTag(game, 'Task_NPC');
     await shown(page, 'GetTask_InfoWin');
   }],
-  ['the forge', async (page, game) => {
+  ['the practice hall', async (page, game) => {
     await game.press('GetTask_InfoWin/CloseBtn');
     await gone(page, 'GetTask_InfoWin');
+    await tapTag(game, 'Practice_NPC');
+    await shown(page, 'PracticeInfoWin');
+  }],
+  ['the forge', async (page, game) => {
+    await game.press('PracticeInfoWin/CloseBtn');
+    await gone(page, 'PracticeInfoWin');
     await tapTag(game, 'Forging');
     await shown(page, 'ForgingFurnace_InfoWin');
   }],

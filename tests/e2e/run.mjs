@@ -457,6 +457,55 @@ async function main() {
       await setMenu(page, false);
     });
 
+    await test('a hero view: a piece is put on from the empty slot, and an unworn piece is dismantled from the list', async () => {
+      await setMenu(page, true);
+      await clickPath(page, 'ShrinkMenu_InfoWin/ViewCardBtn');
+      await page.locator(win('Card_InfoWin')).waitFor({ timeout: 3000 });
+      await clickPath(page, 'Card_InfoWin/StaffContent/0/Current_ClikBtn');
+      const hv = win('StaffProp_InfoWin');
+      await page.locator(hv).waitFor({ timeout: 3000 });
+      const snapView = () => game.snapshot().then((s) => s.windows.find((w) => w.n === 'StaffProp_InfoWin'));
+      const find = (node, name) => {
+        if (node.n === name) return node;
+        for (const c of node.c || []) { const f = find(c, name); if (f) return f; }
+        return null;
+      };
+      const attack = find(await snapView(), 'AttackText').t;
+      await pageText(page, `${at('StaffProp_InfoWin/AttackText')}`, attack, 'the attack total');
+      // The empty weapon slot lists the unworn weapons; the piece view puts the first one on.
+      await clickPath(page, 'StaffProp_InfoWin/WeaponBtn');
+      await page.locator(at('Equip_InfoWin/EquipContent/0/Current_ClikBtn')).waitFor({ timeout: 3000 });
+      await clickPath(page, 'Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+      await pageText(page, at('LookEquip_InfoWin/Select_Btn'), '装备', 'the put-on button');
+      await clickPath(page, 'LookEquip_InfoWin/Select_Btn');
+      await until(async () => (await page.locator(win('Equip_InfoWin')).count()) === 0, 'the list to close');
+      await until(async () => find(await snapView(), 'AttackText').t !== attack, 'the attack total to rise');
+      const slotPic = await page.locator(`${at('StaffProp_InfoWin/WeaponBtn')} [data-w="Icon"] .pic`).first().getAttribute('data-frame');
+      assert(slotPic, 'the weapon slot shows no framed piece');
+      await keepPicture(page, 'hero-view');
+      await clickPath(page, 'StaffProp_InfoWin/CloseBtn');
+      await clickPath(page, 'Card_InfoWin/CloseBtn');
+      await until(async () => (await page.locator(win('Card_InfoWin')).count()) === 0, 'the hero cards to close');
+
+      // Dismantling from the menu's list: mark one piece, confirm, one piece fewer and materials in the bag.
+      await clickPath(page, 'ShrinkMenu_InfoWin/Equip_Btn');
+      const lw = win('Equip_InfoWin');
+      await page.locator(lw).waitFor({ timeout: 3000 });
+      const cells = page.locator(`${at('Equip_InfoWin/EquipContent')} > .cell`);
+      const before = await cells.count();
+      assert(before >= 1, 'no unworn piece to dismantle');
+      await clickPath(page, 'Equip_InfoWin/OpenResolve_Btn');
+      await clickPath(page, 'Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+      await page.locator(win('LookEquip_InfoWin')).waitFor({ timeout: 3000 });
+      await clickPath(page, 'LookEquip_InfoWin/CloseBtn');
+      await page.locator(`${at('Equip_InfoWin/EquipContent/0/Current_ClikBtn')} [data-w="SelectMark"]`).waitFor({ timeout: 3000 });
+      await clickPath(page, 'Equip_InfoWin/Resolve_Btn');
+      await until(async () => (await cells.count()) === before - 1, 'the dismantled piece to leave the list');
+      await clickPath(page, 'Equip_InfoWin/CloseBtn');
+      await until(async () => (await page.locator(lw).count()) === 0, 'the list to close');
+      await setMenu(page, false);
+    });
+
     await test('the land shows its plots; a plot is bought and offers the buildings', async () => {
       await setMenu(page, false);
       await tapObject(page, game, (o) => o.tag === 'SpaceShip');
@@ -741,7 +790,13 @@ async function main() {
       assert(after[0] >= gold && after[1] >= diamonds, 'the find took something away');
       await clickPath(page, 'LookTreasureMap_InfoWin/CloseBtn');
       await clickPath(page, 'TreasureMap_InfoWin/CloseBtn');
+      // The gain notices go before the next case reaches for the menu.
+      await game.advance(3.5);
+      await until(async () => (await page.locator(win('PromptMessage_InFoWin')).count()) === 0, 'the notices to go');
       await setMenu(page, false);
+      // The menu takes no second toggle at once: the next case opens it after a pause.
+      await game.advance(0.5);
+      await sleep(300);
     });
 
     await test('the settings 30 toggle sets the frame rate', async () => {

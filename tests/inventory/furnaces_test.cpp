@@ -9,6 +9,7 @@
 #include "core/game_player.h"
 #include "core/guide_controller.h"
 #include "fixtures/game_fixture.h"
+#include "heroes/equip_win.h"
 #include "inventory/forging_furnace.h"
 #include "inventory/gem_windows.h"
 #include "inventory/knapsack.h"
@@ -113,6 +114,33 @@ TEST_F(FurnaceTest, TheFurnaceOpensEmptyAndShowsThePiecePutIn) {
   EXPECT_EQ(mats.cell(0).field("Icon").image(), "Icon/Knapsack_Icon/Mat_QiangHua");
   EXPECT_EQ(mats.cell(0).field("Count").text(), "3");
   EXPECT_EQ(mats.cell(1).field("Count").text(), "1");
+}
+
+TEST_F(FurnaceTest, ThePieceIsChosenInTheEquipmentListAndOneDismantledThereSinceIsRefused) {
+  auto ec = piece();
+  stock(100000);
+  press("ShrinkMenu_InfoWin/ForgingFurnaceBtn");
+  press("StrengthenFurnace_InfoWin/PutEquipBtn");
+  ASSERT_TRUE(shown("Equip_InfoWin"));
+  press("Equip_InfoWin/EquipContent/0/Current_ClikBtn");
+  EXPECT_EQ(text("LookEquip_InfoWin/Select_Btn"), "放入");
+  press("LookEquip_InfoWin/Select_Btn");
+  EXPECT_FALSE(shown("Equip_InfoWin"));
+  EXPECT_EQ(sf().CurrentEc, ec);
+  EXPECT_EQ(text("StrengthenFurnace_InfoWin/EquipName"), "<color=#00B6FF>精钢长剑 + 0</color>");
+  // The menu's list, opened beside the furnace, dismantles it.
+  im().equip_InfoWin->Show("无", "默认场景");
+  press("Equip_InfoWin/OpenResolve_Btn");
+  press("Equip_InfoWin/EquipContent/0/Current_ClikBtn");
+  press("LookEquip_InfoWin/CloseBtn");
+  press("Equip_InfoWin/Resolve_Btn");
+  advance(0.1);
+  press("Equip_InfoWin/CloseBtn");
+  ASSERT_TRUE(kn().EquipList.empty());
+  press("StrengthenFurnace_InfoWin/StrengthenBtn");
+  EXPECT_EQ(tip(), "请放入装备！");
+  EXPECT_EQ(gp().Glod(), 100000);
+  EXPECT_EQ(sf().CurrentEc, nullptr);
 }
 
 TEST_F(FurnaceTest, ThreeAttemptsFromNothingAlwaysSucceedAndAddAFifthOfTheBase) {
@@ -448,6 +476,19 @@ TEST_F(InlayTest, TheInlayOpensEmptyAndOffersTheFirstSocketsOfThePiece) {
       EXPECT_EQ(pf().ui.find("XiangQian_InfoWin/Kong1Btn/Kong1Image")->image(), "Icon/Other_Icon/C_Gem_K");
     }
   }
+}
+
+TEST_F(InlayTest, ThePieceIsChosenInTheEquipmentList) {
+  auto ec = piece();
+  ec->GemKong = 2;
+  ASSERT_EQ(game->tap_object("gem_npc").status, 200);
+  press("XiangQian_InfoWin/DKXQBB_Btn");
+  press("Equip_InfoWin/EquipContent/0/Current_ClikBtn");
+  EXPECT_EQ(text("LookEquip_InfoWin/Select_Btn"), "放入");
+  press("LookEquip_InfoWin/Select_Btn");
+  EXPECT_EQ(xq().CurrentEquip, ec);
+  EXPECT_TRUE(shown("XiangQian_InfoWin/Kong2Btn"));
+  EXPECT_FALSE(shown("XiangQian_InfoWin/Kong3Btn"));
 }
 
 TEST_F(InlayTest, SocketingTakingOutAndSwappingMoveValuesAndCounts) {

@@ -747,6 +747,68 @@ scenarios.world_map = {
   },
 };
 
+scenarios.hero = {
+  seed: 61,
+  async play(p) {
+    await newGame(p);
+    await useStarterGift(p);
+    await levelUp(p);
+    await recruit(p, 1);
+    // The hero view: the starter weapon and clothes go on from their empty slots.
+    await menu(p, 'ViewCardBtn');
+    await p.press('Card_InfoWin/StaffContent/0/Current_ClikBtn');
+    await p.advance(0.5);
+    for (const slot of ['WeaponBtn', 'ClothesBtn']) {
+      await p.press(`StaffProp_InfoWin/${slot}`);
+      await p.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+      await p.press('LookEquip_InfoWin/Select_Btn');
+      await p.advance(0.3);
+    }
+    // A worn piece: its view, then off and on again through the change list.
+    await p.press('StaffProp_InfoWin/ClothesBtn');
+    await p.press('LookEquip_InfoWin/TX_Btn');
+    await p.press('StaffProp_InfoWin/ClothesBtn');
+    await p.press('Equip_InfoWin/EquipContent/0/Current_ClikBtn');
+    await p.press('LookEquip_InfoWin/Select_Btn');
+    // Attribute points: three on strength, one taken back, saved, then all taken back.
+    await p.game.api('POST', '/api/set', { path: 'StaffProp_InfoWin/AddPointTog', value: true });
+    for (let i = 0; i < 3; i++) await p.press('StaffProp_InfoWin/PwoerAddBtn');
+    await p.press('StaffProp_InfoWin/PwoerSubBtn');
+    await p.press('StaffProp_InfoWin/Save_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('StaffProp_InfoWin/Launder_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    // Stars: too few shards.
+    await p.game.api('POST', '/api/set', { path: 'StaffProp_InfoWin/UpGradeTog', value: true });
+    await p.pressIf('StaffProp_InfoWin/Up_Btn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.press('StaffProp_InfoWin/CloseBtn');
+    await p.press('Card_InfoWin/CloseBtn');
+    // The equipment list: two pieces dismantled.
+    await menu(p, 'Equip_Btn');
+    await p.press('Equip_InfoWin/OpenResolve_Btn');
+    for (let i = 0; i < 2; i++) {
+      await p.press(`Equip_InfoWin/EquipContent/${i}/Current_ClikBtn`);
+      await p.press('LookEquip_InfoWin/CloseBtn');
+    }
+    await p.press('Equip_InfoWin/Resolve_Btn');
+    await p.advance(0.5);
+    await p.press('Equip_InfoWin/CloseBtn');
+    await closeMenu(p);
+    // The practice hall: steps with gold until a level, and the training item missing.
+    await p.set('Glod', 20000);
+    await p.tap('practice_npc');
+    for (let i = 0; i < 2; i++) await p.press('PracticeInfoWin/Learn10Btn');
+    await p.press('PracticeInfoWin/UsePropBtn');
+    await p.pressIf('Tip/CloseBtn');
+    await p.game.api('POST', '/api/set', { path: 'PracticeInfoWin/Tab5', value: true });
+    await p.press('PracticeInfoWin/Learn1Btn');
+    await p.press('PracticeInfoWin/CloseBtn');
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
+  },
+};
+
 scenarios.furnaces = {
   seed: 61,
   async play(p) {
@@ -754,7 +816,12 @@ scenarios.furnaces = {
     const setWidget = (path, value) => p.game.api('POST', '/api/set', { path, value });
     const closeTip = async () => { await p.advance(0.2); await p.pressIf('Tip/CloseBtn'); };
     await newGame(p);
-    for (let i = 0; i < 9; i++) await levelUp(p);
+    const level = async () => {
+      const find = (w) => (w.n === 'Prop_LevelText' ? w : (w.c || []).map(find).find(Boolean));
+      const bar = (await p.snap()).windows.find((w) => w.n === 'GamePlayer_InfoWin');
+      return Number((bar && find(bar) || {}).t || 0);
+    };
+    for (let i = 0; i < 20 && (await level()) < 10; i++) await levelUp(p);
     await p.set('Glod', 3000000);
     // The forge: materials short, then three weapons and a pair of trousers of the tier.
     await p.tap('forging');

@@ -117,6 +117,9 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
     if (!kSlots.count(e->Type_)) c.problem("EquipData", id, fmt::format("Type {} is not an equipment slot", quote(e->Type_)));
     if (e->SuitName != kNoSuit && !d.SuitDict.count(e->SuitName))
       c.problem("EquipData", id, fmt::format("SuitName {} is neither a suit nor \"无\"", quote(e->SuitName)));
+    // Suits count armour only: a suit weapon would open a bonus again at an unchanged count.
+    if (e->Type_ == "武器" && e->SuitName != kNoSuit)
+      c.problem("EquipData", id, fmt::format("a weapon cannot belong to a suit (SuitName {})", quote(e->SuitName)));
   }
   c.all_present("EntryData", d.EntryDict, 6501, 6511, "the entries drawn for new equipment");
   for (auto& [id, e] : d.EntryDict) c.grade("EntryData", id, "Color", e->Color_);

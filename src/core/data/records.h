@@ -37,6 +37,7 @@ struct KnapsackClass {
   int Color = 0;
   std::string Description;
   int Count_Int = 0;  // count held; only the knapsack's own copies count
+  bool operator==(const KnapsackClass&) const = default;
 };
 
 struct GemsClass {
