@@ -118,7 +118,7 @@ function App() {
     <${Toasts} />
     <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
-    ${(snap.windows || []).some((w) => w.s === 'settings') ? html`<${SaveFile} />` : null}
+    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.s === 'settings') ? html`<${SaveFile} />` : null}
     ${!durable && (snap.windows || []).some((w) => w.s === 'start')
       ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;
