@@ -40,7 +40,7 @@ struct Arena {
     game->press("GameMain_InfoWin/Enter_Btn");
     game->press("Dialog_InfoWin/DialogCloseBtn");
     auto& im = game->im();
-    im.guideController->OpenGuide = false;
+    im.guideController->EndGuide();
     im.gamePlayer_ControlCenter->Player_Level(30);
     for (int id = 1; id <= 6; ++id) {
       auto& h = im.card_InfoWin->StaffClassDict.at(id);

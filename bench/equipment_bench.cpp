@@ -127,7 +127,7 @@ struct City {
     game.press("GameMain_InfoWin/Enter_Btn");
     game.frame(0);
     game.press("Dialog_InfoWin/DialogCloseBtn");
-    im.guideController->OpenGuide = false;
+    im.guideController->EndGuide();
     game.frame(0);
   }
   // Nanoseconds of one frame of the idle city, over ten thousand frames.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -20,6 +21,8 @@
 #include "app/game_api.h"
 #include "app/game_loop.h"
 #include "app/server.h"
+#include "core/guide_controller.h"
+#include "core/texts.h"
 #include "game/game.h"
 #include "../tests/app/raw_http.h"
 
@@ -203,7 +206,9 @@ struct RunningGame {
   sky::GameLoop loop{api};
   std::thread game_thread;
   std::unique_ptr<sky::Server> server;
-  RunningGame() {
+  // `setup` runs on the game before its loop starts.
+  explicit RunningGame(const std::function<void(sky::Game&)>& setup = {}) {
+    if (setup) setup(*game);
     loop.publish();
     game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<sky::Server>(loop, sky::ServerOptions{});
@@ -224,6 +229,20 @@ void BM_PressRoundTrip(benchmark::State& state) {
                    g.game->frame_seconds());
 }
 BENCHMARK(BM_PressRoundTrip)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// The same presses under the tutorial's mask, open over the title window: every press first walks
+// from the button up to the highlighted window. Compare with BM_PressRoundTrip of the same run.
+void BM_PressRoundTripUnderMask(benchmark::State& state) {
+  RunningGame g([](sky::Game& game) {
+    auto& guide = *game.im().guideController;
+    guide.ShowMaskGuide(game.platform().ui.window("GameMain_InfoWin"), sky::text::GuideNoAnimation);
+    game.run_game_seconds(1.05);  // the hole settles
+  });
+  if (!g.ok()) return state.SkipWithError("cannot listen");
+  press_round_trip(state, g.server->port(), g.server->token(), "/api/press", "/api/events?token=" + g.server->token(),
+                   g.game->frame_seconds());
+}
+BENCHMARK(BM_PressRoundTripUnderMask)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 // The least a Beast server can do for the same round trips, one thread per connection: /empty
 // answers nothing, /press answers and pushes an event to every open /events stream.

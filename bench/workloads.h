@@ -54,7 +54,7 @@ inline nlohmann::json run_workloads(const std::string& data_dir) {
     game.press("GameMain_InfoWin/StartGame_Btn");
     game.press("GameMain_InfoWin/Enter_Btn");
     game.press("Dialog_InfoWin/DialogCloseBtn");
-    game.im().guideController->OpenGuide = false;
+    game.im().guideController->EndGuide();
     game.frame(kCityFrame);
     t0 = Clock::now();
     game.tap_object("save_npc");

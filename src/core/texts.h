@@ -15,4 +15,7 @@ inline constexpr const char* None = "无";
 inline constexpr const char* SaveFailed = "存档写入失败，进度尚未保存";
 // An item to spend is no longer in the bag.
 inline constexpr const char* ItemShort = "道具不足！";
+// How the tutorial's mask shows its target: with the pointing hand, or without.
+inline constexpr const char* GuidePlayAnimation = "播放动画";
+inline constexpr const char* GuideNoAnimation = "无动画";
 }  // namespace sky::text

@@ -313,6 +313,7 @@ ApiResult Game::press(const std::string& path) {
   if (w->kind() != WidgetKind::Button) return ApiResult::fail(400, "只有按钮可以按下");
   // A tap lands on the window on top; so does a press from outside.
   if (auto* cover = platform_.ui.covering_window(*w)) return ApiResult::fail(409, "covered by " + cover->name());
+  if (auto* why = im_->guideController->TouchRefusal(*w)) return ApiResult::fail(409, why);
   w->press();
   return ApiResult::ok();
 }
@@ -321,6 +322,7 @@ ApiResult Game::set(const std::string& path, const nlohmann::json& value) {
   auto* w = platform_.ui.find(path);
   if (!w) return ApiResult::fail(404, "找不到控件 " + path);
   if (auto* why = need_shown(*w)) return ApiResult::fail(409, why);
+  if (auto* why = im_->guideController->TouchRefusal(*w)) return ApiResult::fail(409, why);
   switch (w->kind()) {
     case WidgetKind::Slider:
       if (!value.is_number()) return ApiResult::fail(400, "滑块的值必须是数字");
@@ -411,8 +413,9 @@ ApiResult Game::dev_set(const std::string& field, int value) {
   else if (field == "Stamina") gp.Stamina(value);
   else if (field == "Player_Level") gp.Player_Level(value), gp.RefreshLevelLine();
   else if (field == "Current_Exp") gp.Current_Exp = value, gp.RefreshLevelLine();
-  else if (field == "OpenGuide") im_->guideController->OpenGuide = value != 0;
-  else if (field == "GuideIndex") im_->guideController->GuideIndex = value;  // a test starts at a step
+  else if (field == "OpenGuide" && value == 0) im_->guideController->EndGuide();
+  else if (field == "OpenGuide") im_->guideController->OpenGuide = true;
+  else if (field == "GuideIndex") im_->guideController->GoToStep(value);  // a test starts at a step
   else if (field == "BattleResult") {
     // A test decides the running battle: 1 a victory, 0 a defeat, ended the way a battle ends.
     if (!im_->fight->InBattle()) return ApiResult::fail(409, "没有进行中的战斗");

@@ -124,16 +124,17 @@ std::vector<Step> play() {
   return {
       {1.013, p("GameMain_InfoWin/StartGame_Btn")},
       {1.407, p("GameMain_InfoWin/Enter_Btn")},
+      // The tutorial's first steps, each a second after the last (its mask takes a second).
       {2.507, p("Dialog_InfoWin/DialogCloseBtn")},
       {4.001, p("ShrinkMenu_InfoWin/ShrinkBtn")},
-      {4.609, p("ShrinkMenu_InfoWin/KnapsackBtn")},
-      {5.22, p("KnapsackWin/ContentTrans/0/Current_ClikBtn")},
-      {6.311, p("LookKnapsack_InfoWin/Use_Btn")},
+      {5.22, p("ShrinkMenu_InfoWin/KnapsackBtn")},
+      {6.311, p("KnapsackWin/ContentTrans/0/Current_ClikBtn")},
+      {7.413, p("LookKnapsack_InfoWin/Use_Btn")},
       {9.757, p("Dialog_InfoWin/DialogCloseBtn")},
+      {11.203, [](Game& g) { return g.dev_set("OpenGuide", 0); }},
       {12.004, p("SpeedUp/TestBtn")},  // ×30: a game minute every two seconds
       {40.508, start_battle},
       {120.31, p("VictoryOrDeath_InfoWin/ContinueBtn")},
-      {130.417, p("WorldMapConfirm_InfoWin/CloseBtn")},  // the stage window lies over the speed button
       {140.713, p("SpeedUp/TestBtn")},
   };
 }

@@ -28,9 +28,7 @@ class BattleTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    new_game_without_tutorial();
     // At level 2 world-map enemies have exactly their table values.
     gp().Player_Level(2);
   }

@@ -27,9 +27,7 @@ TEST_F(HeadlessBattleTest, GoesAsTheSameBattleOnTheScreenOnAutomaticFight) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    new_game_without_tutorial();
     gp().Player_Level(c.level);
     for (std::size_t i = 0; i < c.heroes.size(); ++i) place(c.heroes[i], static_cast<int>(i) + 1);
     std::vector<MonsterInt> slots;

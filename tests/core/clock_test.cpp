@@ -62,8 +62,7 @@ TEST_F(ClockTest, AHandlerAddedDuringTheEventWaitsForTheNextMinute) {
 }
 
 TEST_F(ClockTest, AtTimeScaleThirtyAnHourPassesInTwoRealMinutes) {
-  new_game();
-  press("Dialog_InfoWin/DialogCloseBtn");
+  new_game_without_tutorial();
   int minutes = 0;
   clock().AddPerminute([&] { ++minutes; });
   press("SpeedUp/TestBtn");

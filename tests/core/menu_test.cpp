@@ -15,8 +15,7 @@ class MenuTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
   }
   ShrinkMenu_InfoWin& menu() { return *im().shrinkMenu_InfoWin; }
 };
@@ -132,7 +131,6 @@ TEST_F(MenuTest, WorldTapsDispatchOnTheTagAndNotThroughAWindow) {
 }
 
 TEST_F(MenuTest, TheWorldMapDragsSidewaysWithinItsSpan) {
-  im().guideController->OpenGuide = false;  // the tutorial would open its first stage's window
   game->drag(100);  // no drag in the king city
   EXPECT_EQ(pf().world.view_x(), 0);
   im().cameraPos->SetWorldMapPos();

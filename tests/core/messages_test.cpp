@@ -72,6 +72,7 @@ TEST_F(MessagesTest, ClosingATutorialDialogHandsOutItsGift) {
   EXPECT_EQ(count(2062), 1);
   EXPECT_EQ(im().guideController->GuideIndex, 1);
   EXPECT_FALSE(shown("Dialog_InfoWin/Content"));
+  im().guideController->HideMaskGuide();  // the mask of step 1 would refuse the dialogs below
   help.ShowDialog(90003);
   EXPECT_EQ(text("Dialog_InfoWin/Content"), im().gameDictionary->translateDict.at(90003)->Treasure_Content);
   press("Dialog_InfoWin/DialogCloseBtn");

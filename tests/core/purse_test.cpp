@@ -20,8 +20,7 @@ class PurseTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
   }
   GamePlayer_ControlCenter& gp() { return *im().gamePlayer_ControlCenter; }
   bool unlocked(sky::Widget* b) { return b->interactable() && !b->field("LockImage").active(); }

@@ -17,8 +17,7 @@ class SaveLoadTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
   }
   GamePlayer_ControlCenter& gp() { return *im().gamePlayer_ControlCenter; }
   void continue_game() {
@@ -121,6 +120,7 @@ TEST_F(SaveLoadTest, TheCitySitsForOneSecondBeforeTheLoad) {
 }
 
 TEST_F(SaveLoadTest, TheTutorialFlagIsKeptButItsCounterStartsAgain) {
+  im().guideController->OpenGuide = true;  // saved part-way through the tutorial
   EXPECT_GT(im().guideController->GuideIndex, 0);
   game->tap_object("save_npc");
   commit();

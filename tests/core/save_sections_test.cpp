@@ -68,7 +68,7 @@ TEST_F(SaveSectionsTest, AChangeToEachSectionIsWrittenWithTheNextWritingFrame) {
 // A piece changed in place (not added or taken) marks the equipment too.
 TEST_F(SaveSectionsTest, AStrengthenedPieceIsWrittenWithTheNextWritingFrame) {
   auto& gp = *im().gamePlayer_ControlCenter;
-  im().guideController->OpenGuide = false;
+  im().guideController->EndGuide();
   gp.Player_Level(10);
   gp.UnLockMenu(10);
   gp.Glod(100000);
@@ -111,6 +111,7 @@ TEST_F(SaveSectionsTest, ASaveOfANewerLayoutIsRefused) {
 // A part added after games were saved registers its section as not required: an older save
 // without its key still continues, and the part keeps what a new game has.
 TEST_F(SaveSectionsTest, OnlyTheRequiredSectionsMustBeInASave) {
+  end_tutorial();  // the save keeper is a world tap, refused under the mask
   int held = 7, loaded = -1;
   for (bool required : {false, true}) {
     auto& sections = game->save_sections();

@@ -69,8 +69,7 @@ TEST_F(StartTest, TheClockRunsAndStaminaRisesEveryMinute) {
 }
 
 TEST_F(StartTest, ReturnButtonAndMusicFollowTheScene) {
-  new_game();
-  press("Dialog_InfoWin/DialogCloseBtn");
+  new_game_without_tutorial();
   auto& cam = *im().cameraPos;
   struct Case {
     void (CameraPos::*enter)();
@@ -106,7 +105,6 @@ TEST_F(StartTest, ReturnButtonAndMusicFollowTheScene) {
   cam.SetWorldMapPos();
   EXPECT_TRUE(shown("ShrinkMenu_InfoWin/ShrinkBtn"));
   EXPECT_TRUE(cam.cameraMove.Is_CameraMove);
-  press("WorldMapConfirm_InfoWin/CloseBtn");  // the stage window of the world map is still open
   press("CameraPos/ReturnBtn");
   EXPECT_EQ(cam.CurrentScene(), "天空之城");
   EXPECT_FALSE(cam.cameraMove.Is_CameraMove);

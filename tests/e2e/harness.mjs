@@ -249,14 +249,20 @@ async function menuState(game) {
   return !panel ? 'closed' : panel.s === 'closing' ? 'closing' : 'open';
 }
 
-// Opens or closes the main menu's panel with one tap on the menu button. The menu ignores a press
-// within 0.3 s of the last one, so the game is run past that guard before the tap and after it:
-// every tap counts once, whatever the machine's speed.
+// Opens or closes the main menu's panel with a tap on the menu button. The menu ignores a press
+// within 0.3 s of the last one, so the game is run past that guard before the tap and after it. The
+// page also drops a tap on a button still waiting for its last press's picture; on a loaded machine
+// that can swallow the tap, so it is tried again (past the guard) until the game's state moves.
 export async function setMenu(page, game, open) {
   await game.advance(0.35);
-  if (((await menuState(game)) === 'open') !== open) {
+  const wanted = async () => ((await menuState(game)) === 'open') === open;
+  for (let attempt = 1; !(await wanted()); attempt++) {
     await page.locator(at('ShrinkMenu_InfoWin/ShrinkBtn')).first().click({ timeout: 5000 });
-    await until(async () => ((await menuState(game)) === 'open') === open, `the menu to ${open ? 'open' : 'close'}`);
+    try {
+      await until(wanted, `the menu to ${open ? 'open' : 'close'}`, 2000);
+    } catch (e) {
+      if (attempt >= 4) throw e;
+    }
     await game.advance(0.35);
   }
   const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;

@@ -66,7 +66,7 @@ function measure() {
     const layer = Number(s.parentElement.dataset.layer);
     const card = layer === 0 && s.querySelector(':scope > .text[data-s="title"]') && s.querySelector('[data-w="CloseBtn"]');
     if (barBox && s !== bar && ((layer >= 10 && layer < 40) || card) && hit(r, barBox, 1))
-      out.push(`${s.dataset.win}: the window covers the status bar`);
+      out.push(`${s.dataset.win}: the window covers the status bar (window top ${Math.round(r.top)}, bar bottom ${Math.round(barBox.bottom)})`);
     if ((layer >= 10 && layer < 40) || card) {
       const bg = getComputedStyle(s).backgroundColor;
       const m = /rgba?\(([^)]+)\)/.exec(bg);

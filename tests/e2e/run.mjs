@@ -178,6 +178,8 @@ async function main() {
     await test('closing the dialog and opening the main menu shows its buttons, locked ones marked', async () => {
       await clickPath(page, 'Dialog_InfoWin/DialogCloseBtn');
       await until(async () => (await page.locator(win('Dialog_InfoWin')).count()) === 0, 'the dialog to close');
+      // The tutorial's mask would leave one control usable at a time: tutorial.mjs plays it.
+      await game.devSet('OpenGuide', 0);
       // The starter gift shows a gain notice.
       await page.locator(`${win('PromptMessage_InFoWin')} [data-w="MessageTrans"] > .cell`).first().waitFor({ timeout: 3000 });
       await setMenu(page, true);

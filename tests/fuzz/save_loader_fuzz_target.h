@@ -35,6 +35,7 @@ inline const std::map<std::string, StoredValue>& seed_save() {
     game->press("GameMain_InfoWin/Enter_Btn");
     game->frame(0);
     game->press("Dialog_InfoWin/DialogCloseBtn");
+    game->dev_set("OpenGuide", 0);  // its mask would take the presses below
     auto& gp = *game->im().gamePlayer_ControlCenter;
     gp.UnLockMenu(1);
     gp.Diamond(1000);

@@ -52,9 +52,7 @@ class HeroViewTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    new_game_without_tutorial();
   }
   StaffProp_InfoWin& view() { return *im().staffProp_InfoWin; }
   Equip_InfoWin& list() { return *im().equip_InfoWin; }
@@ -221,7 +219,7 @@ TEST_F(HeroViewTest, WearingAndTakingOffReturnsEveryTotalAlsoAfterSaveAndLoad) {
   press("GameMain_InfoWin/ContinueGame_Btn");
   advance(1.05);
   commit();
-  im().guideController->OpenGuide = false;
+  im().guideController->EndGuide();
   auto loaded = im().card_InfoWin->StaffClassDict.at(1);
   ASSERT_NE(loaded->Weapon, nullptr);
   auto bag_copy = *std::find_if(bag().EquipList.begin(), bag().EquipList.end(),

@@ -25,8 +25,7 @@ class RosterTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
     gp().UnLockMenu(1);  // the recruit button opens at level 1
     press("ShrinkMenu_InfoWin/ShrinkBtn");
     // Every draw names its grade in the log; hundreds of them would bury the test output.

@@ -24,9 +24,7 @@ class FurnaceTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    new_game_without_tutorial();
     press("ShrinkMenu_InfoWin/ShrinkBtn");
     gp().Player_Level(10);
     gp().UnLockMenu(10);

@@ -23,10 +23,8 @@ class KnapsackWinTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");  // the starter gift 2062 is in the bag now
+    new_game_without_tutorial();  // the starter gift 2062 is in the bag now
     press("ShrinkMenu_InfoWin/ShrinkBtn");
-    im().guideController->OpenGuide = false;  // the tutorial is tested on its own below
   }
   GamePlayer_ControlCenter& gp() { return *im().gamePlayer_ControlCenter; }
   Knapsack_ConctrlCenter& kn() { return *im().knapsack; }
@@ -259,17 +257,20 @@ TEST_F(KnapsackWinTest, UsableItemsHaveTheirEffects) {
 TEST_F(KnapsackWinTest, TheTutorialMovesThroughTheBagAtItsSteps) {
   auto& guide = *im().guideController;
   guide.OpenGuide = true;
-  guide.GuideIndex = 2;
+  guide.GoToStep(2);
   open_bag();
   EXPECT_EQ(guide.GuideIndex, 3);
   EXPECT_EQ(guide.RectTarget, &list());
+  advance(1.05);  // the mask's hole settles on its target
   open_item(2062);
   EXPECT_EQ(guide.GuideIndex, 4);
   EXPECT_EQ(guide.RectTarget, pf().ui.find("LookKnapsack_InfoWin/Use_Btn"));
+  advance(1.05);
   press("LookKnapsack_InfoWin/Use_Btn");
   EXPECT_EQ(guide.GuideIndex, 5);
   press("Dialog_InfoWin/DialogCloseBtn");  // the step's dialog covers the menu
   // At other counts the windows leave the tutorial alone.
+  guide.HideMaskGuide();  // the mask of step 6 would keep the bag shut
   guide.GuideIndex = 9;
   open_bag();
   EXPECT_EQ(guide.GuideIndex, 9);

@@ -30,7 +30,7 @@ class TreasureMapTest : public GameTest {
     kn().AddTreasureMap();
   }
   void play() {
-    im().guideController->OpenGuide = false;
+    im().guideController->EndGuide();
     im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
   }
   void open_first() {

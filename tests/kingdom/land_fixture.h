@@ -21,8 +21,7 @@ class LandTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
     go_to_land();
   }
   void go_to_land() {

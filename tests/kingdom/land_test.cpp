@@ -107,8 +107,7 @@ TEST_F(LandTest, AFarmCountsOnlyTheMinutesItHasFoodFor) {
   const Case cases[] = {{"enough food", 20, 0, 3}, {"short on the second minute", 20, 2, 4}};
   for (auto& c : cases) {
     restart();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
     go_to_land();
     give(2101, c.food);
     buy_and_build(1, 10001);  // wheat: 10 seeds held, 1 a minute, 3 minutes a cycle

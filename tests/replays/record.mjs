@@ -300,59 +300,42 @@ async function handTurn(p, choose, k) {
   return true;
 }
 
-// The first steps with the tutorial on: every dialog it opens is closed as it comes.
+// The whole tutorial from a new game: every step's highlighted control pressed once its mask has
+// settled, a press outside the hole and one while it shrinks refused, then the tutorial's fight.
 scenarios.tutorial = {
   seed: 61,
   async play(p) {
-    const dialogs = async () => {
-      await p.advance(0.5);
-      while (await p.pressIf('Dialog_InfoWin/DialogCloseBtn')) await p.advance(0.5);
-    };
+    const settle = () => p.advance(1.05);
     await p.press('GameMain_InfoWin/StartGame_Btn');
     await p.press('GameMain_InfoWin/Enter_Btn');
-    await dialogs();
-    await menu(p, 'KnapsackBtn');
-    await p.press(await must(p, 'KnapsackWin/ContentTrans/', '新手礼包'));
-    await p.press('LookKnapsack_InfoWin/Use_Btn');
-    await dialogs();
-    await p.pressIf('LookKnapsack_InfoWin/CloseBtn');
-    await p.pressIf('Tip/CloseBtn');
-    await p.pressIf('KnapsackWin/CloseBtn');
-    await closeMenu(p);
-    await menu(p, 'ViewCardBtn');
-    await dialogs();
-    await p.pressIf('Card_InfoWin/CloseBtn');
-    await closeMenu(p);
-    await menu(p, 'KnapsackBtn');
-    await dialogs();
-    await p.pressIf('KnapsackWin/CloseBtn');
-    await closeMenu(p);
-    await levelUp(p);
-    await dialogs();
-    await menu(p, 'FightGroupBtn');
-    await dialogs();
-    await p.pressIf('FightGroup_InfoWin/GroupTrans/0/AddBtn');
-    await p.pressIf('Card_InfoWin/StaffContent/0/Current_ClikBtn');
-    await dialogs();
-    await p.pressIf('FightGroup_InfoWin/CloseBtn');
-    await dialogs();
-    // The tutorial opens the travel window by itself here.
-    if (!(await p.windowShown('Transfer_InfoWin'))) {
-      await closeMenu(p);
-      await p.tap('space_ship');
-      await dialogs();
+    await p.advance(0.5);
+    await p.press('Dialog_InfoWin/DialogCloseBtn');
+    const refused = (control) => p.press(control).then(
+      () => { throw new Error(`${control} went through the mask`); }, () => {});
+    await refused('ShrinkMenu_InfoWin/ShrinkBtn');  // the hole still shrinks
+    await settle();
+    await refused('GamePlayer_InfoWin/AddGlodBtn');  // outside the hole
+    const path = [
+      'ShrinkMenu_InfoWin/ShrinkBtn', 'ShrinkMenu_InfoWin/KnapsackBtn', 'KnapsackWin/ContentTrans/0/Current_ClikBtn',
+      'LookKnapsack_InfoWin/Use_Btn', 'Dialog_InfoWin/DialogCloseBtn', 'ShrinkMenu_InfoWin/ViewCardBtn',
+      'Card_InfoWin/StaffContent/0/Current_ClikBtn', 'StaffProp_InfoWin/WeaponBtn',
+      'Equip_InfoWin/EquipContent/0/Current_ClikBtn', 'LookEquip_InfoWin/Select_Btn', 'StaffProp_InfoWin/CloseBtn',
+      'Dialog_InfoWin/DialogCloseBtn', 'ShrinkMenu_InfoWin/KnapsackBtn', 'KnapsackWin/ContentTrans/0/Current_ClikBtn',
+      'LookKnapsack_InfoWin/Use_Btn', 'Dialog_InfoWin/DialogCloseBtn', 'GamePlayer_InfoWin/UpLevelBtn',
+      'GamePlayer_InfoWin/EnterUpBtn', 'ShrinkMenu_InfoWin/FightGroupBtn', 'FightGroup_InfoWin/GroupTrans/0/AddBtn',
+      'Card_InfoWin/StaffContent/0/Current_ClikBtn', 'FightGroup_InfoWin/CloseBtn', 'Transfer_InfoWin/WorldMapScenceBtn',
+      'WorldMapConfirm_InfoWin/FightBtn',
+    ];
+    for (const control of path) {
+      await p.press(control);
+      await settle();
     }
-    await p.press('Transfer_InfoWin/WorldMapScenceBtn');
-    await p.advance(1.5);
-    await dialogs();
-    await p.pressIf('WorldMapConfirm_InfoWin/FightBtn');
-    await p.advance(3);
-    await dialogs();
-    if ((await p.scene()) === '战斗') {
-      await p.press('Fight_InfoWin/AutoBtn');
-      await fightToResult(p);
-      await dialogs();
-    }
+    await waitFor(async () => (await p.scene()) === '战斗', 'the tutorial\'s battle');
+    await waitFor(() => p.can('Fight_InfoWin/AutoBtn'), 'the battle buttons');
+    await p.press('Fight_InfoWin/AutoBtn');
+    await fightToResult(p);
+    await p.advance(0.5);
+    while (await p.pressIf('Dialog_InfoWin/DialogCloseBtn')) await p.advance(0.5);
   },
 };
 

@@ -18,7 +18,7 @@ TEST(MarketTask, OnePurchaseAtAStallFinishesTheFirstTrade) {
   game.run_game_seconds(1);
   ok(game.press("Dialog_InfoWin/DialogCloseBtn"));
   auto& im = game.im();
-  im.guideController->OpenGuide = false;
+  im.guideController->EndGuide();
   im.taskManager->AddTask(20002);
   auto& task = *im.taskManager->SaveTaskList.back();
   ASSERT_EQ(task.TaskID, 20002);

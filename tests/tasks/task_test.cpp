@@ -19,8 +19,7 @@ class TaskTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
+    new_game_without_tutorial();
     level(2);
   }
   void level(int l) {

@@ -32,7 +32,7 @@ class PlacesTest : public GameTest {
   }
   // A started game with the tutorial off and every task event recorded.
   void play() {
-    im().guideController->OpenGuide = false;
+    im().guideController->EndGuide();
     im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };
   }
   void begin() {

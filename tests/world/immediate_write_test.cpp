@@ -27,7 +27,6 @@ class ImmediateWriteTest : public LandTest {
   void fresh() {
     rows = std::make_shared<MemorySaveBackend>();
     LandTest::SetUp();
-    im().guideController->OpenGuide = false;
   }
   std::map<std::string, StoredValue> full_save() {
     im().game_Save->ExitGameSaveGame();

@@ -252,7 +252,7 @@ class ReportingBackend : public SqliteSaveBackend {
   g.press("GameMain_InfoWin/Enter_Btn");
   g.frame(0);
   auto& im = g.im();
-  im.guideController->OpenGuide = false;
+  im.guideController->EndGuide();
   im.game_Save->SaveGame();
   reporting->im = &im;
   g.frame(0);

@@ -23,9 +23,7 @@ class WorldMapTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    new_game();
-    press("Dialog_InfoWin/DialogCloseBtn");
-    guide().OpenGuide = false;
+    new_game_without_tutorial();
   }
   void to_world_map() {
     ASSERT_EQ(game->tap_object("ship").status, 200);
@@ -160,8 +158,10 @@ TEST_F(WorldMapTest, TheFightCostsThirtyStaminaAndComesBackToTheWorldMap) {
 
 TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {
   guide().OpenGuide = true;
+  guide().GoToStep(23);  // the formation is closed: the travel window is next
   game->tap_object("ship");
   EXPECT_EQ(guide().RectTarget, &pf().ui.find("Transfer_InfoWin/WorldMapScenceBtn")[0]);
+  advance(1.05);  // the mask's hole settles on its target
   press("Transfer_InfoWin/WorldMapScenceBtn");
   // Entering the world map during the tutorial opens the confirmation of its first stage.
   EXPECT_TRUE(shown("WorldMapConfirm_InfoWin/FightBtn"));
@@ -170,6 +170,7 @@ TEST_F(WorldMapTest, TheTutorialLeadsThroughTheTravelWindowToStage65001) {
   EXPECT_EQ(mgr().EnemyStaffClass_List.size(), 3u);
   EXPECT_EQ(guide().RectTarget, &im().worldMapConfirm_InfoWin->FightBtn);
   gp().Stamina(0);
+  advance(1.05);
   press("WorldMapConfirm_InfoWin/FightBtn");  // refused, and still the end of the tutorial
   EXPECT_FALSE(guide().OpenGuide);
 }

@@ -28,7 +28,7 @@ class ZoneTest : public GameTest {
     GameTest::SetUp();
     new_game();
     press("Dialog_InfoWin/DialogCloseBtn");
-    im().guideController->OpenGuide = false;
+    im().guideController->EndGuide();
     gp().Player_Level(30);
     // Every task event the run reports.
     im().sceneHooks.monitor_task = [this](const std::string& type, int id) { events.emplace_back(type, id); };

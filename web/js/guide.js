@@ -1,12 +1,14 @@
 // The tutorial mask: the screen dims except for a hole over the highlighted control. The dim
 // parts take every touch; a touch inside the hole reaches the control below. While the hole is
-// still shrinking onto its target every touch is taken.
+// still shrinking onto its target every touch is taken. The game says which phase the mask is in
+// (its style: wide, shrink, open) and whether the pointing hand shows (a HelpAnimationTrans
+// child); where the target lies on the screen is measured here.
 import { html } from './html.js';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { Rich } from './rich.js';
 
-const SHRINK_MS = 500;
 const PAD = 6; // the hole is a little larger than the control
+const PHASES = ['wide', 'shrink', 'open'];
 
 // The path of the highlighted control: the mask window names it in `target` (or in a text
 // widget called RectTarget / Target); none means the whole screen is taken.
@@ -19,6 +21,14 @@ export function guideTarget(win) {
     stack.push(...(c.c || []));
   }
   return '';
+}
+
+export function guidePhase(win) {
+  return PHASES.includes(win.s) ? win.s : 'wide';
+}
+
+function showsHand(win) {
+  return (win.c || []).some((c) => c.n === 'HelpAnimationTrans');
 }
 
 function hintTexts(win) {
@@ -48,19 +58,8 @@ export function GuideMask({ win }) {
   const target = guideTarget(win);
   const [hole, setHole] = useState(null); // in the mask's own coordinates
   const [size, setSize] = useState({ w: 0, h: 0 });
-  const [phase, setPhase] = useState('wide'); // wide -> shrink -> open
+  const phase = guidePhase(win); // wide -> shrink -> open, on the game's clock
   const holeRef = useRef(null);
-
-  // A new target starts a new shrink from the whole screen, as the game's mask does.
-  useEffect(() => {
-    setPhase('wide');
-    let t = 0;
-    const raf = requestAnimationFrame(() => {
-      setPhase('shrink');
-      t = setTimeout(() => setPhase('open'), SHRINK_MS);
-    });
-    return () => { cancelAnimationFrame(raf); clearTimeout(t); };
-  }, [target]);
 
   // Follow the target as the page moves around it.
   useEffect(() => {
@@ -108,7 +107,7 @@ export function GuideMask({ win }) {
     ${catchers.map((c, i) => html`<div key=${i} class="guide-catch" style=${px(c)}
         onPointerDown=${stop} onPointerUp=${stop} onClick=${stop}></div>`)}
     ${hole ? html`<div class="guide-hole" style=${px(box)}></div>` : html`<div class="guide-dim"></div>`}
-    ${open ? html`<div class=${'guide-hand ' + (below ? 'below' : 'above')} aria-hidden="true"
+    ${hole && phase !== 'wide' && showsHand(win) ? html`<div class=${'guide-hand ' + (below ? 'below' : 'above')} aria-hidden="true"
         style=${{ left: hole.x + hole.w / 2 + 'px', top: (below ? hole.y + hole.h : hole.y) + 'px' }}></div>` : null}
     ${hints.length ? html`<div class=${'guide-hint ' + (below ? 'low' : 'high')}>
         ${hints.map((t) => html`<div key=${t.n} data-w=${t.n}><${Rich} text=${t.t} /></div>`)}
