@@ -10,43 +10,14 @@
 //                                                  game process, build/release/skycity by default)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game, VIEWPORT, assert, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, serveFolder, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// Any static host will do; this one serves the folder's files and nothing else. `patch` maps a
-// path to a change of that file's text on its way out.
-export function serveFolder(dir, port = 0, patch = {}) {
-  const root = path.resolve(dir);
-  const server = http.createServer((req, res) => {
-    let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (p.endsWith('/')) p += 'index.html';
-    const file = path.join(root, p);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
-    if (patch[p]) res.end(patch[p](fs.readFileSync(file, 'utf8')));
-    else fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve({
-    port: server.address().port,
-    close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
-  })));
-}
 
 // The game in the page, asked through the page's own transport (what the page sends).
 class PageGame {
@@ -325,8 +296,8 @@ async function main() {
       await context.close();
       await host.close();
       const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-web-idb-'));
-      host = await serveFolder(webDir, 0, {
-        '/worker/game_worker.js': (text) => `delete FileSystemFileHandle.prototype.createSyncAccessHandle;\n${text}`,
+      host = await serveFolder(webDir, {
+        patch: { '/worker/game_worker.js': (text) => `delete FileSystemFileHandle.prototype.createSyncAccessHandle;\n${text}` },
       });
       const fallbackUrl = `http://127.0.0.1:${host.port}/?dev`;
       const openPlain = () => chromium.launchPersistentContext(plain, {
