@@ -23,7 +23,6 @@ namespace {
 
 const char* const kBackupInfix = ".backup-";
 const char* const kBackupNew = ".backup-new";
-const char* const kRestoreNew = ".restore-new";
 
 struct Db {
   sqlite3* db = nullptr;
@@ -54,51 +53,9 @@ void sync_folder(const std::string& path) {
   ::close(fd);
 }
 
-// Why these bytes are not a whole save of this game, or "".
-std::string bytes_problem(const std::string& bytes) {
-  const std::string kForeign = "这不是天空之城的存档文件。";
-  const std::string kDamaged = "存档文件已损坏。";
-  if (bytes.size() < 512 || bytes.size() % 512 || bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
-    return kForeign;
-  Db db;
-  if (sqlite3_open_v2(":memory:", &db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return kDamaged;
-  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
-  if (!copy) return kDamaged;
-  std::memcpy(copy, bytes.data(), bytes.size());
-  copy[18] = copy[19] = 1;  // a file in the write-ahead mode reads as one file in memory
-  if (sqlite3_deserialize(db.db, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
-                          static_cast<sqlite3_int64>(bytes.size()),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-    return kDamaged;
-  auto one = [&](const char* sql, std::string& out) {
-    Stmt st;
-    if (sqlite3_prepare_v2(db.db, sql, -1, &st.s, nullptr) != SQLITE_OK) return false;
-    out.clear();
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-      if (!out.empty()) out += ',';
-      out += p ? p : "";
-    }
-    return rc == SQLITE_DONE;
-  };
-  std::string v;
-  if (!one("PRAGMA integrity_check", v) || v != "ok") return kDamaged;
-  if (!one("SELECT name FROM pragma_table_info('save') ORDER BY cid", v)) return kDamaged;
-  if (v != "key,type,layout,value") return kForeign;
-  if (!one("SELECT count(*) FROM save WHERE typeof(key) != 'text' OR typeof(type) != 'text'"
-           " OR typeof(layout) != 'integer' OR typeof(value) != 'text' OR json_valid(value) = 0",
-           v) ||
-      v != "0")
-    return kDamaged;
-  if (!one("SELECT count(*) FROM save", v)) return kDamaged;
-  if (v == "0") return "这个存档文件是空的。";
-  return "";
-}
-
 std::string file_problem(const std::string& path) {
   try {
-    return bytes_problem(read_whole(path));
+    return save_file_problem(read_whole(path));
   } catch (const SaveStoreError&) {
     return "存档文件无法读取。";
   }
@@ -240,7 +197,7 @@ std::map<std::string, StoredValue> SqliteSaveBackend::read_backup(const std::str
 
 void SqliteSaveBackend::restore_backup(const std::string& name) {
   std::string bytes = read_whole(kept_backup(name));
-  if (auto problem = bytes_problem(bytes); !problem.empty()) throw SaveStoreError(name + ": " + problem);
+  if (auto problem = save_file_problem(bytes); !problem.empty()) throw SaveStoreError(name + ": " + problem);
   if (read_only_ || ::access(folder().c_str(), W_OK) != 0)
     throw SaveStoreError("save file " + path_ + " cannot be written (read-only)");
   // The save it replaces is kept: as the newest backup, or aside whole when it is damaged.
@@ -256,41 +213,7 @@ void SqliteSaveBackend::restore_backup(const std::string& name) {
         throw SaveStoreError("cannot keep damaged save file " + path_ + " aside: " + errno_text());
     }
   }
-  replace_with(bytes);
-}
-
-void SqliteSaveBackend::replace_with(const std::string& bytes) {
-  const std::string next = path_ + kRestoreNew;
-  auto fail = [&](const std::string& what) {
-    std::string why = errno_text();
-    ::unlink(next.c_str());
-    throw SaveStoreError(what + ": " + why);
-  };
-  int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("cannot write " + next);
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      fail("cannot write " + next);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    fail("cannot write " + next);
-  }
-  ::close(fd);
-  // A clean close folds the write-ahead log into the old file (now backed up); a log left
-  // beside the new file would be read into it.
-  close();
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    std::string p = path_ + suffix;
-    if (::unlink(p.c_str()) != 0 && errno != ENOENT) fail("cannot replace save file " + path_);
-  }
-  if (::rename(next.c_str(), path_.c_str()) != 0) fail("cannot replace save file " + path_);
-  sync_folder(folder());
+  replace_file(bytes);
 }
 
 }  // namespace sky

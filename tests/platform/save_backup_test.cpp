@@ -145,7 +145,7 @@ TEST_F(SaveBackupTest, ARestoreReplacesTheSaveAndKeepsTheReplacedOneAsTheNewestB
   write(b, 7);
   EXPECT_EQ(b.read("n")->json, "7");
   EXPECT_EQ(n_now(), 7);
-  EXPECT_FALSE(fs::exists(dir / "save.db.restore-new"));
+  EXPECT_FALSE(fs::exists(dir / "save.db.new"));
 }
 
 TEST_F(SaveBackupTest, ARestoreOverADamagedSaveKeepsTheDamagedFileAside) {
