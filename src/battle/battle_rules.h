@@ -190,6 +190,21 @@ struct EnemyScale {
 // enemies of its own.
 bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd);
 
+// ---- a battle's start ----
+
+inline constexpr int StartMp = 30;
+inline constexpr int MaxMp = 100;
+inline constexpr int EnemyHitDamage = 200;
+
+// A hero's unit at the start of a battle: the hero's totals with full HP, the starting MP, its
+// attacks and open suits, nothing left of an earlier battle.
+void SetUpHero(BattleUnit& u, const std::shared_ptr<StaffClass>& h);
+// An enemy's unit at the start: its stats for the place (ScaleEnemy, HP full when scaled), the
+// enemies' critical damage, the starting MP and its attacks. The rank (StaffType) is the stage's,
+// set before. Returns what ScaleEnemy returned.
+bool SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e, const EnemyScale& s, int& stageNum,
+                sky::Random& rnd);
+
 // ---- commands ----
 
 // What the next queued action uses: kept from one command to the next, so a command that sets
