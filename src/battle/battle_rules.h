@@ -176,6 +176,18 @@ void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* sk
 
 // ---- set-up ----
 
+// The MP every unit starts a battle with, of 100.
+inline constexpr int kStartMp = 30;
+inline constexpr int kMaxMp = 100;
+// The critical multiplier of every enemy.
+inline constexpr int kEnemyHitDamage = 200;
+
+// A hero's unit as a battle starts: the hero's totals, full HP, the starting MP, its skills and
+// suits. Buffs and the cell are the caller's.
+void SetUpHero(BattleUnit& u, const std::shared_ptr<StaffClass>& h);
+// An enemy's unit as a battle starts, all but its stats (ScaleEnemy sets those for the place).
+void SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e);
+
 // What an enemy's stats are scaled by: the place, the lord's level and the place's own number.
 struct EnemyScale {
   std::string scene;
@@ -189,21 +201,6 @@ struct EnemyScale {
 // the one of the enemy set up before. False (nothing set, nothing drawn) at a place without
 // enemies of its own.
 bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd);
-
-// ---- a battle's start ----
-
-inline constexpr int StartMp = 30;
-inline constexpr int MaxMp = 100;
-inline constexpr int EnemyHitDamage = 200;
-
-// A hero's unit at the start of a battle: the hero's totals with full HP, the starting MP, its
-// attacks and open suits, nothing left of an earlier battle.
-void SetUpHero(BattleUnit& u, const std::shared_ptr<StaffClass>& h);
-// An enemy's unit at the start: its stats for the place (ScaleEnemy, HP full when scaled), the
-// enemies' critical damage, the starting MP and its attacks. The rank (StaffType) is the stage's,
-// set before. Returns what ScaleEnemy returned.
-bool SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e, const EnemyScale& s, int& stageNum,
-                sky::Random& rnd);
 
 // ---- commands ----
 

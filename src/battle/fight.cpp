@@ -151,7 +151,6 @@ void Fight::StartFight() {
   PlayerSkill_UI();
 }
 
-// The rules set the unit up; the screen then shows it (its panel, name, picture, HP and MP).
 void Fight::init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h) {
   u.Current_StaffClass(h);
   bt::SetUpHero(u, h);
@@ -164,15 +163,15 @@ void Fight::init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h) {
 
 void Fight::init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e) {
   u.Current_StaffClass(e);
-  u.Group = 2;
+  bt::SetUpEnemy(u, e);
   u.StaffName(e->Name);
   u.Icon(e->Icon);
-  if (bt::SetUpEnemy(u, e, EnemyScaleHere(), CurrentStageNum, pf.random)) u.CurrentHp(u.currentHp);
+  SetEnemyProperty(u, *e);
   u.CurrentMp(u.currentMp);
   u.InitHpLastValue();
 }
 
-bt::EnemyScale Fight::EnemyScaleHere() const {
+void Fight::SetEnemyProperty(StaffProp& u, const StaffClass& e) {
   bt::EnemyScale scale;
   scale.scene = CurrentScence;
   scale.level = im.gamePlayer_ControlCenter->Player_Level();
@@ -180,7 +179,7 @@ bt::EnemyScale Fight::EnemyScaleHere() const {
   if (scale.scene == bt::Arrest) scale.arrestDifficulty = BattlePlaces::value(places.ArrestDifficultyNumber);
   else if (scale.scene == sky::text::ZoneScene) scale.zoneStars = BattlePlaces::value(places.ZoneStarNum);
   else if (scale.scene == sky::text::MiningCave) scale.caveDifficulty = BattlePlaces::value(places.MiningCaveDifficultyNumber);
-  return scale;
+  if (bt::ScaleEnemy(u, e, scale, CurrentStageNum, pf.random)) u.CurrentHp(u.MaxHp);
 }
 
 void Fight::rebuild_live() {

@@ -29,8 +29,7 @@ class Fight {
   void SetScenceState(const std::string& scene, std::shared_ptr<StageClass> stage);
   void SetFightScence(const std::string& scenceName);
   void StartFight();
-  // What the enemies of the battle at the current place are scaled by.
-  sky::battle::EnemyScale EnemyScaleHere() const;
+  void SetEnemyProperty(StaffProp& unit, const StaffClass& record);
   // The common start sequence after a place's own checks: scene and stage, the enemies from the
   // place's lists (the record list itself, not a copy), the formation, the units shown, the
   // backdrop, StartFight, and the camera to the battlefield.

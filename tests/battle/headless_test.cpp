@@ -110,17 +110,20 @@ TEST_F(HeadlessBattleTest, SetsUpTheUnitsFromTheRecordsAsTheScreenDoes) {
     EXPECT_EQ((std::vector{u.MaxHp, u.currentHp, u.attack, u.magicAttack, u.defense, u.magicDefense, u.speed, u.hit,
                            u.hitDamage, u.currentMp, u.MaxMp}),
               (std::vector{h.Z_Hp, h.Z_Hp, h.Z_Attack, h.Z_MagicAttack, h.Z_Defense, h.Z_MagicDefense, h.Z_Speed,
-                           h.Z_Hit, h.Z_HitDamage, 30, 100}));
+                           h.Z_Hit, h.Z_HitDamage, bt::kStartMp, bt::kMaxMp}));
     same(u, *fight().FriendStaffList[i]);
   }
   auto& enemies = *fight().EnemyFightGroup;
   ASSERT_EQ(enemies.size(), 2u);
   int stageNum = 1;
+  bt::EnemyScale scale{text::WorldMap, 12};
   for (std::size_t i = 0; i < enemies.size(); ++i) {
     BattleUnit u;
     u.StaffType = fight().EnemyStaffList[i]->StaffType;  // the stage's rank
-    EXPECT_TRUE(bt::SetUpEnemy(u, enemies[i], fight().EnemyScaleHere(), stageNum, rnd));
-    EXPECT_EQ(u.hitDamage, bt::EnemyHitDamage);
+    bt::SetUpEnemy(u, enemies[i]);
+    ASSERT_TRUE(bt::ScaleEnemy(u, *enemies[i], scale, stageNum, rnd));
+    u.currentHp = u.MaxHp;
+    EXPECT_EQ(u.hitDamage, bt::kEnemyHitDamage);
     same(u, *fight().EnemyStaffList[i]);
   }
   // The same draws, in the same order: the next one is the same too.
