@@ -10,6 +10,7 @@ import { World } from './world.js';
 import { GuideMask } from './guide.js';
 import { Asker } from './ask.js';
 import { soundFollows } from './sound.js';
+import { NotifyOptIn, notifyFollows } from './notify.js';
 import { Geo, makeGeo } from './geo.js';
 import { afterDraw, startMotion } from './motion.js';
 
@@ -92,7 +93,7 @@ function App() {
   useEffect(() => {
     transport.ready().then((s) => setDurable(s.durable !== false));
     return connect({
-      onSnapshot: (s) => { setSnap(s); soundFollows(s); },
+      onSnapshot: (s) => { setSnap(s); soundFollows(s); notifyFollows(s); },
       onQuit: () => setQuit(true),
       onState: (s, reason) => { setConn(s); setWhy(reason || ''); },
     });
@@ -119,6 +120,7 @@ function App() {
     <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
     ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.s === 'settings') ? html`<${SaveFile} />` : null}
+    ${(snap.windows || []).some((w) => w.s === 'settings') ? html`<${NotifyOptIn} />` : null}
     ${!durable && (snap.windows || []).some((w) => w.s === 'start')
       ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;
