@@ -78,7 +78,8 @@ std::string Feed_InfoWin::now() const {
 
 void Feed_InfoWin::Post(Kind kind, int plot, const std::string& stall, const std::string& text) {
   Entry e{0, kind, plot, stall, text, now()};
-  auto same = std::ranges::find_if(entries_, [&](const Entry& x) { return x.kind == kind && x.plot == plot && x.stall == stall; });
+  auto same = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& x) { return x.kind == kind && x.plot == plot && x.stall == stall; });
   if (same != entries_.end()) {
     e.serial = same->serial;
     entries_.erase(same);

@@ -114,7 +114,8 @@ void apply_authored_defaults(InstanceManager& im, const std::string& scenes) {
     im.gamePlayer_InfoWin->NameText.set_text(p.value("Name", std::string("领主")));
   }
 }
-// The feed's taps lead where the player would go by hand; away from a zone run or the mine only.
+// The feed's taps lead where the player would go by hand, but never out of a zone run, the mine
+// or a battle.
 void bind_feed(InstanceManager& im) {
   using Kind = Feed_InfoWin::Kind;
   auto& feed = *im.feed_InfoWin;
