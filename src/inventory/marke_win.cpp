@@ -77,6 +77,7 @@ void MarkePropers::RenewMarkeTime() {
       win.InitRightContent();
     }
     time_Num = RenewTime;
+    im.events.emit(sky::StallRestocked{MarkeNpcName});
   }
   win.UpdateMarkeTime();
 }
@@ -155,6 +156,7 @@ void Marke_InfoWin::Show(MarkePropers& marke) {
   if (OnBuyTog.is_on()) MarkeBuyShow(true);
   else OnBuyTog.set_on(true);
   UpdateMarkeTime();
+  im.events.emit(sky::StallOpened{marke.MarkeNpcName});
 }
 
 void Marke_InfoWin::MarkeBuyShow(bool isOn) {
