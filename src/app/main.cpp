@@ -13,6 +13,7 @@
 #include "app/replay.h"
 #include "app/save_file.h"
 #include "app/server.h"
+#include "app/simulate.h"
 #include "game/data_check_dir.h"
 #include "game/game.h"
 #include "platform/save_store.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::info);
 
   if (options.check_data) return sky::check_data_dir(options.data_dir);
+  if (options.simulate) return sky::run_simulate(options.sim, options.data_dir);
   if (!options.replay_paths.empty()) return sky::replay_files(options.replay_paths, options.data_dir, options.update);
 
   std::unique_ptr<sky::Game> game;
