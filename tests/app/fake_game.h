@@ -112,8 +112,11 @@ class FakeGame : public GameApi {
     return ApiResult::ok();
   }
 
-  // An uploaded save file: kept whole, so a test sees exactly what reached the game.
+  // An uploaded save file, once a test gives the game one: kept whole, so the test sees exactly
+  // what reached the game. Without it the game keeps no save file, as GameApi says.
+  bool keeps_save_file = false;
   ApiResult replace_save(const std::string& bytes) override {
+    if (!keeps_save_file) return GameApi::replace_save(bytes);
     touch();
     std::lock_guard lock(imported_mu);
     imported = bytes;

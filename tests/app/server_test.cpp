@@ -307,6 +307,7 @@ TEST_F(ServerTest, ABodyOverTheLimitIs413AndChangesNothing) {
 // A save file is far larger than any other request: its route alone takes a body up to its own
 // limit, read whole; past that limit the header alone is refused.
 TEST_F(ServerTest, TheSaveFileRouteAloneTakesALargeBody) {
+  game.keeps_save_file = true;
   start();
   std::string file(3 * 1024 * 1024, 'S');
   file.front() = 'F';
