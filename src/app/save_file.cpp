@@ -28,6 +28,9 @@ ApiResult ProcessSaveFile::replace(Game*& game, const std::string& bytes) {
   try {
     // The old game's writes go into the old file first; from here on it writes nothing.
     game->platform().save.flush();
+    // The game being replaced is kept as the newest backup, as a restore keeps it: an import
+    // taken by mistake can be undone from the title.
+    file->back_up();
     file->replace_file(bytes);
   } catch (const SaveStoreError& e) {
     spdlog::error("importing a save: {}", e.what());

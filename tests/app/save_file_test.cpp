@@ -95,8 +95,13 @@ TEST_F(SaveFileTest, AnExportedSaveImportedLaterBringsThatGameBack) {
   // The game goes on and is saved differently; the old file then comes back in.
   Game* before = game.get();
   loop->call([](GameApi& g) { return g.dev_set("Glod", 4321); });
+  const auto kept_before = SqliteSaveBackend(path).backups().size();
   ASSERT_EQ(ask("POST", "/api/save/import", exported.body).status, 200);
   EXPECT_NE(game.get(), before);  // built again over the imported file
+  // The game it replaced is kept as a backup beside the save, whole.
+  auto kept = SqliteSaveBackend(path).backups();
+  ASSERT_EQ(kept.size(), kept_before + 1);
+  EXPECT_EQ(kept[0].problem, "");
   auto again = ask("GET", "/api/save/export");
   ASSERT_EQ(again.status, 200);
   // The same rows as the file that came in, and the new game continues from them.
