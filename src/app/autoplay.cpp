@@ -23,6 +23,7 @@
 #include "core/texts.h"
 #include "game/game.h"
 #include "heroes/card_info_win.h"
+#include "heroes/practice.h"
 #include "inventory/knapsack.h"
 #include "platform/random.h"
 
@@ -36,6 +37,7 @@ constexpr int kStageCost = 30;  // stamina of a world-map fight
 constexpr double kWinTarget = 0.7;
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
+constexpr int kGoldReserve = 10000;
 const char* kMenu = "ShrinkMenu_InfoWin/";
 
 double strength_of(const StaffClass& h) {
@@ -70,6 +72,7 @@ class Player {
   void level_up();
   void claim_tasks();
   void recruit();
+  void practice();
   void arrange_formation();
   void choose_stage();
   void wait_for_stamina();
@@ -249,6 +252,7 @@ void Player::claim_tasks() {
   }
   if (shown("TaskManager/CloseBtn")) press("TaskManager/CloseBtn");
   close_popups();
+  check_rules("the tasks");
   level_up();
 }
 
@@ -271,6 +275,33 @@ void Player::recruit() {
   }
   if (shown("RecruitConfirm_InfoWin/CloseBtn")) press("RecruitConfirm_InfoWin/CloseBtn");
   close_popups();
+}
+
+// Gold beyond a small reserve goes to the training hall, a step of ten at a time on the
+// discipline with the lowest level: every level raises every hero.
+void Player::practice() {
+  auto& hall = *im.practiceInfoWin;
+  const auto& rows = im.gameDictionary->PracticeDict;
+  if (rows.empty() || gp.Glod() < kGoldReserve + 10 * rows.begin()->second->Consume) return;
+  if (!tap_in_view("practice_npc") || !shown("PracticeInfoWin/CloseBtn")) return;
+  for (int step = 0; step < 2000; ++step) {
+    const PracticeClass* low = nullptr;
+    int lowId = 0;
+    for (auto& [id, row] : rows) {
+      auto it = hall.SavePracticeClassDict.find(row->Name);
+      if (it == hall.SavePracticeClassDict.end() || it->second->Level >= PracticeInfoWin::MaxLevel) continue;
+      if (!low || it->second->Level < low->Level) low = it->second.get(), lowId = id;
+    }
+    if (!low || gp.Glod() < kGoldReserve + 10 * low->Consume) break;
+    game.set(fmt::format("PracticeInfoWin/Tab{}", lowId), true);
+    const int before = gp.Glod();
+    press("PracticeInfoWin/Learn10Btn");
+    if (gp.Glod() >= before) break;
+  }
+  press("PracticeInfoWin/CloseBtn");
+  close_popups();
+  check_rules("training");
+  battlesSinceChoice_ = 1 << 20;
 }
 
 // The strongest heroes owned, the sturdiest in front.
@@ -396,6 +427,8 @@ AutoplayResult Player::play() {
     }
     claim_tasks();
     recruit();
+    check_rules("a draw");
+    practice();
     arrange_formation();
     if (bt::FormationParty(im).empty()) {
       r.stopped = "no hero to fight with";
