@@ -56,11 +56,13 @@ def svg(name, title, xlabel, ylabel, series, ymax=None, band=None):
     out.append(f'<line x1="{L}" y1="{T}" x2="{L}" y2="{H - B}" stroke="black"/>')
     for i in range(6):
         y = y1 * i / 5
-        out.append(f'<text x="{L - 5}" y="{py(y) + 4:.1f}" text-anchor="end">{y:.3g}</text>')
+        out.append(f'<text x="{L - 5}" y="{py(y) + 4:.1f}" text-anchor="end">{y:.0f}</text>' if y1 >= 10 else
+                   f'<text x="{L - 5}" y="{py(y) + 4:.1f}" text-anchor="end">{y:.2g}</text>')
         out.append(f'<line x1="{L}" y1="{py(y):.1f}" x2="{W - R}" y2="{py(y):.1f}" stroke="#ddd"/>')
     for i in range(6):
         x = x0 + (x1 - x0) * i / 5
-        out.append(f'<text x="{px(x):.1f}" y="{H - B + 16}" text-anchor="middle">{x:.3g}</text>')
+        label = f"{x:.0f}" if x1 - x0 >= 10 else f"{x:.3g}"
+        out.append(f'<text x="{px(x):.1f}" y="{H - B + 16}" text-anchor="middle">{label}</text>')
     out.append(f'<text x="{W / 2}" y="{H - 8}" text-anchor="middle">{xlabel}</text>')
     out.append(f'<text x="14" y="{H / 2}" text-anchor="middle" transform="rotate(-90 14 {H / 2})">{ylabel}</text>')
     for k, (label, pts) in enumerate(series):
