@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/data/record_layout.h"
 #include "core/texts.h"
 #include "equipment/equip_class.h"
 #include "platform/platform.h"
@@ -80,14 +81,24 @@ void SetEquipInfo::AddEntry(EquipClass& ec) {
 }
 
 int SetEquipInfo::Rand_Odds(int num1, int num2, int num3, int num4) {
-  int r = im.platform.random.range(1, 101);
+  return OddsIndex(im.platform.random.range(1, 101), {num1, num2, num3, num4});
+}
+
+int SetEquipInfo::OddsIndex(int r, const std::array<int, 4>& weights) {
   int sum = 0;
-  const int weights[4] = {num1, num2, num3, num4};
   for (int i = 0; i < 4; ++i) {
     sum += weights[i];
     if (sum > r) return i;
   }
   return 0;
+}
+
+std::array<double, 4> SetEquipInfo::OddsChances(const std::array<int, 4>& weights) {
+  std::array<int, 4> hits{};
+  for (int r = 1; r <= 100; ++r) ++hits[static_cast<std::size_t>(OddsIndex(r, weights))];
+  std::array<double, 4> chances{};
+  for (std::size_t i = 0; i < 4; ++i) chances[i] = hits[i] / 100.0;
+  return chances;
 }
 
 void SetEquipInfo::SetEquipNum(EquipClass& ec) {
@@ -99,14 +110,7 @@ void SetEquipInfo::SetEquipNum(EquipClass& ec) {
     else if (ec.Color_ == 5) SetAttributesNum(ec, 1.0f, 1.5f);
     // quality 2 without a suit keeps the table values
   }
-  ec.Z_Equip_Hp = ec.Hp;
-  ec.Z_Equip_Attack = ec.Attack;
-  ec.Z_Equip_MagicAttack = ec.MagicAttack;
-  ec.Z_Equip_Defense = ec.Defense;
-  ec.Z_Equip_MagicDefense = ec.MagicDefense;
-  ec.Z_Equip_Speed = ec.Speed;
-  ec.Z_Equip_Hit = ec.Hit;
-  ec.Z_Equip_HitDamage = ec.HitDamage;
+  sky::stat::copy(ec, sky::stat::kEquipCurrent, ec, sky::stat::kEquipBase);
 }
 
 void SetEquipInfo::SetAttributesNum(EquipClass& ec, float min, float max) {
