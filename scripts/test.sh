@@ -14,6 +14,8 @@ ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
 echo "== data check"
 build/release/skycity --check-data
+echo "== autoplay, one seed to lord level 15 (fails on a wall or a broken rule)"
+build/release/skycity autoplay --seed 1 --until-level 15
 node data/tools/extract_pictures.mjs --check
 
 echo "== browser build"

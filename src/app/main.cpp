@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
 
   if (options.check_data) return sky::check_data_dir(options.data_dir);
   if (options.simulate) return sky::run_simulate(options.sim, options.data_dir);
+  if (options.autoplay) return sky::run_autoplay(options.play, options.data_dir);
   if (!options.replay_paths.empty()) return sky::replay_files(options.replay_paths, options.data_dir, options.update);
 
   std::unique_ptr<sky::Game> game;

@@ -50,6 +50,10 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
   sim->add_option("--battles", out.sim.battles, "how many battles")->check(CLI::Range(1, 10000000));
   sim->add_option("--seed", out.sim.seed, "seed of the battles' random source")->check(CLI::NonNegativeNumber);
   sim->add_flag("--json", out.sim.json, "print the report as JSON");
+  auto* play = app.add_subcommand("autoplay", "play a new game as a simple player would, up to a lord level, report, exit");
+  play->add_option("--seed", out.play.seed, "seed of the game's random source")->check(CLI::NonNegativeNumber);
+  play->add_option("--until-level", out.play.until_level, "the lord level to reach")->check(CLI::Range(2, 61));
+  play->add_option("--report", out.play.report_path, "write the report as JSON to this file");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -57,6 +61,7 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
   }
   if (seed_opt->count() > 0) out.seed = seed;
   out.simulate = sim->parsed();
+  out.autoplay = play->parsed();
   return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
+
 namespace sky {
 
 class SqliteSaveBackend;
@@ -34,6 +36,8 @@ struct Options {
   bool update = false;                    // with --replay: write their results instead
   bool simulate = false;                  // the simulate command was given
   SimulateOptions sim;
+  bool autoplay = false;                  // the autoplay command was given
+  AutoplayOptions play;
 };
 
 // Fills `out` from the command line. Returns an exit code when the program should end at once

@@ -38,6 +38,18 @@ TEST(Simulate, TheCommandLineIsRead) {
   EXPECT_FALSE(plain.simulate);
 }
 
+TEST(Autoplay, TheCommandLineIsRead) {
+  Options o;
+  ASSERT_FALSE(parse({"autoplay", "--seed", "4", "--until-level", "15", "--report", "/tmp/r.json"}, o).has_value());
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.play.seed, 4u);
+  EXPECT_EQ(o.play.until_level, 15);
+  EXPECT_EQ(o.play.report_path, "/tmp/r.json");
+  EXPECT_TRUE(parse({"autoplay", "--until-level", "62"}, o).has_value());
+  ASSERT_FALSE(parse({"autoplay"}, o).has_value());
+  EXPECT_EQ(o.play.until_level, 60);
+}
+
 TEST(Simulate, RefusesWhatItCannotFightWithTheReason) {
   Game game(GameOptions{sky::test::test_data_dir(), nullptr, 7, false});
   struct Case {

@@ -1,0 +1,549 @@
+#include "app/autoplay.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "battle/battle_sim.h"
+#include "battle/fight.h"
+#include "battle/fight_group.h"
+#include "battle/staff_prop.h"
+#include "core/camera_pos.h"
+#include "core/data/game_dictionary.h"
+#include "core/game_player.h"
+#include "core/guide_controller.h"
+#include "core/texts.h"
+#include "game/game.h"
+#include "heroes/card_info_win.h"
+#include "heroes/practice.h"
+#include "inventory/knapsack.h"
+#include "platform/random.h"
+
+namespace sky {
+
+namespace bt = sky::battle;
+
+namespace {
+
+constexpr int kStageCost = 30;  // stamina of a world-map fight
+constexpr double kWinTarget = 0.7;
+constexpr int kTenDraw = 900, kOneDraw = 100;
+constexpr int kMaxLordLevel = 61;
+constexpr int kGoldReserve = 10000;
+const char* kMenu = "ShrinkMenu_InfoWin/";
+
+double strength_of(const StaffClass& h) {
+  return h.Z_Hp / 5.0 + std::max(h.Z_Attack, h.Z_MagicAttack) + (h.Z_Defense + h.Z_MagicDefense) / 2.0 + h.Z_Speed;
+}
+
+class Player {
+ public:
+  Player(Game& game, const AutoplayOptions& o) : game(game), im(game.im()), gp(*im.gamePlayer_ControlCenter), o(o) {}
+
+  AutoplayResult play();
+
+ private:
+  bool shown(const std::string& path) {
+    auto* w = game.platform().ui.find(path);
+    return w && w->shown();
+  }
+  bool press(const std::string& path) { return game.press(path).status == 200; }
+  // Real time passing with the game on screen: animations, the hole of the mask.
+  void pause(double seconds) {
+    for (double t = 0; t < seconds; t += 0.1) game.frame(0.1);
+  }
+  double hours() const { return game.platform().scheduler.game_time() / 3600.0; }
+
+  void close_popups();
+  void tutorial();
+  void press_target(const std::string& target);
+  // Fights the stage: none (not started), lost or won.
+  std::optional<bool> fight_stage(int worldMapId);
+  bool tap_in_view(const std::string& id);
+  bool run_battle();  // true when won
+  void level_up();
+  void claim_tasks();
+  void recruit();
+  void practice();
+  void arrange_formation();
+  void choose_stage();
+  void wait_for_stamina();
+  void check_rules(const char* after);
+  void close_level(int level);
+  std::vector<int> stages() const;  // world-map entries in map order
+
+  Game& game;
+  InstanceManager& im;
+  GamePlayer_ControlCenter& gp;
+  const AutoplayOptions& o;
+  AutoplayResult r;
+  AutoplayLevel cur;
+  std::map<int, int> foughtAt;  // stage number → battles at this level
+  int target_ = 0, targetNum_ = 0, next_ = 0, nextNum_ = 0;
+  double nextRate_ = 0;
+  int hardestNum_ = 0;
+  int lowStreak_ = 0;
+  int battlesSinceChoice_ = 1 << 20;
+  std::set<int> seenBroken_;
+  long long spentThisLevel_ = 0, diamondsAtStart_ = 0;
+  sky::Random simRandom_{1};
+  std::chrono::steady_clock::duration battleTime_{};
+};
+
+std::vector<int> Player::stages() const {
+  std::vector<std::pair<int, int>> order;
+  for (auto& [id, w] : im.gameDictionary->WorldMapDict)
+    if (w->WorldMapStageClass) order.push_back({w->StageNum, id});
+  std::sort(order.begin(), order.end());
+  std::vector<int> out;
+  for (auto& p : order) out.push_back(p.second);
+  return out;
+}
+
+void Player::close_popups() {
+  for (int i = 0; i < 20; ++i) {
+    if (shown("Dialog_InfoWin/DialogCloseBtn") && !im.guideController->MaskShown()) {
+      press("Dialog_InfoWin/DialogCloseBtn");
+    } else if (shown("Tip/CloseBtn")) {
+      press("Tip/CloseBtn");
+    } else if (shown("Recruit_InfoWin/CloseBtn")) {
+      press("Recruit_InfoWin/CloseBtn");
+    } else {
+      return;
+    }
+    pause(0.2);
+  }
+}
+
+// A list as the target means its first cell: press the cell's button.
+void Player::press_target(const std::string& target) {
+  auto* w = game.platform().ui.find(target);
+  if (w && w->cell_count() > 0) {
+    auto& cell = w->cell(0);
+    for (const char* b : {"Current_ClikBtn", "AddBtn", "ClickBtn"})
+      if (cell.find_field(b)) {
+        press(target + "/0/" + b);
+        return;
+      }
+  }
+  press(target);
+}
+
+void Player::tutorial() {
+  auto& guide = *im.guideController;
+  for (int i = 0; i < 5000 && guide.OpenGuide; ++i) {
+    if (im.fight->InBattle()) {
+      run_battle();
+      continue;
+    }
+    if (shown("Dialog_InfoWin/DialogCloseBtn")) {
+      press("Dialog_InfoWin/DialogCloseBtn");
+      pause(0.1);
+      continue;
+    }
+    if (guide.MaskShown() && !guide.rectGuide.IsScaling && !guide.rectGuide.RectTarget.text().empty()) {
+      press_target(guide.rectGuide.RectTarget.text());
+      pause(0.1);
+      continue;
+    }
+    pause(0.1);
+  }
+  if (guide.OpenGuide) r.stopped = fmt::format("the tutorial did not end (step {})", guide.GuideIndex);
+  if (im.fight->InBattle()) run_battle();
+}
+
+bool Player::run_battle() {
+  const auto t0 = std::chrono::steady_clock::now();
+  auto& f = *im.fight;
+  for (int i = 0; i < 100 && f.InBattle() && !shown("Fight_InfoWin/ExitAutoBtn"); ++i) {
+    if (shown("Fight_InfoWin/AutoBtn")) press("Fight_InfoWin/AutoBtn");
+    game.frame(0.5);
+  }
+  // One-second frames: every timed step of the battle takes one frame.
+  for (int i = 0; i < 20000 && f.InBattle(); ++i) game.frame(1.0);
+  const bool won = std::string(bt::Outcome(f.FriendStaffList, f.EnemyStaffList)) == bt::Victory;
+  game.frame(1.0);  // the result's payout
+  battleTime_ += std::chrono::steady_clock::now() - t0;
+  for (int i = 0; i < 10 && !shown("VictoryOrDeath_InfoWin/BackKingScenceBtn"); ++i) pause(0.2);
+  if (shown("VictoryOrDeath_InfoWin/BackKingScenceBtn")) press("VictoryOrDeath_InfoWin/BackKingScenceBtn");
+  pause(0.6);  // the spend guard after a result
+  close_popups();
+  return won;
+}
+
+// Taps a world object, dragging the view along the scene as a player looks for it.
+bool Player::tap_in_view(const std::string& id) {
+  if (game.tap_object(id).status == 200) return true;
+  for (int i = 0; i < 15; ++i) {
+    game.drag(-300);
+    if (game.tap_object(id).status == 200) return true;
+  }
+  for (int i = 0; i < 30; ++i) {
+    game.drag(300);
+    if (game.tap_object(id).status == 200) return true;
+  }
+  return false;
+}
+
+std::optional<bool> Player::fight_stage(int worldMapId) {
+  const std::string marker = fmt::format("world_monster_{}", worldMapId);
+  if (im.cameraPos->CurrentScene() != sky::text::WorldMap) {
+    // To the world map by the ship.
+    if (!tap_in_view("space_ship")) {
+      r.stopped = "the ship could not be reached";
+      return std::nullopt;
+    }
+    press("Transfer_InfoWin/WorldMapScenceBtn");
+    pause(0.1);
+  }
+  if (!tap_in_view(marker)) {
+    r.stopped = fmt::format("the world-map marker {} could not be reached", worldMapId);
+    return std::nullopt;
+  }
+  pause(0.1);
+  if (!shown("WorldMapConfirm_InfoWin/FightBtn")) return std::nullopt;
+  press("WorldMapConfirm_InfoWin/FightBtn");
+  if (!im.fight->InBattle()) {
+    close_popups();
+    if (shown("WorldMapConfirm_InfoWin/CloseBtn")) press("WorldMapConfirm_InfoWin/CloseBtn");
+    return std::nullopt;
+  }
+  return run_battle();
+}
+
+void Player::level_up() {
+  while (gp.Player_Level() < kMaxLordLevel && gp.Current_Exp >= gp.Max_exp) {
+    const int before = gp.Player_Level();
+    press("GamePlayer_InfoWin/UpLevelBtn");
+    press("GamePlayer_InfoWin/EnterUpBtn");
+    pause(0.2);
+    close_popups();
+    if (gp.Player_Level() == before) break;
+    close_level(before);
+  }
+}
+
+void Player::claim_tasks() {
+  if (gp.Player_Level() < 2) return;
+  if (!shown(std::string(kMenu) + "TaskBtn")) press(std::string(kMenu) + "ShrinkBtn");
+  if (!press(std::string(kMenu) + "TaskBtn")) return;
+  for (int pass = 0; pass < 20; ++pass) {
+    auto* list = game.platform().ui.find("TaskManager/TaskGridTrans");
+    bool claimed = false;
+    for (std::size_t i = 0; list && i < list->cell_count(); ++i) {
+      press(fmt::format("TaskManager/TaskGridTrans/{}/ClickBtn", i));
+      if (shown("TaskManager/FinishedBtn")) {
+        press("TaskManager/FinishedBtn");
+        claimed = true;
+        break;
+      }
+    }
+    if (!claimed) break;
+    pause(0.1);
+    close_popups();
+  }
+  if (shown("TaskManager/CloseBtn")) press("TaskManager/CloseBtn");
+  close_popups();
+  check_rules("the tasks");
+  level_up();
+}
+
+void Player::recruit() {
+  if (gp.Diamond() < kOneDraw) return;
+  if (!shown(std::string(kMenu) + "Recruit_Btn")) press(std::string(kMenu) + "ShrinkBtn");
+  if (!press(std::string(kMenu) + "Recruit_Btn")) return;
+  pause(0.1);
+  for (int i = 0; i < 50 && gp.Diamond() >= kOneDraw; ++i) {
+    const int before = gp.Diamond();
+    press(gp.Diamond() >= kTenDraw ? "RecruitConfirm_InfoWin/Cost20000Btn" : "RecruitConfirm_InfoWin/Cost2000Btn");
+    pause(0.6);
+    // The ten cards turn one by one before the window can close.
+    for (int k = 0; k < 100 && shown("Recruit_InfoWin") && !shown("Recruit_InfoWin/CloseBtn"); ++k) pause(0.1);
+    if (shown("RecruitConfirm_InfoWin/MaskCloseBtn")) press("RecruitConfirm_InfoWin/MaskCloseBtn");
+    close_popups();
+    if (gp.Diamond() >= before) break;
+    cur.draws += before - gp.Diamond() >= kTenDraw ? 10 : 1;
+    spentThisLevel_ += before - gp.Diamond();
+  }
+  if (shown("RecruitConfirm_InfoWin/CloseBtn")) press("RecruitConfirm_InfoWin/CloseBtn");
+  close_popups();
+}
+
+// Gold beyond a small reserve goes to the training hall, a step of ten at a time on the
+// discipline with the lowest level: every level raises every hero.
+void Player::practice() {
+  auto& hall = *im.practiceInfoWin;
+  const auto& rows = im.gameDictionary->PracticeDict;
+  if (rows.empty() || gp.Glod() < kGoldReserve + 10 * rows.begin()->second->Consume) return;
+  if (!tap_in_view("practice_npc") || !shown("PracticeInfoWin/CloseBtn")) return;
+  for (int step = 0; step < 2000; ++step) {
+    const PracticeClass* low = nullptr;
+    int lowId = 0;
+    for (auto& [id, row] : rows) {
+      auto it = hall.SavePracticeClassDict.find(row->Name);
+      if (it == hall.SavePracticeClassDict.end() || it->second->Level >= PracticeInfoWin::MaxLevel) continue;
+      if (!low || it->second->Level < low->Level) low = it->second.get(), lowId = id;
+    }
+    if (!low || gp.Glod() < kGoldReserve + 10 * low->Consume) break;
+    game.set(fmt::format("PracticeInfoWin/Tab{}", lowId), true);
+    const int before = gp.Glod();
+    press("PracticeInfoWin/Learn10Btn");
+    if (gp.Glod() >= before) break;
+  }
+  press("PracticeInfoWin/CloseBtn");
+  close_popups();
+  check_rules("training");
+  battlesSinceChoice_ = 1 << 20;
+}
+
+// The strongest heroes owned, the sturdiest in front.
+void Player::arrange_formation() {
+  std::vector<std::shared_ptr<StaffClass>> owned;
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict)
+    if (h->Is_Have && h->State != StaffClass::Working) owned.push_back(h);
+  std::stable_sort(owned.begin(), owned.end(), [](auto& a, auto& b) { return strength_of(*a) > strength_of(*b); });
+  auto& group = *im.fightGroup_InfoWin;
+  const std::size_t n = std::min(owned.size(), group.cells.size());
+  owned.resize(n);
+  std::stable_sort(owned.begin(), owned.end(), [](auto& a, auto& b) { return a->Z_Hp > b->Z_Hp; });
+  bool same = true;
+  for (std::size_t i = 0; i < n; ++i) same = same && group.cells[i]->CurrentSc == owned[i];
+  if (same) return;
+  if (!shown(std::string(kMenu) + "FightGroupBtn")) press(std::string(kMenu) + "ShrinkBtn");
+  if (!press(std::string(kMenu) + "FightGroupBtn")) return;
+  for (std::size_t i = 0; i < group.cells.size(); ++i)
+    if (group.cells[i]->CurrentSc) press(fmt::format("FightGroup_InfoWin/GroupTrans/{}/RemoveBtn", i));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!press(fmt::format("FightGroup_InfoWin/GroupTrans/{}/AddBtn", i))) continue;
+    // The roster lists the heroes owned in id order.
+    std::size_t k = 0;
+    for (auto& [id, h] : im.card_InfoWin->StaffClassDict) {
+      if (!h->Is_Have) continue;
+      if (h == owned[i]) {
+        press(fmt::format("Card_InfoWin/StaffContent/{}/Current_ClikBtn", k));
+        break;
+      }
+      ++k;
+    }
+    if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  }
+  press("FightGroup_InfoWin/CloseBtn");
+  pause(0.1);
+  close_popups();
+  battlesSinceChoice_ = 1 << 20;
+}
+
+// The hardest stage the party wins at least 70 % of the time, and the next one in map order.
+void Player::choose_stage() {
+  const auto party = bt::FormationParty(im);
+  const auto order = stages();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  target_ = order.front(), targetNum_ = 1, hardestNum_ = 0;
+  double best = -1;
+  std::vector<double> rates;
+  for (int id : order) {
+    auto& w = *dict.at(id);
+    auto s = bt::SimulateStage(im, *w.WorldMapStageClass, gp.Player_Level(), party, o.sim_battles, simRandom_);
+    rates.push_back(s.WinRate());
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (rates[i] >= kWinTarget) hardestNum_ = static_cast<int>(i) + 1;
+    if (rates[i] > best + 1e-9 && hardestNum_ == 0) best = rates[i], target_ = order[i], targetNum_ = static_cast<int>(i) + 1;
+  }
+  if (hardestNum_ > 0) target_ = order[hardestNum_ - 1], targetNum_ = hardestNum_;
+  const std::size_t nextIx = std::min<std::size_t>(hardestNum_, order.size() - 1);
+  next_ = order[nextIx], nextNum_ = static_cast<int>(nextIx) + 1, nextRate_ = rates[nextIx];
+  battlesSinceChoice_ = 0;
+}
+
+void Player::wait_for_stamina() {
+  if (gp.Stamina() >= kStageCost) return;
+  const double t0 = hours();
+  for (int i = 0; i < 100000 && gp.Stamina() < kStageCost; ++i) game.frame(1.0);
+  close_popups();
+  cur.waitedHours += hours() - t0;
+}
+
+void Player::check_rules(const char* after) {
+  auto broken = [&](int key, const std::string& what) {
+    if (seenBroken_.insert(key).second) r.broken.push_back(fmt::format("{} (after {}, lord level {})", what, after, gp.Player_Level()));
+  };
+  if (gp.Glod() < 0) broken(1, fmt::format("gold below zero: {}", gp.Glod()));
+  if (gp.Diamond() < 0) broken(2, fmt::format("diamonds below zero: {}", gp.Diamond()));
+  if (gp.Stamina() < 0 || gp.Stamina() > gp.StaminaMax) broken(3, fmt::format("stamina out of 0-1000: {}", gp.Stamina()));
+  for (auto& [id, item] : im.knapsack->KnapsackPropDict)
+    if (item && item->Count_Int < 0) broken(1000 + id, fmt::format("item {} count below zero: {}", id, item->Count_Int));
+}
+
+void Player::close_level(int level) {
+  cur.level = level;
+  cur.hours = hours();
+  cur.gold = gp.Glod();
+  cur.diamonds = gp.Diamond();
+  cur.diamondsIn = gp.Diamond() - diamondsAtStart_ + spentThisLevel_;
+  diamondsAtStart_ = gp.Diamond();
+  spentThisLevel_ = 0;
+  cur.heroes = 0;
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict) cur.heroes += h->Is_Have ? 1 : 0;
+  cur.strength = 0;
+  cur.partyLevel = 0;
+  for (auto& h : bt::FormationParty(im)) {
+    cur.strength += strength_of(*h.hero);
+    cur.partyLevel = std::max(cur.partyLevel, h.hero->Level_Staff);
+  }
+  int most = 0;
+  for (auto& [num, n] : foughtAt)
+    if (n > most) most = n, cur.fought = num;
+  cur.hardest = hardestNum_;
+  cur.next = nextNum_;
+  cur.nextRate = nextRate_;
+  r.levels.push_back(cur);
+  cur = AutoplayLevel{};
+  foughtAt.clear();
+  battlesSinceChoice_ = 1 << 20;
+}
+
+AutoplayResult Player::play() {
+  simRandom_.seed(o.seed ^ 0x5eed);
+  press("GameMain_InfoWin/StartGame_Btn");
+  press("GameMain_InfoWin/Enter_Btn");
+  pause(0.2);
+  tutorial();
+  close_popups();
+  level_up();
+  int guard = 0;
+  while (r.stopped.empty() && gp.Player_Level() < o.until_level) {
+    if (++guard > 200000) {
+      r.stopped = "the run went on past 200000 steps";
+      break;
+    }
+    claim_tasks();
+    recruit();
+    check_rules("a draw");
+    practice();
+    arrange_formation();
+    if (bt::FormationParty(im).empty()) {
+      r.stopped = "no hero to fight with";
+      break;
+    }
+    if (battlesSinceChoice_ >= 10) choose_stage();
+    wait_for_stamina();
+    const auto won = fight_stage(target_);
+    if (!won) {
+      if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", targetNum_);
+      continue;
+    }
+    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[targetNum_];
+    if (*won) ++cur.won;
+    check_rules("a battle");
+    // A wall: the next stage stays out of reach battle after battle.
+    lowStreak_ = nextRate_ < o.wall_rate && nextNum_ > hardestNum_ ? lowStreak_ + 1 : 0;
+    if (lowStreak_ >= o.wall_tries && r.wall.empty())
+      r.wall = fmt::format("lord level {}: stage {} won {:.0f} % by the party after {} battles", gp.Player_Level(), nextNum_,
+                           100 * nextRate_, lowStreak_);
+    level_up();
+  }
+  r.reached = gp.Player_Level();
+  r.hours = hours();
+  r.battleSeconds = std::chrono::duration<double>(battleTime_).count();
+  return r;
+}
+
+}  // namespace
+
+std::vector<std::string> target_misses(const AutoplayResult& r) {
+  std::vector<std::string> out;
+  if (r.reached < 60) return {fmt::format("lord level 60 not reached ({})", r.reached)};
+  double at60 = 0;
+  for (auto& l : r.levels)
+    if (l.level == 59) at60 = l.hours;
+  if (at60 < 25 || at60 > 60) out.push_back(fmt::format("lord level 60 after {:.1f} game hours (target 25-60)", at60));
+  int outside = 0;
+  std::string first;
+  for (auto& l : r.levels)
+    if (l.next > l.hardest && (l.nextRate < 0.4 || l.nextRate > 0.9)) {
+      if (first.empty()) first = fmt::format("{} ({:.0f} %)", l.level, 100 * l.nextRate);
+      ++outside;
+    }
+  if (outside) out.push_back(fmt::format("the next stage outside 40-90 % at {} lord levels, first at {}", outside, first));
+  for (std::size_t i = 0; i + 5 <= r.levels.size(); i += 5) {
+    long long in = 0;
+    for (std::size_t k = i; k < i + 5; ++k) in += r.levels[k].diamondsIn;
+    if (in < kTenDraw) {
+      out.push_back(fmt::format("lord levels {}-{}: {} diamonds came in, less than a ten-draw", r.levels[i].level,
+                                r.levels[i + 4].level, in));
+      break;
+    }
+  }
+  if (!r.levels.empty() && r.levels.back().hardest < 20)
+    out.push_back(fmt::format("at lord level 60 the hardest stage won >= 70 % is {}", r.levels.back().hardest));
+  return out;
+}
+
+nlohmann::json to_json(const AutoplayResult& r) {
+  nlohmann::json levels = nlohmann::json::array();
+  for (auto& l : r.levels)
+    levels.push_back({{"level", l.level}, {"hours", l.hours}, {"battles", l.battles}, {"won", l.won},
+                      {"waitedHours", l.waitedHours}, {"gold", l.gold}, {"diamonds", l.diamonds}, {"diamondsIn", l.diamondsIn}, {"draws", l.draws}, {"heroes", l.heroes},
+                      {"strength", l.strength}, {"partyLevel", l.partyLevel}, {"fought", l.fought},
+                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate}});
+  return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
+          {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"stopped", r.stopped},
+          {"targetMissed", target_misses(r)}, {"levels", levels}};
+}
+
+std::string to_text(const AutoplayResult& r) {
+  std::string out =
+      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win)\n";
+  for (auto& l : r.levels)
+    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {} ({:.0f} %)\n",
+                       l.level, l.hours, l.battles, l.won, l.waitedHours, l.gold, l.diamonds, l.diamondsIn, l.draws, l.heroes, l.partyLevel,
+                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate);
+  out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
+                     r.hours, r.battles, r.seconds, r.battleSeconds);
+  if (!r.wall.empty()) out += "wall: " + r.wall + "\n";
+  for (auto& b : r.broken) out += "broken rule: " + b + "\n";
+  if (!r.stopped.empty()) out += "stopped: " + r.stopped + "\n";
+  if (r.reached >= 60)
+    for (auto& m : target_misses(r)) out += "balance target missed: " + m + "\n";
+  return out;
+}
+
+AutoplayResult autoplay(const AutoplayOptions& o, const std::string& data_dir) {
+  const auto t0 = std::chrono::steady_clock::now();
+  GameOptions go;
+  go.data_dir = data_dir;
+  go.seed = o.seed;
+  Game game(std::move(go));
+  Player p(game, o);
+  auto r = p.play();
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
+int run_autoplay(const AutoplayOptions& o, const std::string& data_dir) {
+  spdlog::set_level(spdlog::level::warn);  // not every draw and save
+  try {
+    auto r = autoplay(o, data_dir);
+    std::fputs(to_text(r).c_str(), stdout);
+    if (!o.report_path.empty()) {
+      std::ofstream f(o.report_path);
+      f << to_json(r).dump(1) << "\n";
+      if (!f) throw std::runtime_error(o.report_path + ": cannot write the report");
+    }
+    return r.ok() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace sky
