@@ -23,7 +23,9 @@ echo "== browser tests"
 node tests/e2e/run.mjs build/release/skycity
 node tests/e2e/new_player.mjs build/release/skycity
 node tests/e2e/furnaces.mjs build/release/skycity
+node tests/e2e/feed.mjs build/release/skycity
 node tests/e2e/tutorial.mjs build/release/skycity
 node tests/e2e/layout.mjs build/release/skycity
 node tests/e2e/sound.mjs build/release/skycity
+node tests/e2e/backups.mjs build/release/skycity
 node tests/e2e/web_offline.mjs build/web

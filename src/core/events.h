@@ -63,6 +63,35 @@ struct HeroExpChanged {
   const StaffClass* hero;
 };
 
+// A building's product, or an inn's rent, became ready on plot `plotId`; `bulidType` is the
+// building's kind (1 farm, 2 pasture, 3 inn), `building` its name.
+struct ProductReady {
+  int plotId;
+  int bulidType;
+  std::string building;
+};
+// What waited on plot `plotId` was collected, or its building was pulled down.
+struct ProductTaken {
+  int plotId;
+};
+// Market stall `stall` restocked its goods / was opened by the player.
+struct StallRestocked {
+  std::string stall;
+};
+struct StallOpened {
+  std::string stall;
+};
+// The zone run's clock reached its last minute / stopped (the run is over, won, lost or left).
+struct ZoneTimeLow {
+  std::string zone;
+};
+struct ZoneTimeStopped {};
+// A treasure dig's clock is nearly out (`secondsLeft`) / the dig is over.
+struct DigTimeLow {
+  int secondsLeft;
+};
+struct DigEnded {};
+
 class Events {
  public:
   using Owner = const void*;

@@ -39,7 +39,11 @@ GamePlayer_InfoWin::GamePlayer_InfoWin(InstanceManager& im)
       InputTextTrans(root.add_panel("InputTextTrans")),
       NameField(InputTextTrans.add_input("NameField")),
       NameEnterBtn(InputTextTrans.add_button("NameEnterBtn", "确定", [this] { SetPlayerName(); })),
-      CloseInputBtn(InputTextTrans.add_button("CloseInputBtn", "取消", [this] { InputTextTrans.set_active(false); })) {
+      CloseInputBtn(InputTextTrans.add_button("CloseInputBtn", "取消", [this] { InputTextTrans.set_active(false); })),
+      FeedBtn(root.add_button("FeedBtn", "消息", {})),
+      FeedCount(FeedBtn.add_text("FeedCount", "0")) {
+  FeedCount.set_style("badge");
+  FeedBtn.set_active(false);
   ExpSlide.set_interactable(false);  // a bar, not a control
   UpLevelTipTrans.add_text("UpLevelTipText", "确定提升领主等级吗？");
   InputTextTrans.add_text("InputTipText", "请输入新的领主名字");

@@ -48,6 +48,9 @@ class GamePlayer_InfoWin : public sky::WindowBase {
   sky::Widget& NameField;
   sky::Widget& NameEnterBtn;
   sky::Widget& CloseInputBtn;
+  // 消息: shown while the feed holds entries, with their count (the feed binds it).
+  sky::Widget& FeedBtn;
+  sky::Widget& FeedCount;
 };
 
 class GamePlayer_ControlCenter {

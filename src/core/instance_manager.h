@@ -18,6 +18,7 @@ class Land_ConctrlCenter;
 class Help_ConctrlCenter;
 class GuideController;
 class TimeAndWeather;
+class Feed_InfoWin;
 class ChangeHpFloat;
 class ChangeSceneEffect;
 class GetTask_InfoWin;
@@ -118,6 +119,7 @@ class InstanceManager {
   ChooseNum_InfoWin* chooseNum_InfoWin = nullptr;
   GamePlayer_InfoWin* gamePlayer_InfoWin = nullptr;
   GameTime_InfoWin* gameTime_InfoWin = nullptr;
+  Feed_InfoWin* feed_InfoWin = nullptr;
   Information_Chip_InfoWin* information_Chip_InfoWin = nullptr;
   FightKnapsack_InfoWin* fightKnapsack_InfoWin = nullptr;
   KnapsackWin* knapsackWin = nullptr;

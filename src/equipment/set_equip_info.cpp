@@ -81,14 +81,24 @@ void SetEquipInfo::AddEntry(EquipClass& ec) {
 }
 
 int SetEquipInfo::Rand_Odds(int num1, int num2, int num3, int num4) {
-  int r = im.platform.random.range(1, 101);
+  return OddsIndex(im.platform.random.range(1, 101), {num1, num2, num3, num4});
+}
+
+int SetEquipInfo::OddsIndex(int r, const std::array<int, 4>& weights) {
   int sum = 0;
-  const int weights[4] = {num1, num2, num3, num4};
   for (int i = 0; i < 4; ++i) {
     sum += weights[i];
     if (sum > r) return i;
   }
   return 0;
+}
+
+std::array<double, 4> SetEquipInfo::OddsChances(const std::array<int, 4>& weights) {
+  std::array<int, 4> hits{};
+  for (int r = 1; r <= 100; ++r) ++hits[static_cast<std::size_t>(OddsIndex(r, weights))];
+  std::array<double, 4> chances{};
+  for (std::size_t i = 0; i < 4; ++i) chances[i] = hits[i] / 100.0;
+  return chances;
 }
 
 void SetEquipInfo::SetEquipNum(EquipClass& ec) {

@@ -18,6 +18,7 @@
 #include "core/shrink_menu.h"
 #include "core/texts.h"
 #include "core/time_and_weather.h"
+#include "core/timer_feed.h"
 #include "battle/battle_module.h"
 #include "battle/fight.h"
 #include "battle/formation_save.h"
@@ -41,6 +42,8 @@
 #include "kingdom/kingdom_module.h"
 #include "kingdom/land_control.h"
 #include "kingdom/land_save.h"
+#include "kingdom/ground_propers.h"
+#include "inventory/marke_win.h"
 #include "tasks/get_task.h"
 #include "tasks/task_manager.h"
 #include "tasks/task_save.h"
@@ -68,6 +71,7 @@ struct Game::Parts {
   std::unique_ptr<GamePlayer_ControlCenter> player;
   std::unique_ptr<TimeAndWeather> clock;
   std::unique_ptr<GameTime_InfoWin> timeWin;
+  std::unique_ptr<Feed_InfoWin> feed;
   std::unique_ptr<SpeedUp> speedUp;
   std::unique_ptr<ChangeSceneEffect> banner;
   std::unique_ptr<CameraPos> cameraPos;
@@ -108,6 +112,46 @@ void apply_authored_defaults(InstanceManager& im, const std::string& scenes) {
     gp.Max_exp = p.value("Max_exp", 60);
     gp.GroundCount = p.value("GroundCount", 0);
     im.gamePlayer_InfoWin->NameText.set_text(p.value("Name", std::string("领主")));
+  }
+}
+// The feed's taps lead where the player would go by hand, but never out of a zone run, the mine
+// or a battle.
+void bind_feed(InstanceManager& im) {
+  using Kind = Feed_InfoWin::Kind;
+  auto& feed = *im.feed_InfoWin;
+  auto free_to_go = [&im] {
+    const auto& scene = im.cameraPos->CurrentScene();
+    if (scene != text::ZoneScene && scene != text::MiningCave && scene != text::FightScene) return true;
+    im.tip->ShowContent("请先结束当前的冒险");
+    return false;
+  };
+  feed.SetOpener(Kind::Product, [&im, free_to_go](const Feed_InfoWin::Entry& e) {
+    auto* gp = im.land_ConctrlCenter->FindGround(e.plot);
+    if (!gp || !free_to_go()) return;
+    if (im.cameraPos->CurrentScene() != text::Farm) im.cameraPos->SetBulidPos();
+    im.land_ConctrlCenter->OpenGround(*gp);
+  });
+  feed.SetOpener(Kind::Stall, [&im, free_to_go](const Feed_InfoWin::Entry& e) {
+    auto* stall = im.marke_InfoWin->Stall(e.stall);
+    if (!stall || !free_to_go()) return;
+    if (im.cameraPos->CurrentScene() != text::Market) im.cameraPos->SetMarketPos();
+    im.marke_InfoWin->Show(*stall);
+  });
+  // Stamina is spent on the world map's stages.
+  feed.SetOpener(Kind::Stamina, [&im, free_to_go](const Feed_InfoWin::Entry&) {
+    if (free_to_go() && im.cameraPos->CurrentScene() != text::WorldMap) im.cameraPos->SetWorldMapPos();
+  });
+  // The zone's clock and the dig are where the player already is: the list only closes.
+}
+
+// The feed is not saved: a loaded game's ready products and rents are its entries again.
+void restore_feed(InstanceManager& im) {
+  auto& feed = *im.feed_InfoWin;
+  feed.Clear();
+  for (auto& gp : im.land_ConctrlCenter->Grounds) {
+    auto* build = gp->Build();
+    if (!build || !build->CurrentBpc || !build->CurrentBpc->Is_Product || !gp->CurrentBc()) continue;
+    feed.PostProduct(gp->GroundPropersID, gp->CurrentBc()->Bulid_Type, build->CurrentBpc->BuildPrefab_Name);
   }
 }
 }  // namespace
@@ -154,6 +198,8 @@ Game::Game(GameOptions options)
   im.speedUp = p.speedUp.get();
   p.timeWin = std::make_unique<GameTime_InfoWin>(im);
   im.gameTime_InfoWin = p.timeWin.get();
+  p.feed = std::make_unique<Feed_InfoWin>(im);
+  im.feed_InfoWin = p.feed.get();
   p.banner = std::make_unique<ChangeSceneEffect>(im);
   im.changeSceneEffect = p.banner.get();
   p.cameraPos = std::make_unique<CameraPos>(im);
@@ -225,6 +271,8 @@ Game::Game(GameOptions options)
   im.sceneHooks.monitor_task = [&im](const std::string& type, int id) { im.taskManager->MonitorTask(type, id); };
   im.sceneHooks.world_map_guide_target = [&im] { return &im.worldMapConfirm_InfoWin->root_widget(); };
 
+  bind_feed(im);
+
   // The save's sections, in the order the full save writes them and the load puts them back.
   auto& saves = p.saveSections;
   saves.add(heroes_section(im));
@@ -240,11 +288,12 @@ Game::Game(GameOptions options)
   saves.add(lord_section(im));
   saves.add(purse_section(im));
   saves.add(guide_section(im));
-  saves.add(market_section(im));
+  saves.add(market_section(im, saves));
   saves.add(arrest_section(im));
   saves.add(practice_section(im));
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
+  saves.after_load([&im] { restore_feed(im); });
   saves.check = options.dev;
 
   // The menu buttons whose windows exist.
@@ -455,8 +504,15 @@ nlohmann::json Game::snapshot() const {
           // The sound slider's volume, so the page plays its effects as loud as the settings say.
           {"sound", {{"volume", im_->gameSet_InfoWin->GameSoundEffectsVolume}}},
           // The text size chosen in the settings, as a factor the page scales its texts by.
-          {"ui", {{"text_scale", im_->gameSet_InfoWin->TextScale()}}},
+          {"ui", ui_json()},
           {"quit", platform_.quit_requested}};
+}
+
+nlohmann::json Game::ui_json() const {
+  nlohmann::json ui = {{"text_scale", im_->gameSet_InfoWin->TextScale()}};
+  // What the feed holds, for the page's system notifications (left out while it is empty).
+  if (!im_->feed_InfoWin->Entries().empty()) ui["feed"] = im_->feed_InfoWin->to_json();
+  return ui;
 }
 
 nlohmann::json Game::world_json() const {

@@ -60,6 +60,8 @@ class Game {
   std::uint64_t revision() const;
   nlohmann::json snapshot() const;
   nlohmann::json world_json() const;
+  // The page's settings and the feed's entries ("ui" of the snapshot).
+  nlohmann::json ui_json() const;
   bool quit_requested() const { return platform_.quit_requested; }
   double frame_seconds() const { return 1.0 / platform_.scheduler.target_frame_rate(); }
 

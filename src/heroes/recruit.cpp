@@ -91,7 +91,11 @@ RecruitConfirm_InfoWin::RecruitConfirm_InfoWin(InstanceManager& im)
       CloseBtn(root.add_button("CloseBtn", "关闭", [this] { Hide(); })),
       OneRecruitTrans(root.add_panel("OneRecruitTrans")),
       OneRecruitGrid(OneRecruitTrans.add_list("OneRecruitGrid")),
-      MaskCloseBtn(OneRecruitTrans.add_button("MaskCloseBtn", "点击关闭", [this] { OneRecruitTrans.set_active(false); })) {
+      MaskCloseBtn(OneRecruitTrans.add_button("MaskCloseBtn", "点击关闭", [this] { OneRecruitTrans.set_active(false); })),
+      OddsBtn(root.add_button("OddsBtn", "概率公示", [this] { ShowOdds(); })),
+      OddsTrans(root.add_panel("OddsTrans")),
+      OddsList(OddsTrans.add_list("OddsList")),
+      OddsCloseBtn(OddsTrans.add_button("OddsCloseBtn", "关闭", [this] { OddsTrans.set_active(false); })) {
   root.add_text("TitleText", "英雄招募").set_style("title");
   root.add_text("TipText", "招募到已拥有的英雄时，将转化为该英雄的碎片");
   OneRecruitTrans.set_style("mask");
@@ -100,12 +104,39 @@ RecruitConfirm_InfoWin::RecruitConfirm_InfoWin(InstanceManager& im)
   OneRecruitGrid.set_layout(sky::Widget::Layout::Grid);
   OneRecruitTrans.set_shows_result(true);
   OneRecruitTrans.set_active(false);
+  OddsTrans.add_text("OddsTitle", "概率公示").set_style("title");
+  OddsTrans.set_style("mask");
+  OddsList.set_layout(sky::Widget::Layout::Rows);
+  OddsTrans.set_active(false);
   root.set_active(false);
 }
 
 void RecruitConfirm_InfoWin::Show() {
   show_window();
   OneRecruitTrans.set_active(false);
+  OddsTrans.set_active(false);
+}
+
+namespace {
+std::string percent(double p) { return fmt::format("{:.2f}%", p * 100); }
+}  // namespace
+
+void RecruitConfirm_InfoWin::ShowOdds() {
+  auto odds = im.recruit_InfoWin->Odds();
+  OddsList.clear_cells();
+  auto row = [this](const std::string& text) { OddsList.add_cell().add_text("Text", text); };
+  row("单次招募（每一次抽取）：");
+  // From the top grade down, as a player reads them.
+  for (auto g = odds.grades.rbegin(); g != odds.grades.rend(); ++g)
+    row(fmt::format("{}（{}名）：{}，其中每名 {}", g->name, g->heroes, percent(g->perDraw), percent(g->perHero)));
+  row("十连招募（十次抽取）：");
+  for (auto g = odds.grades.rbegin(); g != odds.grades.rend(); ++g)
+    row(fmt::format("{}：至少一名 {}，平均 {:.2f} 名", g->name, percent(g->tenAtLeast), g->tenMean));
+  auto& top = odds.grades[3];
+  row(fmt::format("同一次招募中{}不会重复：抽到的{}不再参与本次招募；{}名都已抽出时，该次改为{}。", top.name, top.name,
+                  top.heroes, odds.grades[2].name));
+  row("抽到已拥有的英雄时，转化为该英雄的碎片。");
+  OddsTrans.set_active(true);
 }
 
 void RecruitConfirm_InfoWin::Hide() { hide_window(); }
@@ -200,40 +231,68 @@ void Recruit_InfoWin::Hide() {
   hide_window();
 }
 
+int Recruit_InfoWin::DrawnGrade(int dieIndex, bool topPoolEmpty) {
+  return dieIndex == 3 && topPoolEmpty ? 2 : dieIndex;
+}
+
 void Recruit_InfoWin::CreatRandom(int count) {
   A_Nums = A;
   B_Nums = B;
   C_Nums = C;
   D_Nums = D;
   auto& odds = *im.setEquipInfo;
+  std::array<std::vector<int>*, 4> pools = {&D_Nums, &C_Nums, &B_Nums, &A_Nums};
   for (int i = 0; i < count; ++i) {
-    switch (odds.Rand_Odds(50, 30, 19, 1)) {
-      case 0:
-        spdlog::info("recruit draw: 普通英雄");
-        CreatStaffClass(D_Nums, static_cast<int>(D_Nums.size()));
-        break;
-      case 1:
-        spdlog::info("recruit draw: 中级英雄");
-        CreatStaffClass(C_Nums, static_cast<int>(C_Nums.size()));
-        break;
-      case 2:
-        spdlog::info("recruit draw: 高级英雄");
-        CreatStaffClass(B_Nums, static_cast<int>(B_Nums.size()));
-        break;
-      default:
-        if (A_Nums.empty()) {
-          // Every top-grade hero came out already in this recruitment: the draw falls to the
-          // next grade instead of repeating one.
-          spdlog::info("recruit draw: 特级英雄 (all drawn, 高级英雄 instead)");
-          CreatStaffClass(B_Nums, static_cast<int>(B_Nums.size()));
-          break;
-        }
-        spdlog::info("recruit draw: 特级英雄");
-        CreatStaffClass(A_Nums, static_cast<int>(A_Nums.size()));
-        A_Nums.erase(A_Nums.begin() + Random_ID);
-        break;
-    }
+    int die = odds.Rand_Odds(GradeWeights[0], GradeWeights[1], GradeWeights[2], GradeWeights[3]);
+    int grade = DrawnGrade(die, A_Nums.empty());
+    // Every top-grade hero came out already in this recruitment: the draw falls to the next grade
+    // instead of repeating one.
+    if (grade != die) spdlog::info("recruit draw: {} (all drawn, {} instead)", GradeNames[3], GradeNames[2]);
+    else spdlog::info("recruit draw: {}", GradeNames[static_cast<std::size_t>(grade)]);
+    auto& pool = *pools[static_cast<std::size_t>(grade)];
+    CreatStaffClass(pool, static_cast<int>(pool.size()));
+    if (grade == 3) A_Nums.erase(A_Nums.begin() + Random_ID);
   }
+}
+
+RecruitOdds Recruit_InfoWin::Odds() const {
+  RecruitOdds out;
+  auto chances = SetEquipInfo::OddsChances(GradeWeights);
+  std::array<std::size_t, 4> sizes = {D.size(), C.size(), B.size(), A.size()};
+  for (std::size_t g = 0; g < 4; ++g) {
+    auto& grade = out.grades[g];
+    grade.name = GradeNames[g];
+    grade.heroes = static_cast<int>(sizes[g]);
+    grade.perDraw = chances[g];
+    grade.perHero = sizes[g] ? chances[g] / static_cast<double>(sizes[g]) : 0;
+  }
+  // A ten-draw, followed exactly: the state is how many top heroes are still in the pool and which
+  // grades have come out so far; each draw goes through DrawnGrade as a real one does.
+  const int top = static_cast<int>(A.size());
+  std::vector<std::array<double, 16>> state(static_cast<std::size_t>(top) + 1);  // [top left][grades seen]
+  state[static_cast<std::size_t>(top)][0] = 1;
+  for (int draw = 0; draw < 10; ++draw) {
+    std::vector<std::array<double, 16>> next(state.size());
+    for (int left = 0; left <= top; ++left)
+      for (int seen = 0; seen < 16; ++seen) {
+        double p = state[static_cast<std::size_t>(left)][static_cast<std::size_t>(seen)];
+        if (p == 0) continue;
+        for (int die = 0; die < 4; ++die) {
+          double q = p * chances[static_cast<std::size_t>(die)];
+          if (q == 0) continue;
+          int grade = DrawnGrade(die, left == 0);
+          out.grades[static_cast<std::size_t>(grade)].tenMean += q;
+          int after = grade == 3 ? left - 1 : left;
+          next[static_cast<std::size_t>(after)][static_cast<std::size_t>(seen | (1 << grade))] += q;
+        }
+      }
+    state = std::move(next);
+  }
+  for (auto& by_seen : state)
+    for (int seen = 0; seen < 16; ++seen)
+      for (std::size_t g = 0; g < 4; ++g)
+        if (seen & (1 << g)) out.grades[g].tenAtLeast += by_seen[static_cast<std::size_t>(seen)];
+  return out;
 }
 
 void Recruit_InfoWin::CreatStaffClass(const std::vector<int>& pool, int size) {

@@ -1,7 +1,9 @@
 #pragma once
 // Recruiting: one draw for 100 diamonds or ten for 900 from four fixed pools of heroes. A hero
 // the player lacks joins the roster; one already owned turns into shards.
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/window_base.h"
@@ -27,6 +29,20 @@ class Recruit_InfoGrid {
   InstanceManager& im;
 };
 
+// The published odds of recruiting, worked out from the pools and the very draw recruiting uses.
+// Grades in the order of the die: 0 common, 1 middle, 2 high, 3 top.
+struct RecruitOdds {
+  struct Grade {
+    std::string name;
+    int heroes = 0;          // ids in its pool
+    double perDraw = 0;      // the chance one draw comes from this grade
+    double perHero = 0;      // the chance one draw gives one named hero of it
+    double tenMean = 0;      // heroes of this grade a ten-draw gives on average
+    double tenAtLeast = 0;   // the chance a ten-draw gives at least one of this grade
+  };
+  std::array<Grade, 4> grades;
+};
+
 // The price list and the single-draw result, opened from the main menu.
 class RecruitConfirm_InfoWin : public sky::WindowBase {
  public:
@@ -45,6 +61,13 @@ class RecruitConfirm_InfoWin : public sky::WindowBase {
   sky::Widget& OneRecruitTrans;  // the single-draw result area
   sky::Widget& OneRecruitGrid;
   sky::Widget& MaskCloseBtn;
+  sky::Widget& OddsBtn;
+  sky::Widget& OddsTrans;  // 概率公示
+  sky::Widget& OddsList;
+  sky::Widget& OddsCloseBtn;
+
+ private:
+  void ShowOdds();
 };
 
 // The draws themselves and the ten-draw window that reveals a cell every 0.1 s.
@@ -56,6 +79,14 @@ class Recruit_InfoWin : public sky::WindowBase {
   void CreatRandom(int count);
   void CreatStaffClass(const std::vector<int>& pool, int size);
   void Hide();
+  // The grade a draw comes from: the die's index, except that a top-grade draw with every top
+  // hero already out in this recruitment falls to the high grade.
+  static int DrawnGrade(int dieIndex, bool topPoolEmpty);
+  RecruitOdds Odds() const;
+
+  // The grade die's weights (common, middle, high, top) and the grades' names.
+  static constexpr std::array<int, 4> GradeWeights = {50, 30, 19, 1};
+  static constexpr std::array<const char*, 4> GradeNames = {"普通英雄", "中级英雄", "高级英雄", "特级英雄"};
 
   // Top grade, high, middle, common.
   const std::vector<int> A, B, C, D;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/data/game_dictionary.h"
 #include "core/game_player.h"
 #include "core/messages.h"
 #include "inventory/knapsack.h"
@@ -23,7 +24,11 @@ LuckySpin_InfoWin::LuckySpin_InfoWin(InstanceManager& im, std::vector<LuckySpinR
       RewardTrans(root.add_panel("RewardTrans")),
       RewardIcon(RewardTrans.add_image("RewardIcon")),
       RewardCountText(RewardTrans.add_text("RewardCountText")),
-      EnterButton(RewardTrans.add_button("EnterButton", "确定", [this] { RewardTrans.set_active(false); })) {
+      EnterButton(RewardTrans.add_button("EnterButton", "确定", [this] { RewardTrans.set_active(false); })),
+      OddsBtn(root.add_button("OddsBtn", "概率公示", [this] { ShowOdds(); })),
+      OddsTrans(root.add_panel("OddsTrans")),
+      OddsList(OddsTrans.add_list("OddsList")),
+      OddsCloseBtn(OddsTrans.add_button("OddsCloseBtn", "关闭", [this] { OddsTrans.set_active(false); })) {
   TitleText.set_style("title");
   PrizeContent.set_layout(sky::Widget::Layout::Grid);
   ClikeButton.set_spends(true);
@@ -35,7 +40,32 @@ LuckySpin_InfoWin::LuckySpin_InfoWin(InstanceManager& im, std::vector<LuckySpinR
   }
   set_angle(0);
   RewardTrans.set_active(false);
+  OddsTrans.add_text("OddsTitle", "概率公示").set_style("title");
+  OddsTrans.set_style("mask");
+  OddsList.set_layout(sky::Widget::Layout::Rows);
+  OddsTrans.set_active(false);
   root.set_active(false);
+}
+
+int LuckySpin_InfoWin::DrawPrize() { return im.platform.random.range(0, static_cast<int>(RewardList.size())); }
+
+std::vector<double> LuckySpin_InfoWin::PrizeOdds() const {
+  // DrawPrize takes a whole number uniform over the places, so each has the same share.
+  return std::vector<double>(RewardList.size(), RewardList.empty() ? 0.0 : 1.0 / static_cast<double>(RewardList.size()));
+}
+
+void LuckySpin_InfoWin::ShowOdds() {
+  OddsList.clear_cells();
+  auto odds = PrizeOdds();
+  auto& items = im.gameDictionary->KnapsackDict;
+  for (std::size_t i = 0; i < RewardList.size(); ++i) {
+    auto& r = RewardList[i];
+    auto it = items.find(r.RewardID);
+    std::string name = it != items.end() ? it->second->Name : std::to_string(r.RewardID);
+    OddsList.add_cell().add_text("Text", fmt::format("{} ×{}：{:.2f}%", name, r.RewardCount, odds[i] * 100));
+  }
+  OddsList.add_cell().add_text("Text", fmt::format("每次转动花费 {} 金币，停在每一格的机会相同。", Cost));
+  OddsTrans.set_active(true);
 }
 
 LuckySpin_InfoWin::~LuckySpin_InfoWin() = default;
@@ -62,6 +92,7 @@ double LuckySpin_InfoWin::Evaluate(const SpinCurve& curve, double t) {
 void LuckySpin_InfoWin::Show() {
   show_window();
   RewardTrans.set_active(false);
+  OddsTrans.set_active(false);
 }
 
 void LuckySpin_InfoWin::OpenVideoUI() {
@@ -81,7 +112,7 @@ void LuckySpin_InfoWin::TurnWheel() {
   CloseBtn.set_interactable(false);
   Highlight.set_active(false);
   RewardTrans.set_active(false);
-  itemNumber = im.platform.random.range(0, static_cast<int>(RewardList.size()));
+  itemNumber = DrawPrize();
   pending_ = itemNumber;
   SpinTheWheel(nbAnimationTime, itemNumber * anglePerItem + FULL_CIRCLE * nbSpinTime + 20);
 }

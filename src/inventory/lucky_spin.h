@@ -30,6 +30,10 @@ class LuckySpin_InfoWin : public sky::WindowBase {
   void ShowReward(int index);
   void Hide();
   static double Evaluate(const SpinCurve& curve, double t);
+  // The prize a spin lands on: each place of the wheel alike.
+  int DrawPrize();
+  // The chance of each place of the wheel, as DrawPrize gives it.
+  std::vector<double> PrizeOdds() const;
 
   std::vector<LuckySpinReward> RewardList;
   std::vector<SpinCurve> animationCurves;
@@ -48,10 +52,15 @@ class LuckySpin_InfoWin : public sky::WindowBase {
   sky::Widget& RewardIcon;
   sky::Widget& RewardCountText;
   sky::Widget& EnterButton;
+  sky::Widget& OddsBtn;
+  sky::Widget& OddsTrans;  // 概率公示
+  sky::Widget& OddsList;
+  sky::Widget& OddsCloseBtn;
 
  private:
   void set_angle(double a);
   void pay(int index);
+  void ShowOdds();
   // The prize drawn and not paid yet (from the spin's start until the payout).
   std::optional<int> pending_;
 };

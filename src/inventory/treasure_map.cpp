@@ -118,6 +118,7 @@ std::string LookTreasureMap_InfoWin::at(int x, int y, int size) const {
 void LookTreasureMap_InfoWin::Show(const std::shared_ptr<TreasureMapClass>& tmc) {
   if (!tmc) return;
   scheduler().cancel_owner(this);
+  end_dig();  // a dig still open ends before the next starts
   TimeNum = Seconds;
   CurrentTmc = tmc;
   ClickNum = Pickaxes;
@@ -144,11 +145,12 @@ void LookTreasureMap_InfoWin::CountDownTime() {
   if (!Is_OpenTime) return;
   --TimeNum;
   TimeText.set_text(fmt::format("{}秒", TimeNum));
+  if (TimeNum == TimeLow) im.events.emit(sky::DigTimeLow{TimeNum});
   if (TimeNum > 0) {
     scheduler().after(this, 1.0, [this] { CountDownTime(); });
     return;
   }
-  Is_OpenTime = false;
+  end_dig();
   over_and_close("时间到了，继续努力！");
 }
 
@@ -167,7 +169,7 @@ void LookTreasureMap_InfoWin::ClickNumCheck() {
     return;
   }
   ClickNum = -1;
-  Is_OpenTime = false;
+  end_dig();
   over_and_close("没有铁镐了，无法继续挖宝了");
 }
 
@@ -181,7 +183,7 @@ void LookTreasureMap_InfoWin::AddTreasure() {
   Pickaxe.set_style(MapTransBtn.style());
   Pickaxe.set_active(true);
   ClickNum = -1;
-  Is_OpenTime = false;
+  end_dig();
   MapBtn.set_interactable(false);
   MapTransBtn.set_active(false);
   scheduler().cancel_owner(this);  // the clock stops with the find
@@ -203,8 +205,14 @@ void LookTreasureMap_InfoWin::AddTreasure() {
   scheduler().after(this, kPickaxeShown, [this] { Pickaxe.set_active(false); });
 }
 
-void LookTreasureMap_InfoWin::ExitRemoveMap() {
+void LookTreasureMap_InfoWin::end_dig() {
+  if (!Is_OpenTime) return;
   Is_OpenTime = false;
+  im.events.emit(sky::DigEnded{});
+}
+
+void LookTreasureMap_InfoWin::ExitRemoveMap() {
+  end_dig();
   hide_window();
   im.treasureMap_InfoWin->UpdateShow_TreasureMap();
 }

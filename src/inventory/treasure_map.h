@@ -56,6 +56,7 @@ class LookTreasureMap_InfoWin : public sky::WindowBase {
  public:
   static constexpr int Seconds = 20;
   static constexpr int Pickaxes = 3;
+  static constexpr int TimeLow = 5;  // seconds left when the dig is said to be nearly out
 
   LookTreasureMap_InfoWin(InstanceManager& im, TreasureMapLayout layout);
   ~LookTreasureMap_InfoWin() override;
@@ -83,6 +84,8 @@ class LookTreasureMap_InfoWin : public sky::WindowBase {
 
  private:
   void over_and_close(const char* tip);
+  // The dig's clock stops for good (found, out of pickaxes, out of time or left).
+  void end_dig();
   std::string at(int x, int y, int size) const;
   TreasureMapLayout layout_;
 };

@@ -91,7 +91,11 @@ void BuildPrefab_InfoGrid::RemoveTurnDayListener() {
 void BuildPrefab_InfoGrid::TurnMinute() {
   auto& b = *CurrentBpc;
   // A ready product waits to be collected: the clock stops counting for it.
-  if (sky::land::ProduceMinute(im, b).ready) RemoveTurnDayListener();
+  if (sky::land::ProduceMinute(im, b).ready) {
+    RemoveTurnDayListener();
+    int kind = Ground && Ground->CurrentBc() ? Ground->CurrentBc()->Bulid_Type : 0;
+    im.events.emit(sky::ProductReady{Ground ? Ground->GroundPropersID : 0, kind, b.BuildPrefab_Name});
+  }
   if (b.BuildPrefab_Type == 2) {
     im.house_InfoWin->UpdateHouseShow();
   } else if (b.BuildPrefab_Type == 1) {
@@ -113,7 +117,11 @@ void BuildPrefab_InfoGrid::ChaiChuBulid(GroundPropers& gp) {
     CurrentBpc->StaffId = -1;
   }
   gp.Ground_State(GroundPropers::Bought);
-  gp.DestroyBuild();  // destroys this object: nothing may follow
+  // This object goes with the building: what follows uses only copies.
+  InstanceManager& game = im;
+  int plot = gp.GroundPropersID;
+  gp.DestroyBuild();
+  game.events.emit(sky::ProductTaken{plot});
 }
 
 // ---- the plot ----

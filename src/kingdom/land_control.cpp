@@ -108,7 +108,11 @@ void Land_ConctrlCenter::ClickLand() {
       hitObject = o;
     }
   }
-  if (!hit) return;
+  if (hit) OpenGround(*hit);
+}
+
+void Land_ConctrlCenter::OpenGround(GroundPropers& gp) {
+  GroundPropers* hit = &gp;
   for (auto& hide : hideAll_InfoWin) hide();
   CurrentClickGroundProp = hit;
   switch (hit->Ground_State()) {

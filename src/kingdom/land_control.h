@@ -22,6 +22,8 @@ class Land_ConctrlCenter {
 
   // Starts the per-frame tap handling; it ends by itself once the scene is not the land.
   void OpenLandClick();
+  // What a tap on the plot opens: its building's window, the build list or the purchase.
+  void OpenGround(GroundPropers& gp);
   // One frame of tap handling.
   void ClickLand();
   // A tap that reached the world this frame (the interface did not take it).

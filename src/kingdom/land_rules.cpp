@@ -45,10 +45,11 @@ struct InnKind {
 };
 constexpr InnKind kInns[] = {{"迷你帐篷", 1}, {"风情民宿", 2}, {"休闲旅馆", 3}, {"中华院子", 5}, {"顶级别墅", 8}};
 
-void start_again(GroundPropers& gp, BuildPrefabClass& b) {
+void start_again(InstanceManager& im, GroundPropers& gp, BuildPrefabClass& b) {
   b.CurrentProductTime = 0;
   b.Is_Product = false;
   if (auto* build = gp.Build()) build->AddTurnDayListener();
+  im.events.emit(sky::ProductTaken{gp.GroundPropersID});
 }
 }  // namespace
 
@@ -56,7 +57,7 @@ void Harvest(InstanceManager& im, GroundPropers& gp, int multiplier) {
   auto* build = gp.Build();
   auto& b = *(build ? build->CurrentBpc : gp.CurrentBpc());
   for (auto& [id, count] : b.BuildPrefabProductDict) im.knapsack->AddKnapsackList(id, count * multiplier);
-  start_again(gp, b);
+  start_again(im, gp, b);
   // The feed may have come in with the harvest: the stored state says whether it is enough now.
   b.Is_FoodEnough = sky::food_enough(im, b);
   im.game_Save->Save(sky::save_key::Grounds);
@@ -73,7 +74,7 @@ void CollectRent(InstanceManager& im, GroundPropers& gp, int rent) {
   auto* build = gp.Build();
   auto& b = *(build ? build->CurrentBpc : gp.CurrentBpc());
   im.gamePlayer_ControlCenter->AddGlod(rent);
-  start_again(gp, b);
+  start_again(im, gp, b);
   im.game_Save->Save(sky::save_key::Grounds);
 }
 

@@ -266,6 +266,7 @@ void ZoneManager::tick() {
     MiaoNum = 59;
   }
   show_time();
+  if (FenNum == 1 && MiaoNum == 0) im.events.emit(sky::ZoneTimeLow{CurrentZc ? CurrentZc->ZoneName : ""});
   scheduler().after(this, 1.0, [this] { tick(); });
 }
 
@@ -283,9 +284,11 @@ void ZoneManager::time_out() {
 
 void ZoneManager::CloseZoneTime() {
   FenNum = -1;  // a stopped clock
+  bool was_running = running_;
   running_ = false;
   scheduler().cancel_owner(this);
   root.set_active(false);
+  if (was_running) im.events.emit(sky::ZoneTimeStopped{});
 }
 
 void ZoneManager::ClearDropProp() {

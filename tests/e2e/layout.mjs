@@ -266,7 +266,21 @@ const STATES = [
     await game.api('POST', '/api/dev/give', { id: 2428, count: 5 });
     await openMenu(page, game, true);
   }],
-  ['the bag', async (page, game) => { await game.press('ShrinkMenu_InfoWin/KnapsackBtn'); await shown(page, 'KnapsackWin'); }],
+  // Stamina filled by the clock puts an entry in the feed: the status bar shows 消息 with its count.
+  ['the status bar with the feed', async (page, game) => {
+    await openMenu(page, game, false);
+    await game.devSet('Stamina', 995);
+    await game.advance(61);
+    await page.locator(at('GamePlayer_InfoWin/FeedBtn')).waitFor({ timeout: 5000 });
+  }],
+  ['the feed', async (page, game) => { await game.press('GamePlayer_InfoWin/FeedBtn'); await shown(page, 'Feed_InfoWin'); }],
+  ['the bag', async (page, game) => {
+    await game.press('Feed_InfoWin/CloseBtn');
+    await gone(page, 'Feed_InfoWin');
+    await openMenu(page, game, true);
+    await game.press('ShrinkMenu_InfoWin/KnapsackBtn');
+    await shown(page, 'KnapsackWin');
+  }],
   ['an item', async (page, game) => { await game.press('KnapsackWin/ContentTrans/0/Current_ClikBtn'); await shown(page, 'LookKnapsack_InfoWin'); }],
   ['selling an item', async (page, game) => {
     const look = (await game.snapshot()).windows.find((w) => w.n === 'LookKnapsack_InfoWin');
@@ -279,7 +293,12 @@ const STATES = [
     await game.press('ShrinkMenu_InfoWin/Recruit_Btn');
     await shown(page, 'RecruitConfirm_InfoWin');
   }],
+  ['the recruit odds', async (page, game) => {
+    await game.press('RecruitConfirm_InfoWin/OddsBtn');
+    await page.locator(at('RecruitConfirm_InfoWin/OddsCloseBtn')).waitFor({ timeout: 5000 });
+  }],
   ['one recruit', async (page, game) => {
+    await game.press('RecruitConfirm_InfoWin/OddsCloseBtn');
     await game.press('RecruitConfirm_InfoWin/Cost2000Btn');
     await page.locator(at('RecruitConfirm_InfoWin/OneRecruitTrans')).waitFor({ timeout: 5000 });
     await sleep(1000);
@@ -464,7 +483,12 @@ const STATES = [
     await game.press('ShrinkMenu_InfoWin/LuckySpin_Btn');
     await shown(page, 'LuckySpin_InfoWin');
   }],
+  ['the wheel\'s odds', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/OddsBtn');
+    await page.locator(at('LuckySpin_InfoWin/OddsCloseBtn')).waitFor({ timeout: 5000 });
+  }],
   ['a prize', async (page, game) => {
+    await game.press('LuckySpin_InfoWin/OddsCloseBtn');
     await game.press('LuckySpin_InfoWin/ClikeButton');
     await game.advance(4);
     await page.locator(at('LuckySpin_InfoWin/EnterButton')).waitFor();

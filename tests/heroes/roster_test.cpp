@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include <spdlog/spdlog.h>
@@ -13,6 +16,7 @@
 #include "core/guide_controller.h"
 #include "core/messages.h"
 #include "core/shrink_menu.h"
+#include "equipment/set_equip_info.h"
 #include "fixtures/game_fixture.h"
 #include "game/game_save.h"
 #include "heroes/card_info_win.h"
@@ -361,6 +365,94 @@ TEST_F(RosterTest, AHeroKeyOfTheWrongKindStopsTheLoad) {
   EXPECT_NE(problem.find("英雄"), std::string::npos) << problem;
   rows->rows()["英雄"] = StoredValue{"text", "\"x\"", 1};
   EXPECT_FALSE(im().game_Load->ReadSave(problem));
+}
+
+// The grade (0 common .. 3 top) a recruit result came from: a new hero by its id, shards by the
+// hero they belong to.
+int grade_of(Card_InfoWin& roster, const Recruit_InfoWin& recruit, int id) {
+  if (id > 1000) id = roster.StaffChip_Save.at(id)->YuanGodID;
+  const std::vector<int>* pools[] = {&recruit.D, &recruit.C, &recruit.B, &recruit.A};
+  for (int g = 0; g < 4; ++g)
+    if (std::ranges::find(*pools[g], id) != pools[g]->end()) return g;
+  ADD_FAILURE() << "result " << id << " is in no pool";
+  return 0;
+}
+
+TEST_F(RosterTest, ThePublishedOddsAreShownAndHoldOverTwentyThousandDraws) {
+  press("ShrinkMenu_InfoWin/Recruit_Btn");
+  press("RecruitConfirm_InfoWin/OddsBtn");
+  ASSERT_TRUE(shown("RecruitConfirm_InfoWin/OddsTrans"));
+  auto odds = recruit().Odds();
+  // What the window says, row by row from the top grade down.
+  std::vector<std::string> rows;
+  auto& list = *pf().ui.find("RecruitConfirm_InfoWin/OddsList");
+  for (std::size_t i = 0; i < list.cell_count(); ++i) rows.push_back(list.cell(i).field("Text").text());
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[1], "特级英雄（6名）：1.00%，其中每名 0.17%");
+  EXPECT_EQ(rows[4], "普通英雄（10名）：50.00%，其中每名 5.00%");
+  EXPECT_EQ(rows[6], "特级英雄：至少一名 9.56%，平均 0.10 名");
+  EXPECT_EQ(rows[9], "普通英雄：至少一名 99.90%，平均 5.00 名");
+  EXPECT_NE(rows[10].find("不会重复"), std::string::npos);
+
+  auto within = [](int hits, int n, double p, const std::string& what) {
+    double sigma = std::sqrt(p * (1 - p) / n);
+    EXPECT_NEAR(hits / double(n), p, 4.5 * sigma) << what;
+  };
+  const int n = 20000;
+  pf().random.seed(7);
+  // Single draws: each grade and each hero of it.
+  std::array<int, 4> grade_hits{};
+  std::map<int, int> hero_hits;
+  for (int i = 0; i < n; ++i) {
+    recruit().Recruit_LS.clear();
+    recruit().CreatRandom(1);
+    ++grade_hits[static_cast<std::size_t>(grade_of(roster(), recruit(), recruit().Recruit_LS.at(0)))];
+    ++hero_hits[recruit().CurrentSc->Id];
+  }
+  const std::vector<int>* pools[] = {&recruit().D, &recruit().C, &recruit().B, &recruit().A};
+  for (std::size_t g = 0; g < 4; ++g) {
+    auto& grade = odds.grades[g];
+    within(grade_hits[g], n, grade.perDraw, grade.name);
+    for (int id : *pools[g]) within(hero_hits[id], n, grade.perHero, "hero " + std::to_string(id));
+  }
+  // Ten-draws, 2000 of them (20000 draws): at least one of each grade, and how many on average.
+  const int tens = n / 10;
+  std::array<int, 4> at_least{}, total{};
+  for (int i = 0; i < tens; ++i) {
+    recruit().Recruit_LS.clear();
+    recruit().CreatRandom(10);
+    std::array<int, 4> got{};
+    for (int id : recruit().Recruit_LS) ++got[static_cast<std::size_t>(grade_of(roster(), recruit(), id))];
+    for (std::size_t g = 0; g < 4; ++g) at_least[g] += got[g] > 0, total[g] += got[g];
+  }
+  for (std::size_t g = 0; g < 4; ++g) {
+    auto& grade = odds.grades[g];
+    within(at_least[g], tens, grade.tenAtLeast, grade.name + " at least one");
+    double sigma = std::sqrt(10 * grade.perDraw * (1 - grade.perDraw) / tens);
+    EXPECT_NEAR(total[g] / double(tens), grade.tenMean, 4.5 * sigma) << grade.name << " mean";
+  }
+  press("RecruitConfirm_InfoWin/OddsCloseBtn");
+  EXPECT_FALSE(shown("RecruitConfirm_InfoWin/OddsTrans"));
+}
+
+TEST_F(RosterTest, TheOddsFollowTheDieAndThePools) {
+  // The die's index over every r, as Rand_Odds gives it: 1-49 and 100 common, 99 top.
+  auto chances = SetEquipInfo::OddsChances({50, 30, 19, 1});
+  EXPECT_DOUBLE_EQ(chances[0], 0.50);
+  EXPECT_DOUBLE_EQ(chances[3], 0.01);
+  EXPECT_EQ(SetEquipInfo::OddsIndex(100, {50, 30, 19, 1}), 0);
+  // Other weights move what is published with them: 40/40/15/5 over pools of 10/11/10/6.
+  auto skewed = SetEquipInfo::OddsChances({40, 40, 15, 5});
+  EXPECT_DOUBLE_EQ(skewed[1], 0.40);
+  EXPECT_DOUBLE_EQ(skewed[3], 0.05);
+  // A ten-draw's top grade: on average a little under ten times one draw, since a seventh top draw
+  // falls to the high grade; never above it.
+  auto odds = recruit().Odds();
+  EXPECT_LE(odds.grades[3].tenMean, 10 * odds.grades[3].perDraw);
+  EXPECT_NEAR(odds.grades[3].tenAtLeast, 1 - std::pow(0.99, 10), 1e-12);
+  double sum = 0;
+  for (auto& g : odds.grades) sum += g.tenMean;
+  EXPECT_NEAR(sum, 10, 1e-9);
 }
 
 }  // namespace

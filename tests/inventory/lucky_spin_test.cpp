@@ -2,6 +2,10 @@
 // turns, and a prize paid even when the window is closed before its popup.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "fixtures/economy_fixture.h"
 #include "inventory/lucky_spin.h"
 
@@ -96,6 +100,32 @@ TEST_F(LuckySpinTest, TheCurvesEaseAndEndAtOne) {
     }
   }
   EXPECT_DOUBLE_EQ(LuckySpin_InfoWin::Evaluate({{0, 0}, {0.5, 0.8}, {1, 1}}, 0.25), 0.4);
+}
+
+TEST_F(LuckySpinTest, ThePublishedOddsHoldOverTwentyThousandDraws) {
+  press("LuckySpin_InfoWin/OddsBtn");
+  ASSERT_TRUE(shown("LuckySpin_InfoWin/OddsTrans"));
+  const auto n_prizes = win().RewardList.size();
+  ASSERT_EQ(pf().ui.find("LuckySpin_InfoWin/OddsList")->cell_count(), n_prizes + 1);
+  // Each row ends in the percentage shown for its place of the wheel.
+  std::vector<double> shown_odds;
+  for (std::size_t i = 0; i < n_prizes; ++i) {
+    auto row = text("LuckySpin_InfoWin/OddsList/" + std::to_string(i) + "/Text");
+    auto colon = row.rfind("：");
+    ASSERT_NE(colon, std::string::npos) << row;
+    shown_odds.push_back(std::stod(row.substr(colon + std::string("：").size())) / 100);
+  }
+  EXPECT_EQ(text("LuckySpin_InfoWin/OddsList/0/Text"), "钻石 ×100：12.50%");
+  pf().random.seed(20261224);
+  const int n = 20000;
+  std::vector<int> hits(n_prizes);
+  for (int i = 0; i < n; ++i) ++hits.at(static_cast<std::size_t>(win().DrawPrize()));
+  for (std::size_t i = 0; i < n_prizes; ++i) {
+    double p = shown_odds[i], sigma = std::sqrt(p * (1 - p) / n);
+    EXPECT_NEAR(hits[i] / double(n), p, 4.5 * sigma) << "place " << i;
+  }
+  press("LuckySpin_InfoWin/OddsCloseBtn");
+  EXPECT_FALSE(shown("LuckySpin_InfoWin/OddsTrans"));
 }
 
 }  // namespace

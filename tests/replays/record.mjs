@@ -659,6 +659,49 @@ scenarios.zones = {
   },
 };
 
+// The feed: a farm's harvest and full stamina come as 消息, the list taps through to the farm and
+// the world map, the entries go when collected and spent; then the odds of recruiting and the wheel.
+scenarios.feed = {
+  seed: 81,
+  async play(p) {
+    await newGame(p);
+    for (let i = 0; i < 5; i++) await levelUp(p);
+    await p.set('Glod', 500000);
+    await p.give(2019, 100);
+    await goTo(p, 'BuildScenceBtn', '农场');
+    await p.tap('ground_1');
+    await p.press('BuyGround_InfoWin/BuyBtn');
+    await p.tap('ground_1');
+    await p.game.set('Build_InfoWin/TabTrans/FarmToggle', true);
+    await p.press((await p.buttons()).find((b) => b.p.startsWith('Build_InfoWin/BuildContent/')).p);
+    await p.advance(1);
+    await p.pressIf('Tip/CloseBtn');
+    await backHome(p);
+    await p.set('Stamina', 985);
+    await p.advance(400);  // the farm's cycle and the stamina's last two minutes
+    await p.press('GamePlayer_InfoWin/FeedBtn');
+    await p.press(await must(p, 'Feed_InfoWin/FeedList/', '可以收获'));
+    await p.advance(1.5);
+    await p.press('FarmInfoWin/GetProductBtn');
+    await p.press('FarmInfoWin/CloseBtn');
+    await p.press('GamePlayer_InfoWin/FeedBtn');
+    await p.press(await must(p, 'Feed_InfoWin/FeedList/', '体力已满'));
+    await p.advance(1.5);
+    await p.set('Stamina', 500);
+    await backHome(p);
+    await p.set('Diamond', 1000);
+    await menu(p, 'Recruit_Btn');
+    await p.press('RecruitConfirm_InfoWin/OddsBtn');
+    await p.press('RecruitConfirm_InfoWin/OddsCloseBtn');
+    await p.press('RecruitConfirm_InfoWin/CloseBtn');
+    await menu(p, 'LuckySpin_Btn');
+    await p.press('LuckySpin_InfoWin/OddsBtn');
+    await p.press('LuckySpin_InfoWin/OddsCloseBtn');
+    await p.press('LuckySpin_InfoWin/CloseBtn');
+    await closeMenu(p);
+  },
+};
+
 scenarios.recruiting = {
   seed: 51,
   async play(p) {
@@ -866,6 +909,8 @@ scenarios.furnaces = {
     }
     await p.press('Gem_InfoWin/CloseBtn');
     await closeMenu(p);
+  },
+};
 
 scenarios.economy = {
   seed: 77,

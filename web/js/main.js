@@ -10,6 +10,7 @@ import { World } from './world.js';
 import { GuideMask } from './guide.js';
 import { Asker } from './ask.js';
 import { soundFollows } from './sound.js';
+import { NotifyOptIn, notifyFollows } from './notify.js';
 import { Geo, makeGeo } from './geo.js';
 import { afterDraw, startMotion } from './motion.js';
 
@@ -17,8 +18,8 @@ import { afterDraw, startMotion } from './motion.js';
 // 40 notices, 50 the tutorial mask.
 const SHEET_MIN = 10, SHEET_MAX = 30, MASK = 50;
 
-// The settings window carries the save file's download and upload.
-windowExtras.settings = SaveFile;
+// The settings window carries the save file's download and upload, and the 系统通知 opt-in.
+windowExtras.settings = () => html`<${SaveFile} /><${NotifyOptIn} />`;
 
 function Screen({ kind, title, text }) {
   return html`<div class="screen" data-screen=${kind}>
@@ -95,7 +96,7 @@ function App() {
   useEffect(() => {
     transport.ready().then((s) => setDurable(s.durable !== false));
     return connect({
-      onSnapshot: (s) => { setSnap(s); soundFollows(s); },
+      onSnapshot: (s) => { setSnap(s); soundFollows(s); notifyFollows(s); },
       onQuit: () => setQuit(true),
       onState: (s, reason) => { setConn(s); setWhy(reason || ''); },
     });

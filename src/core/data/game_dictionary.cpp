@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core/data/dictionary_reading.h"
+#include "platform/files.h"
 
 using sky::read_table;
 using sky::TableRow;
@@ -63,11 +61,9 @@ constexpr std::string_view kNoSkills = "无";
 void GameDictionary::bind_from_directory(const std::string& dir) {
   for (auto& t : kTexts) {
     std::string path = dir + "/" + t.reference + ".txt";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw sky::DataError(path + ": cannot open the table file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    this->*t.text = ss.str();
+    auto text = sky::read_whole_file(path);
+    if (!text) throw sky::DataError(path + ": cannot open the table file");
+    this->*t.text = std::move(*text);
     files_[t.reference] = path;
   }
 }
