@@ -51,13 +51,29 @@ struct PlotCopy {
   int state = 0;
   std::optional<BuildClass> bc;
   std::optional<BuildPrefabClass> bpc;
-  bool operator==(const PlotCopy&) const = default;
 };
 struct LandCopy {
   int groundCount = 0;
   std::vector<PlotCopy> plots;
-  bool operator==(const LandCopy&) const = default;
 };
+
+template <class T>
+bool same_record(const std::shared_ptr<T>& live, const std::optional<T>& kept) {
+  return live ? kept && *kept == *live : !kept;
+}
+
+bool same_land(InstanceManager& im, const LandCopy& kept) {
+  auto& grounds = im.land_ConctrlCenter->Grounds;
+  if (kept.groundCount != im.gamePlayer_ControlCenter->GroundCount || kept.plots.size() != grounds.size()) return false;
+  for (std::size_t i = 0; i < grounds.size(); ++i) {
+    auto& gp = *grounds[i];
+    auto& p = kept.plots[i];
+    if (p.id != gp.GroundPropersID || p.order != gp.OrderinLayer || p.state != gp.Ground_State() ||
+        !same_record(gp.CurrentBc(), p.bc) || !same_record(gp.CurrentBpc(), p.bpc))
+      return false;
+  }
+  return true;
+}
 
 void copy_land(InstanceManager& im, LandCopy& out) {
   out.groundCount = im.gamePlayer_ControlCenter->GroundCount;
@@ -74,20 +90,20 @@ void copy_land(InstanceManager& im, LandCopy& out) {
   }
 }
 
-// Moves its count when the land differs from the copy of the previous call.
+// Moves its count when the land differs from the copy of the previous call; the land is
+// compared where it stands and copied only when it differs.
 class LandChanges {
  public:
   std::uint64_t operator()(InstanceManager& im) {
-    copy_land(im, now_);
-    if (!(now_ == kept_)) {
-      std::swap(now_, kept_);
+    if (!same_land(im, kept_)) {
+      copy_land(im, kept_);
       ++count_;
     }
     return count_;
   }
 
  private:
-  LandCopy kept_, now_;
+  LandCopy kept_;
   std::uint64_t count_ = 0;
 };
 }  // namespace

@@ -472,15 +472,32 @@ void from_text(sky::JsonIn& in, R& r) {
   read_fields(in, r, fields.data(), fields.size(), layout::Layout<R>::record.data());
 }
 
+// Each field's key as it stands in the text, with the comma before it.
+template <class R>
+const std::vector<std::string>& keys() {
+  static const std::vector<std::string> out = [] {
+    std::vector<std::string> k;
+    layout::each_field<R>([&](const auto& f) { k.push_back(",\"" + std::string(f.name) + "\":"); });
+    return k;
+  }();
+  return out;
+}
+
 template <class R>
 void to_text(std::string& out, const R& r) {
   [[maybe_unused]] static const R fresh{};
+  const auto& key = keys<R>();
   bool first = true;
+  std::size_t i = 0;
   layout::each_field<R>([&](const auto& f) {
+    const std::string& k = key[i++];
     if (!f.saved || unchanged(r.*f.member, fresh.*f.member)) return;
-    out += first ? "{\"" : ",\"";
-    out += f.name;
-    out += "\":";
+    if (first) {
+      out += '{';
+      out.append(k, 1);
+    } else {
+      out += k;
+    }
     first = false;
     text(out, r.*f.member);
   });

@@ -54,18 +54,24 @@ std::optional<int> parse_int(std::string_view text) {
   return v;
 }
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
+void split_into(std::string_view text, char sep, std::vector<std::string_view>& out) {
+  out.clear();
   std::size_t start = 0;
   while (true) {
     auto pos = text.find(sep, start);
     if (pos == std::string_view::npos) {
       out.push_back(text.substr(start));
-      return out;
+      return;
     }
     out.push_back(text.substr(start, pos - start));
     start = pos + 1;
   }
+}
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+  std::vector<std::string_view> out;
+  split_into(text, sep, out);
+  return out;
 }
 
 std::string quote(std::string_view text) {
@@ -77,8 +83,9 @@ std::string quote(std::string_view text) {
   return fmt::format("\"{}…\"", text.substr(0, cut));
 }
 
-TableRow::TableRow(const std::string& file, int line, std::string_view text, const std::vector<std::string_view>& names)
-    : file_(file), line_(line), fields_(split(text, '|')), names_(names) {
+TableRow::TableRow(const std::string& file, int line, std::string_view text, const std::vector<std::string_view>& names,
+                   std::vector<std::string_view>& fields)
+    : file_(file), line_(line), fields_((split_into(text, '|', fields), fields)), names_(names) {
   if (fields_.size() < names_.size())
     fail(static_cast<int>(fields_.size()),
          fmt::format("missing (the line has {} field{}, the table needs {})", fields_.size(),

@@ -29,15 +29,19 @@ std::optional<int> parse_int(std::string_view text);
 
 // Splits at every separator; an empty text is one empty piece.
 std::vector<std::string_view> split(std::string_view text, char sep);
+// The same into `out`, which is emptied first (its room is kept for the next line).
+void split_into(std::string_view text, char sep, std::vector<std::string_view>& out);
 
 // Text for a message: quoted, cut short when long.
 std::string quote(std::string_view text);
 
 // One line of a table. The field names are the table's layout, by position; a line with fewer
-// fields than the layout is refused when the row is made.
+// fields than the layout is refused when the row is made. The line's fields are split into
+// `fields`, which the row uses while it lives.
 class TableRow {
  public:
-  TableRow(const std::string& file, int line, std::string_view text, const std::vector<std::string_view>& names);
+  TableRow(const std::string& file, int line, std::string_view text, const std::vector<std::string_view>& names,
+           std::vector<std::string_view>& fields);
 
   int line() const { return line_; }
 
@@ -68,7 +72,7 @@ class TableRow {
 
   const std::string& file_;
   int line_;
-  std::vector<std::string_view> fields_;
+  const std::vector<std::string_view>& fields_;
   const std::vector<std::string_view>& names_;
 };
 
@@ -77,13 +81,19 @@ template <class RowFn>
 void read_table(const std::string& file, std::string_view text, const std::vector<std::string_view>& names,
                 RowFn&& row_fn) {
   int line_no = 0;
-  for (auto line : split(text, '\n')) {
+  std::vector<std::string_view> fields;  // one list for every line: a line allocates nothing here
+  std::size_t start = 0;
+  while (true) {
+    auto end = text.find('\n', start);
+    auto line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     ++line_no;
     if (line.empty())
       throw DataError(file + ":" + std::to_string(line_no) +
                       ": empty line (records are one per line, with no line feed after the last)");
-    TableRow row(file, line_no, line, names);
+    TableRow row(file, line_no, line, names, fields);
     row_fn(row);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
 }
 
