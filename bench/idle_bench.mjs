@@ -1,7 +1,7 @@
 // What an idle game costs while the player only looks: the bytes its event stream sends per
 // minute (the city, and the city with a full bag open, at ×1 and ×30), and the CPU of the page
-// idle in the city in headless Chromium beside a blank tab and beside a blank tab with one ticking
-// text, the browsers measured at once.
+// idle in the city in headless Chromium beside a blank tab, a blank tab with one ticking text and a
+// page that only receives the event stream, the browsers measured at once.
 //
 //   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--root DIR] [--only bytes|page]
 //
@@ -150,15 +150,25 @@ function tickingText() {
   setInterval(() => { d.textContent = `0 天    0 : 0 : ${i++}`; }, 1000);
 }
 
+// The least any page following the game can cost: a page of the game's address that only
+// receives the event stream of a game idle in the city (one event a second, the clock) and draws
+// nothing.
+async function streamOnly(game) {
+  const b = await browserWith(game.url.replace(/\/\?token=.*/, '/no-page-here'));
+  await b.page.evaluate((token) => { window.stream = new EventSource('/api/events?token=' + token); }, game.token);
+  return b;
+}
+
 async function pageFigures() {
-  const game = await startGame('page');
-  await intoCity(game);
+  const [game, other] = await Promise.all([startGame('page'), startGame('stream')]);
+  await Promise.all([intoCity(game), intoCity(other)]);
   const blank = await browserWith('about:blank');
   const ticking = await browserWith('about:blank', tickingText);
+  const stream = await streamOnly(other);
   const city = await browserWith(game.url);
   await city.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
   await sleep(6000); // past the page's own start and the rest of the decorative motion
-  const all = [blank, ticking, city];
+  const all = [blank, ticking, stream, city];
   const before = all.map((b) => treeCpu(b.pid));
   await sleep(seconds * 1000);
   const used = all.map((b, i) => treeCpu(b.pid) - before[i]);
@@ -167,7 +177,11 @@ async function pageFigures() {
   console.log(`browser CPU over ${seconds} s idle (whole headless Chromium, % of a core; ratio to the blank tab)`);
   console.log(`  blank tab             ${share(used[0])} %`);
   console.log(`  one text ticking 1/s  ${share(used[1])} %   ratio ${ratio(used[1])}`);
-  console.log(`  city                  ${share(used[2])} %   ratio ${ratio(used[2])}`);
+  console.log(`  the event stream only ${share(used[2])} %   ratio ${ratio(used[2])}`);
+  console.log(`  city                  ${share(used[3])} %   ratio ${ratio(used[3])}`);
+  // What a page that receives the stream and draws a ticking text cannot go below.
+  const floor = used[1] + used[2] - used[0];
+  console.log(`  floor (ticking text + stream − blank) ${share(floor)} %   ratio ${ratio(floor)}; the city ${(used[3] / floor).toFixed(2)}× it`);
   for (const b of all) {
     await b.browser.close();
     await b.server.close();

@@ -114,26 +114,27 @@ template <class T>
 class MapText {
  public:
   std::string operator()(const std::map<int, std::shared_ptr<T>>& m) {
-    std::string out = "{";
+    std::string out;
+    out.reserve(size_);
+    out += '{';
     for (auto& [id, rec] : m) {
       if (out.size() > 1) out += ',';
-      out += '"';
-      out += std::to_string(id);
-      out += "\":";
       auto it = kept_.find(id);
       if (it == kept_.end() || !(it->second.first == *rec)) {
-        std::string text;
+        std::string text = "\"" + std::to_string(id) + "\":";
         write_json(text, *rec);
         it = kept_.insert_or_assign(id, std::pair<T, std::string>(*rec, std::move(text))).first;
       }
-      out += it->second.second;
+      out += it->second.second;  // the id's key and the record
     }
     out += '}';
+    size_ = out.size();
     return out;
   }
 
  private:
   std::map<int, std::pair<T, std::string>> kept_;
+  std::size_t size_ = 0;
 };
 
 // The same text the store's typed writes produce.

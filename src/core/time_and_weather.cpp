@@ -1,6 +1,7 @@
 #include "core/time_and_weather.h"
 
-#include <fmt/format.h>
+#include <charconv>
+#include <string>
 
 void TimeAndWeather::UpdateGameTime() {
   Is_OpenTime = true;
@@ -31,7 +32,23 @@ void TimeAndWeather::step() {
   if (Is_OpenTime) im.platform.scheduler.after(this, 1.0, [this] { step(); });
 }
 
-std::string TimeAndWeather::ReturnTimeStr() const { return fmt::format("{} 天    {} : {} : {}", Day, Hour, Minute, Second); }
+// Made every game second, so put together by hand rather than through a format.
+std::string TimeAndWeather::ReturnTimeStr() const {
+  std::string s;
+  s.reserve(40);
+  auto num = [&s](int v) {
+    char buf[12];
+    s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
+  num(Day);
+  s += " 天    ";
+  num(Hour);
+  s += " : ";
+  num(Minute);
+  s += " : ";
+  num(Second);
+  return s;
+}
 
 TimeAndWeather::Handle TimeAndWeather::AddPerminute(PerminuteDelegate fn) {
   Handle h = next_handle_++;

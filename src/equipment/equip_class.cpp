@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "core/data/record_layout.h"
 #include "core/data/records.h"
 
 void UpdateEntrys(EquipClass& ec) {
@@ -29,14 +30,7 @@ void UpdateEntrys(EquipClass& ec) {
 
 namespace {
 void add_gem(EquipClass& ec, const GemsClass& gc, int sign) {
-  ec.Z_Equip_Hp += sign * gc.B_Hp;
-  ec.Z_Equip_Attack += sign * gc.B_Attack;
-  ec.Z_Equip_MagicAttack += sign * gc.B_MagicAttack;
-  ec.Z_Equip_Defense += sign * gc.B_Defense;
-  ec.Z_Equip_MagicDefense += sign * gc.B_MagicDefense;
-  ec.Z_Equip_Speed += sign * gc.B_Speed;
-  ec.Z_Equip_Hit += sign * gc.B_Hit;
-  ec.Z_Equip_HitDamage += sign * gc.B_HitDamage;
+  sky::stat::add(ec, sky::stat::kEquipCurrent, gc, sky::stat::kGem, sign);
 }
 }  // namespace
 

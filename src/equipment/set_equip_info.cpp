@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/data/game_dictionary.h"
+#include "core/data/record_layout.h"
 #include "core/texts.h"
 #include "equipment/equip_class.h"
 #include "platform/platform.h"
@@ -109,14 +110,7 @@ void SetEquipInfo::SetEquipNum(EquipClass& ec) {
     else if (ec.Color_ == 5) SetAttributesNum(ec, 1.0f, 1.5f);
     // quality 2 without a suit keeps the table values
   }
-  ec.Z_Equip_Hp = ec.Hp;
-  ec.Z_Equip_Attack = ec.Attack;
-  ec.Z_Equip_MagicAttack = ec.MagicAttack;
-  ec.Z_Equip_Defense = ec.Defense;
-  ec.Z_Equip_MagicDefense = ec.MagicDefense;
-  ec.Z_Equip_Speed = ec.Speed;
-  ec.Z_Equip_Hit = ec.Hit;
-  ec.Z_Equip_HitDamage = ec.HitDamage;
+  sky::stat::copy(ec, sky::stat::kEquipCurrent, ec, sky::stat::kEquipBase);
 }
 
 void SetEquipInfo::SetAttributesNum(EquipClass& ec, float min, float max) {

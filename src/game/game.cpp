@@ -288,7 +288,7 @@ Game::Game(GameOptions options)
   saves.add(lord_section(im));
   saves.add(purse_section(im));
   saves.add(guide_section(im));
-  saves.add(market_section(im));
+  saves.add(market_section(im, saves));
   saves.add(arrest_section(im));
   saves.add(practice_section(im));
   // The land and the roster may have been stored at different moments.

@@ -79,7 +79,8 @@ void Game_Save::check_section(std::size_t i) {
     auto it = written_.find(key);
     if (it != written_.end() && it->second == json) return;
     spdlog::error("save key \"{}\" changed without its section's mark", key);
-    sections_.missed_marks.emplace_back(key);
+    // Once a key: its write may have said so already.
+    if (sections_.missed_marks.empty() || sections_.missed_marks.back() != key) sections_.missed_marks.emplace_back(key);
     put(key, type, std::move(json), s.layout);
   });
 }

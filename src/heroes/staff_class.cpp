@@ -1,5 +1,6 @@
 #include "heroes/staff_class.h"
 
+#include "core/data/record_layout.h"
 #include "core/data/records.h"
 
 void PointsAddProperty(StaffClass& sc, int power, int intelligence, int physique, int endurance, int agile, bool IsAdd) {
@@ -30,14 +31,8 @@ void wear(StaffClass& sc, const EquipClass& ec, bool on) {
   sc.Physique += s * ec.Entrys_Physique;
   sc.Endurance += s * ec.Entrys_Endurance;
   sc.Agile += s * ec.Entrys_Agile;
-  sc.Z_Hp += s * (ec.Z_Equip_Hp + ec.Entrys_Hp);
-  sc.Z_Attack += s * (ec.Z_Equip_Attack + ec.Entrys_Attack);
-  sc.Z_MagicAttack += s * (ec.Z_Equip_MagicAttack + ec.Entrys_MagicAttack);
-  sc.Z_Defense += s * (ec.Z_Equip_Defense + ec.Entrys_Defense);
-  sc.Z_MagicDefense += s * (ec.Z_Equip_MagicDefense + ec.Entrys_MagicDefense);
-  sc.Z_Speed += s * (ec.Z_Equip_Speed + ec.Entrys_Speed);
-  sc.Z_Hit += s * ec.Z_Equip_Hit;
-  sc.Z_HitDamage += s * ec.Z_Equip_HitDamage;
+  sky::stat::add(sc, sky::stat::kStaffTotal, ec, sky::stat::kEquipCurrent, s);
+  for (std::size_t i = 0; i < sky::stat::kHpToSpeed; ++i) sc.*sky::stat::kStaffTotal[i] += s * (ec.*sky::stat::kEquipEntries[i]);
 }
 }  // namespace
 
@@ -76,10 +71,6 @@ void AddStaffProperty(StaffClass& sc) {
     float p = static_cast<float>(base) * m;
     return static_cast<int>(p);
   };
-  sc.Z_Hp += grow(sc.MaxHp);
-  sc.Z_Attack += grow(sc.Attack);
-  sc.Z_MagicAttack += grow(sc.MagicAttack);
-  sc.Z_Defense += grow(sc.Defense);
-  sc.Z_MagicDefense += grow(sc.MagicDefense);
-  sc.Z_Speed += grow(sc.Speed);
+  // Hit and critical damage do not grow.
+  for (std::size_t i = 0; i < sky::stat::kHpToSpeed; ++i) sc.*sky::stat::kStaffTotal[i] += grow(sc.*sky::stat::kStaffBase[i]);
 }

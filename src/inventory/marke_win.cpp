@@ -57,10 +57,17 @@ void MarkePropers::GetRandomKey(std::vector<int>& keyList, GoodsList& markeList)
     mc->M_Goods_Count = price >= 500 ? 1 : rnd.range(1, 10);
     markeList.push_back(std::move(mc));
   }
+  GoodsChanged();
+}
+
+void MarkePropers::GoodsChanged() {
+  goods_text_.clear();
+  win.marketChanged.mark();
 }
 
 void MarkePropers::RenewMarkeTime() {
   --time_Num;
+  win.marketChanged.mark();
   if (time_Num <= 0) {
     GetRandomKey(SaveKeyList, SaveBuyList);
     GetRandomKey(SaveKeyList, SaveSaleList);
@@ -257,6 +264,7 @@ void Marke_InfoWin::BuyMarkeGoods() {
   gp.AddGlod(-NeedCoin);
   GlodText.set_text(std::to_string(gp.Glod()));
   mc.M_Goods_Count -= NumInt;
+  if (CurrentMarke) CurrentMarke->GoodsChanged();
   UpdateBuyGoods();
   SetPrice(1);
 }
@@ -283,6 +291,7 @@ void Marke_InfoWin::SaleMarkeGoods() {
   gp.AddGlod(NeedCoin);
   GlodText.set_text(std::to_string(gp.Glod()));
   mc.M_Goods_Count -= NumInt;
+  if (CurrentMarke) CurrentMarke->GoodsChanged();
   UpdateSaleGoods();
   SetPrice(1);
 }
@@ -311,10 +320,11 @@ void Marke_InfoWin::Hide() {
 
 // ---- save ----
 
-// Written straight to text (as the full save writes its big collections): the countdowns change
-// every minute, so this is written with nearly every commit.
-std::string Marke_InfoWin::SaveMarket() const {
-  auto list = [](std::string& out, const MarkePropers::GoodsList& l) {
+// Written straight to text (as the full save writes its big collections). The countdowns change
+// every minute, the goods only on a restock, a trade or a load: each stall keeps the text of its
+// goods and writes just its countdown anew.
+void MarkePropers::goods_text(std::string& out) const {
+  auto list = [&out](const GoodsList& l) {
     out += '[';
     for (std::size_t i = 0; i < l.size(); ++i) {
       if (i) out += ',';
@@ -322,26 +332,41 @@ std::string Marke_InfoWin::SaveMarket() const {
     }
     out += ']';
   };
+  sky::write_json_string(out, MarkeNpcName);
+  out += ":{\"MarkeNpcName\":";
+  sky::write_json_string(out, MarkeNpcName);
+  out += fmt::format(",\"MaxKey\":{},\"MinKey\":{},\"RenewTime\":{},\"SaveBuyList\":", MaxKey, MinKey, RenewTime);
+  list(SaveBuyList);
+  out += ",\"SaveKeyList\":[";
+  for (std::size_t i = 0; i < SaveKeyList.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(SaveKeyList[i]);
+  }
+  out += "],\"SaveSaleList\":";
+  list(SaveSaleList);
+}
+
+void MarkePropers::WriteSaved(std::string& out, bool fresh) {
+  if (fresh) {
+    goods_text(out);
+  } else {
+    if (goods_text_.empty()) goods_text(goods_text_);
+    out += goods_text_;
+  }
+  out += ",\"time_Num\":";
+  out += std::to_string(time_Num);
+  out += '}';
+}
+
+std::string Marke_InfoWin::SaveMarket(bool fresh) {
   // Keyed by name in name order, as a JSON object's members are.
-  std::vector<const MarkePropers*> stalls;
+  std::vector<MarkePropers*> stalls;
   for (auto& s : Stalls) stalls.push_back(s.get());
   std::sort(stalls.begin(), stalls.end(), [](auto* a, auto* b) { return a->MarkeNpcName < b->MarkeNpcName; });
   std::string out = "{";
   for (auto* s : stalls) {
     if (out.size() > 1) out += ',';
-    sky::write_json_string(out, s->MarkeNpcName);
-    out += ":{\"MarkeNpcName\":";
-    sky::write_json_string(out, s->MarkeNpcName);
-    out += fmt::format(",\"MaxKey\":{},\"MinKey\":{},\"RenewTime\":{},\"SaveBuyList\":", s->MaxKey, s->MinKey, s->RenewTime);
-    list(out, s->SaveBuyList);
-    out += ",\"SaveKeyList\":[";
-    for (std::size_t i = 0; i < s->SaveKeyList.size(); ++i) {
-      if (i) out += ',';
-      out += std::to_string(s->SaveKeyList[i]);
-    }
-    out += "],\"SaveSaleList\":";
-    list(out, s->SaveSaleList);
-    out += fmt::format(",\"time_Num\":{}}}", s->time_Num);
+    s->WriteSaved(out, fresh);
   }
   out += '}';
   return out;
@@ -377,6 +402,7 @@ void Marke_InfoWin::LoadMarket(const std::map<std::string, MarkeSaved>& saved) {
     stall->time_Num = s.time_Num;
     stall->SaveSaleList = s.SaveSaleList;
     stall->SaveBuyList = s.SaveBuyList;
+    stall->GoodsChanged();
   }
   InitRightContent();
   RealTimeGoods();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change_mark.h"
 #include "core/window_base.h"
 
 struct MarkeClass;
@@ -37,6 +38,11 @@ class MarkePropers {
   // Once a game minute: the countdown, and the restock when it runs out.
   void RenewMarkeTime();
   int Time_Num() const { return time_Num; }
+  // Whatever changes the goods in place (a trade, a load, a restock) says so here: the stored
+  // text of the goods is made again, and the market's save section marked.
+  void GoodsChanged();
+  // The stall as the save stores it, the goods' part kept between changes (`fresh`: made anew).
+  void WriteSaved(std::string& out, bool fresh);
 
   std::string MarkeNpcName;
   int RenewTime;
@@ -51,6 +57,9 @@ class MarkePropers {
   InstanceManager& im;
   Marke_InfoWin& win;
   std::uint64_t minute_handle_ = 0;
+  // Everything the save holds of the stall before its countdown; empty: to be made again.
+  std::string goods_text_;
+  void goods_text(std::string& out) const;
 };
 
 // One good of the list: the whole tile is its button.
@@ -107,7 +116,8 @@ class Marke_InfoWin : public sky::WindowBase {
 
   // The save's form of every stall, by name; and putting a save's stalls back (names the
   // scene no longer has are ignored).
-  std::string SaveMarket() const;
+  // `fresh` makes every stall's goods text anew instead of taking the kept one.
+  std::string SaveMarket(bool fresh = false);
   void LoadMarket(const std::map<std::string, MarkeSaved>& saved);
   // Reads what SaveMarket wrote; throws sky::SaveFormatError on anything else.
   static std::map<std::string, MarkeSaved> ReadMarket(const nlohmann::json& j);
@@ -120,6 +130,8 @@ class Marke_InfoWin : public sky::WindowBase {
   int NumInt = 1;
   std::int64_t NeedCoin = 0;
   bool Is_Open = false;
+  // Moves with every change of what SaveMarket writes (the countdowns included).
+  sky::ChangeMark marketChanged;
 
   sky::Widget& TitleText;
   sky::Widget& OnBuyTog;

@@ -1,5 +1,7 @@
 #include "inventory/market_save.h"
 
+#include <spdlog/spdlog.h>
+
 #include "core/save_keys.h"
 #include "inventory/marke_win.h"
 
@@ -8,14 +10,28 @@ namespace {
 constexpr const char* kMarketMap = "MarketMap";
 }  // namespace
 
-SaveSection market_section(InstanceManager& im) {
+SaveSection market_section(InstanceManager& im, SaveSections& sections) {
   SaveSection s;
   s.keys = {save_key::Market};
   // Saves from before the market lack it: a continue then keeps the stalls' fresh goods.
   s.required = false;
-  // No change marks: the countdowns move with the clock, so it is compared at every commit.
-  s.write = [&im](const SavePut& put) {
-    if (im.marke_InfoWin) put(save_key::Market, kMarketMap, im.marke_InfoWin->SaveMarket());
+  // Written once a game minute at most (the countdowns); the goods' text is kept between trades.
+  s.changes = [&im] { return im.marke_InfoWin ? im.marke_InfoWin->marketChanged.count() : 0; };
+  s.write = [&im, &sections](const SavePut& put) {
+    auto* win = im.marke_InfoWin;
+    if (!win) return;
+    auto text = win->SaveMarket();
+    // Where skipped sections are checked, a kept goods text that a change did not renew counts
+    // as a missed mark too.
+    if (sections.check) {
+      auto fresh = win->SaveMarket(true);
+      if (fresh != text) {
+        spdlog::error("save key \"{}\": a stall's goods changed without GoodsChanged", save_key::Market);
+        sections.missed_marks.emplace_back(save_key::Market);
+        text = std::move(fresh);
+      }
+    }
+    put(save_key::Market, kMarketMap, std::move(text));
   };
   s.read = [&im](SaveRows& rows) -> LoadStep {
     auto* t = rows.text(save_key::Market, kMarketMap);

@@ -4,5 +4,5 @@
 #include "core/save_sections.h"
 
 namespace sky {
-SaveSection market_section(InstanceManager& im);
+SaveSection market_section(InstanceManager& im, SaveSections& sections);
 }  // namespace sky

@@ -3,7 +3,12 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "core/data/records_json.h"
 #include "core/game_player.h"
@@ -36,10 +41,62 @@ std::shared_ptr<T> maybe_record(const nlohmann::json& j, const char* field) {
 }
 }  // namespace
 
+namespace {
+// What write_land reads, kept as plain values: the land's clock changes buildings every game
+// minute from many places, so rather than marking each of them the section compares the land
+// with the copy taken at its last write, which costs a small part of writing it out.
+struct PlotCopy {
+  int id = 0;
+  int order = 0;
+  int state = 0;
+  std::optional<BuildClass> bc;
+  std::optional<BuildPrefabClass> bpc;
+  bool operator==(const PlotCopy&) const = default;
+};
+struct LandCopy {
+  int groundCount = 0;
+  std::vector<PlotCopy> plots;
+  bool operator==(const LandCopy&) const = default;
+};
+
+void copy_land(InstanceManager& im, LandCopy& out) {
+  out.groundCount = im.gamePlayer_ControlCenter->GroundCount;
+  auto& grounds = im.land_ConctrlCenter->Grounds;
+  out.plots.resize(grounds.size());
+  for (std::size_t i = 0; i < grounds.size(); ++i) {
+    auto& gp = *grounds[i];
+    auto& p = out.plots[i];
+    p.id = gp.GroundPropersID;
+    p.order = gp.OrderinLayer;
+    p.state = gp.Ground_State();
+    if (gp.CurrentBc()) p.bc = *gp.CurrentBc(); else p.bc.reset();
+    if (gp.CurrentBpc()) p.bpc = *gp.CurrentBpc(); else p.bpc.reset();
+  }
+}
+
+// Moves its count when the land differs from the copy of the previous call.
+class LandChanges {
+ public:
+  std::uint64_t operator()(InstanceManager& im) {
+    copy_land(im, now_);
+    if (!(now_ == kept_)) {
+      std::swap(now_, kept_);
+      ++count_;
+    }
+    return count_;
+  }
+
+ private:
+  LandCopy kept_, now_;
+  std::uint64_t count_ = 0;
+};
+}  // namespace
+
 SaveSection land_section(InstanceManager& im) {
   SaveSection s;
   s.keys = {save_key::GroundCount, save_key::Grounds, save_key::Buildings};
   s.write = [&im](const SavePut& put) { write_land(im, put); };
+  s.changes = [&im, changes = std::make_shared<LandChanges>()] { return (*changes)(im); };
   s.read = [&im](SaveRows& rows) -> LoadStep {
     return [&im, land = read_land(rows.store())]() mutable { put_land(im, land); };
   };

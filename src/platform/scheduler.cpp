@@ -1,5 +1,7 @@
 #include "platform/scheduler.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <limits>
 
@@ -50,8 +52,14 @@ void Scheduler::advance(double real_dt) {
   real_now_ += real_dt;
   game_now_ += real_dt * time_scale_;
 
+  // The lists are kept between frames so that a frame allocates nothing; a task that advances
+  // the scheduler itself would start from empty ones.
+  auto ids = std::exchange(ids_, {});
+  auto order = std::exchange(order_, {});
+  ids.clear();
+  order.clear();
+
   // Per-frame updates first (taps, drags), each may cancel itself.
-  std::vector<std::uint64_t> ids;
   for (auto& [id, e] : per_frame_)
     if (e.created_frame < frames_) ids.push_back(id);
   for (auto id : ids) {
@@ -62,13 +70,10 @@ void Scheduler::advance(double real_dt) {
   }
 
   // Timed tasks that were waiting before this frame and are due now, earliest first.
-  std::vector<const Entry*> due;
   for (auto& [id, e] : timed_) {
     if (e.created_frame >= frames_) continue;
-    if (e.frame_only || e.due <= now_for(e.kind) + 1e-9) due.push_back(&e);
+    if (e.frame_only || e.due <= now_for(e.kind) + 1e-9) order.emplace_back(e.frame_only ? -1.0 : e.due, e.id);
   }
-  std::vector<std::pair<double, std::uint64_t>> order;
-  for (auto* e : due) order.emplace_back(e->frame_only ? -1.0 : e->due, e->id);
   std::sort(order.begin(), order.end());
   for (auto& [when, id] : order) {
     auto it = timed_.find(id);
@@ -79,6 +84,8 @@ void Scheduler::advance(double real_dt) {
     e.fn();
     running_ = nullptr;
   }
+  ids_ = std::move(ids);
+  order_ = std::move(order);
 }
 
 double Scheduler::idle_seconds() const {

@@ -63,6 +63,8 @@ class Scheduler {
   std::uint64_t frames_ = 0;
   // Due moment of the task being run, for waits chained from inside it.
   const Entry* running_ = nullptr;
+  std::vector<std::uint64_t> ids_;                         // advance's lists, kept for their room
+  std::vector<std::pair<double, std::uint64_t>> order_;
 };
 
 }  // namespace sky

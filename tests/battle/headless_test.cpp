@@ -80,5 +80,55 @@ TEST_F(HeadlessBattleTest, GoesAsTheSameBattleOnTheScreenOnAutomaticFight) {
   }
 }
 
+// The rules set a battle's units up from the records alone, as the screen's battle starts them:
+// the heroes' totals, the enemies scaled for the place with the same draws.
+TEST_F(HeadlessBattleTest, SetsUpTheUnitsFromTheRecordsAsTheScreenDoes) {
+  gp().Player_Level(12);
+  place(1, 1);
+  place(3, 2);
+  sky::Random rnd = pf().random;
+  start(text::WorldMap, stage_of({slot("Boss", 1005, 0, 0), slot("Clear", 1001, 1, 1)}));
+
+  auto same = [](const BattleUnit& a, const StaffProp& b) {
+    SCOPED_TRACE(b.staffName);
+    EXPECT_EQ(a.staffName, b.staffName);
+    EXPECT_EQ(a.Group, b.Group);
+    EXPECT_EQ((std::vector{a.MaxHp, a.currentHp, a.MaxMp, a.currentMp, a.attack, a.magicAttack, a.defense,
+                           a.magicDefense, a.speed, a.hit, a.hitDamage}),
+              (std::vector{b.MaxHp, b.currentHp, b.MaxMp, b.currentMp, b.attack, b.magicAttack, b.defense,
+                           b.magicDefense, b.speed, b.hit, b.hitDamage}));
+    EXPECT_EQ(a.current_NormalAttack, b.current_NormalAttack);
+    EXPECT_EQ(a.current_SkillList, b.current_SkillList);
+    EXPECT_EQ(a.saveSuitDict, b.saveSuitDict);
+  };
+  auto& heroes = *fight().FriendFightGroup;
+  ASSERT_EQ(heroes.size(), 2u);
+  for (std::size_t i = 0; i < heroes.size(); ++i) {
+    BattleUnit u;
+    bt::SetUpHero(u, heroes[i]);
+    auto& h = *heroes[i];
+    EXPECT_EQ((std::vector{u.MaxHp, u.currentHp, u.attack, u.magicAttack, u.defense, u.magicDefense, u.speed, u.hit,
+                           u.hitDamage, u.currentMp, u.MaxMp}),
+              (std::vector{h.Z_Hp, h.Z_Hp, h.Z_Attack, h.Z_MagicAttack, h.Z_Defense, h.Z_MagicDefense, h.Z_Speed,
+                           h.Z_Hit, h.Z_HitDamage, bt::kStartMp, bt::kMaxMp}));
+    same(u, *fight().FriendStaffList[i]);
+  }
+  auto& enemies = *fight().EnemyFightGroup;
+  ASSERT_EQ(enemies.size(), 2u);
+  int stageNum = 1;
+  bt::EnemyScale scale{text::WorldMap, 12};
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    BattleUnit u;
+    u.StaffType = fight().EnemyStaffList[i]->StaffType;  // the stage's rank
+    bt::SetUpEnemy(u, enemies[i]);
+    ASSERT_TRUE(bt::ScaleEnemy(u, *enemies[i], scale, stageNum, rnd));
+    u.currentHp = u.MaxHp;
+    EXPECT_EQ(u.hitDamage, bt::kEnemyHitDamage);
+    same(u, *fight().EnemyStaffList[i]);
+  }
+  // The same draws, in the same order: the next one is the same too.
+  EXPECT_EQ(rnd.range(0, 1 << 30), pf().random.range(0, 1 << 30));
+}
+
 }  // namespace
 }  // namespace sky::test

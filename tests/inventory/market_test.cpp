@@ -31,6 +31,20 @@ class MarketTest : public EconomyTest {
     return mc;
   }
   void minute() { advance(60); }
+  // Goods put on a stall by hand, as a restock would: the stall's kept save text is made again.
+  static void stock(MarkePropers& s, MarkePropers::GoodsList buy, MarkePropers::GoodsList sale = {}) {
+    if (!buy.empty()) s.SaveBuyList = std::move(buy);
+    if (!sale.empty()) s.SaveSaleList = std::move(sale);
+    s.GoodsChanged();
+  }
+  // The stall's goods as the save's market row holds them now.
+  nlohmann::json saved_stall(const std::string& name) {
+    return nlohmann::json::parse(rows->rows().at("市场属性").json).at(name);
+  }
+  // The stock of the stall's buy list entry `i` in the save (a count of 0 is stored as absent).
+  int saved_count(const std::string& name, int i) {
+    return saved_stall(name).at("SaveBuyList").at(i).value("M_Goods_Count", 0);
+  }
 };
 
 TEST_F(MarketTest, ScriptedDrawsGivePricesAndCountsAndAPriceOfFiveHundredSellsOne) {
@@ -118,8 +132,8 @@ TEST_F(MarketTest, TheTimeTextCountsDownAndTheShownStallRestocksWithANotice) {
 
 TEST_F(MarketTest, BuyingTakesGoldAndStockAndEveryRefusalChangesNothing) {
   go_to_market();
-  grain().SaveBuyList = {good(im(), 2, 50, 3), good(im(), 3, 10, 0)};
-  gems_stall().SaveBuyList = {good(im(), 6, 40, 2)};
+  stock(grain(), {good(im(), 2, 50, 3), good(im(), 3, 10, 0)});
+  stock(gems_stall(), {good(im(), 6, 40, 2)});
   tap("marke_npc_1");
   EXPECT_EQ(text("Marke_InfoWin/LabelText"), "消耗 :");
   press("Marke_InfoWin/GoodsContent/0/SelectBtn");
@@ -134,6 +148,8 @@ TEST_F(MarketTest, BuyingTakesGoldAndStockAndEveryRefusalChangesNothing) {
   EXPECT_EQ(std::count(events.begin(), events.end(), std::pair<std::string, int>{"其他", 200008}), 0);
 
   set_gold(150);
+  commit();
+  EXPECT_EQ(saved_count("粮油商人", 0), 3);
   press("Marke_InfoWin/BuyBtn");
   EXPECT_EQ(gold(), 0);
   EXPECT_EQ(items(2104), 3);
@@ -141,6 +157,9 @@ TEST_F(MarketTest, BuyingTakesGoldAndStockAndEveryRefusalChangesNothing) {
   EXPECT_EQ(text("Marke_InfoWin/GoodsContent/0/CountText"), "0");
   EXPECT_EQ(text("Marke_InfoWin/NumText"), "1");
   EXPECT_EQ(events.back(), (std::pair<std::string, int>{"其他", 200008}));
+  // The trade reaches the save with its frame, not only with the next full save.
+  commit();
+  EXPECT_EQ(saved_count("粮油商人", 0), 0);
 
   set_gold(1000);
   press("Marke_InfoWin/BuyBtn");
@@ -159,8 +178,8 @@ TEST_F(MarketTest, BuyingTakesGoldAndStockAndEveryRefusalChangesNothing) {
 
 TEST_F(MarketTest, SellingRefusalsAndThePlusLimits) {
   go_to_market();
-  grain().SaveSaleList = {good(im(), 2, 30, 3), good(im(), 1, 10, 0)};
-  gems_stall().SaveSaleList = {good(im(), 6, 70, 2)};
+  stock(grain(), {}, {good(im(), 2, 30, 3), good(im(), 1, 10, 0)});
+  stock(gems_stall(), {}, {good(im(), 6, 70, 2)});
   set_gold(0);
   tap("marke_npc_1");
   ASSERT_EQ(game->set("Marke_InfoWin/OnSaleTog", true).status, 200);
@@ -217,8 +236,7 @@ TEST_F(MarketTest, SellingRefusalsAndThePlusLimits) {
 
 TEST_F(MarketTest, StallsComeBackByNameAfterARestart) {
   grain().time_Num = 17;
-  grain().SaveBuyList = {good(im(), 3, 77, 4)};
-  grain().SaveSaleList = {good(im(), 1, 9, 2), good(im(), 4, 11, 6)};
+  stock(grain(), {good(im(), 3, 77, 4)}, {good(im(), 1, 9, 2), good(im(), 4, 11, 6)});
   tap("save_npc");
   press("Tip/CloseBtn");
   commit();
@@ -241,6 +259,21 @@ TEST_F(MarketTest, StallsComeBackByNameAfterARestart) {
   ASSERT_EQ(s.SaveSaleList.size(), 2u);
   EXPECT_EQ(s.SaveSaleList[1]->M_Goods_Count, 6);
   EXPECT_EQ(win().Stall("旧商人"), nullptr);
+}
+
+// The kept goods text stands in for serialising the stalls at every write: a change to the goods
+// that does not renew it is caught where skipped sections are checked.
+TEST_F(MarketTest, AGoodsChangeThatKeepsTheOldTextIsCaught) {
+  set_gold(5);
+  commit();
+  grain().SaveBuyList.front()->M_Goods_Count += 1;
+  set_gold(6);
+  commit();
+  auto& missed = game->save_sections().missed_marks;
+  EXPECT_EQ(missed, std::vector<std::string>{"市场属性"});
+  missed.clear();
+  // What the save got is the goods as they are.
+  EXPECT_EQ(saved_count("粮油商人", 0), grain().SaveBuyList.front()->M_Goods_Count);
 }
 
 TEST_F(MarketTest, ASaveWithoutTheMarketContinuesWithFreshStalls) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/data/game_dictionary.h"
+#include "core/data/record_layout.h"
 #include "core/data/table_reader.h"
 
 namespace sky {
@@ -65,15 +66,20 @@ class Checker {
     }
   }
 
-  void grade(std::string_view table, int id, std::string_view field, int value) {
-    if (value < 1 || value > 5) problem(table, id, fmt::format("{} {} is not a colour grade 1-5", field, value));
+  // Field names in the messages are the table's own, from the record's layout.
+  template <class R>
+  void grade(std::string_view table, int id, const R& r, int R::*field) {
+    int value = r.*field;
+    if (value < 1 || value > 5)
+      problem(table, id, fmt::format("{} {} is not a colour grade 1-5", layout::heading(field), value));
   }
 
   bool is_item(int id) const { return id < 2900 && d.KnapsackDict.count(id); }
 
-  void items_exist(std::string_view table, int id, std::string_view field, const IdMap& m) {
-    for (auto& [item, count] : m)
-      if (!is_item(item)) problem(table, id, fmt::format("{} names {}, which is not an item", field, item));
+  template <class R>
+  void items_exist(std::string_view table, int id, const R& r, IdMap R::*field) {
+    for (auto& [item, count] : r.*field)
+      if (!is_item(item)) problem(table, id, fmt::format("{} names {}, which is not an item", layout::heading(field), item));
   }
 
   void ascending(const GameDictionary::TableText& t) {
@@ -102,7 +108,7 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
   c.ids_within("KnapsackData", d.KnapsackDict, {{2001, 2899}, {2901, 2904}}, "items (2001-2899, 2901-2904)");
   c.all_present("KnapsackData", d.KnapsackDict, 2901, 2904, "the pseudo-items");
   c.all_present("RewardData", d.RewardDict, 2901, 2904, "the pseudo-items");
-  for (auto& [id, k] : d.KnapsackDict) c.grade("KnapsackData", id, "Color", k->Color);
+  for (auto& [id, k] : d.KnapsackDict) c.grade("KnapsackData", id, *k, &KnapsackClass::Color);
 
   c.ids_within("GemsData", d.GemsDict, {{4000, 4499}}, "gems (4000-4499)");
   for (auto& [id, g] : d.GemsDict) {
@@ -122,7 +128,7 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
       c.problem("EquipData", id, fmt::format("a weapon cannot belong to a suit (SuitName {})", quote(e->SuitName)));
   }
   c.all_present("EntryData", d.EntryDict, 6501, 6511, "the entries drawn for new equipment");
-  for (auto& [id, e] : d.EntryDict) c.grade("EntryData", id, "Color", e->Color_);
+  for (auto& [id, e] : d.EntryDict) c.grade("EntryData", id, *e, &EntryClass::Color_);
 
   c.ids_within("TreasureMapData", d.TreasureMapDict, {{7001, 7499}}, "treasure maps (7001-7499)");
   c.all_present("TreasureMapData", d.TreasureMapDict, 7001, 7001, "the treasure map handed out");
@@ -130,7 +136,7 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
   // Heroes and their shards.
   for (auto& [id, h] : d.StaffDict) {
     if (id < 1 || id > 1000) c.problem("StaffData", id, "hero ids are 1-1000 (larger ids are shards)");
-    c.grade("StaffData", id, "Color_Prop", h->Color_Prop);
+    c.grade("StaffData", id, *h, &StaffClass::Color_Prop);
     if (!d.StaffChipDict.count(h->StaffChipsID))
       c.problem("StaffData", id, fmt::format("StaffChipsID {} is not a shard", h->StaffChipsID));
   }
@@ -138,7 +144,7 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
     c.all_present("StaffData", d.StaffDict, lo, hi, "the recruiting pool's heroes");
   c.ids_within("StaffChipData", d.StaffChipDict, {{8001, 8499}}, "hero shards (8001-8499)");
   for (auto& [id, s] : d.StaffChipDict) {
-    c.grade("StaffChipData", id, "StaffColor", s->StaffColor);
+    c.grade("StaffChipData", id, *s, &StaffChipClass::StaffColor);
     auto h = d.StaffDict.find(s->YuanGodID);
     if (h == d.StaffDict.end())
       c.problem("StaffChipData", id, fmt::format("YuanGodID {} is not a hero", s->YuanGodID));
@@ -172,12 +178,12 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
         }
       }
     }
-    c.items_exist("ForgingData", id, "ConsumeDic", f->ConsumeDic);
+    c.items_exist("ForgingData", id, *f, &ForgingClass::ConsumeDic);
   }
   for (auto& [id, s] : d.StrengthenDict) {
     if (id != 100001 + s->StrengthenLevel)
       c.problem("StrengthenData", id, fmt::format("the row of level {} must have id {}", s->StrengthenLevel, 100001 + s->StrengthenLevel));
-    c.items_exist("StrengthenData", id, "MaterialDic", s->MaterialDic);
+    c.items_exist("StrengthenData", id, *s, &StrengthenClass::MaterialDic);
   }
   if (!d.StrengthenDict.empty()) c.all_present("StrengthenData", d.StrengthenDict, 100001, d.StrengthenDict.rbegin()->first, "the strengthening levels");
 
@@ -245,8 +251,8 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
   for (auto& [id, b] : d.BuildDict)
     if (!d.BuildPrefabDict.count(id)) c.problem("BuildData", id, "has no production row of the same id");
   for (auto& [id, p] : d.BuildPrefabDict) {
-    c.items_exist("BuildPrefabData", id, "BuildPrefabFoodDic", p->BuildPrefabFoodDic);
-    c.items_exist("BuildPrefabData", id, "BuildPrefabProductDict", p->BuildPrefabProductDict);
+    c.items_exist("BuildPrefabData", id, *p, &BuildPrefabClass::BuildPrefabFoodDic);
+    c.items_exist("BuildPrefabData", id, *p, &BuildPrefabClass::BuildPrefabProductDict);
   }
   for (auto& [id, s] : d.ShopDict) {
     bool ok = s->Goods_Typ == "宝石" ? d.GemsDict.count(s->Goods_Id) > 0
@@ -261,11 +267,11 @@ std::vector<std::string> cross_check(const GameDictionary& d, const BattleGridSi
   }
   for (auto& [id, f] : d.FactoryDict) {
     if (!c.is_item(f->FactoryProduct_ID)) c.problem("FactoryData", id, fmt::format("product {} is not an item", f->FactoryProduct_ID));
-    c.items_exist("FactoryData", id, "SaveProductDict", f->SaveProductDict);
+    c.items_exist("FactoryData", id, *f, &FactoryClass::SaveProductDict);
   }
   c.all_present("FishData", d.FishDict, 4501, 4525, "the fish");
   for (auto& [id, f] : d.FishDict) {
-    c.grade("FishData", id, "Fish_Color", f->Fish_Color);
+    c.grade("FishData", id, *f, &FishClass::Fish_Color);
     if (!c.is_item(f->Fish_KnapsackID)) c.problem("FishData", id, fmt::format("Fish_KnapsackID {} is not an item", f->Fish_KnapsackID));
   }
 

@@ -315,6 +315,7 @@ struct BuildClass {
   std::string Resname;
   std::string Name;
   int Price = 0;
+  bool operator==(const BuildClass&) const = default;
 };
 
 // A building's production. A building on a plot gets its own copy (new_build_prefab_from_row).
@@ -333,6 +334,7 @@ struct BuildPrefabClass {
   bool Is_Product = false;
   int House_Level = 1;
   int StaffId = -1;  // the hero working there, -1 for none
+  bool operator==(const BuildPrefabClass&) const = default;
 };
 
 // ---- stages, monsters, zones ----

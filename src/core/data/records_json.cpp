@@ -1,5 +1,7 @@
 #include "core/data/records_json.h"
 
+#include "core/data/record_layout.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sky::json_io {
@@ -381,8 +385,8 @@ void get(sky::JsonIn& in, std::map<std::string, V>& out, const char* rec, const 
 
 // Reads the members of one record object into their fields; a member the record does not have
 // is passed over. Members come in the order written, so the search starts after the last found.
-template <class R, class Field, std::size_t N>
-void read_fields(sky::JsonIn& in, R& r, const Field (&fields)[N], const char* record) {
+template <class R, class Field>
+void read_fields(sky::JsonIn& in, R& r, const Field* fields, std::size_t N, const char* record) {
   r = R{};
   if (!in.open('{')) throw SaveFormatError(fmt::format("{}: expected an object, found {}", record, in.next_type()));
   bool first = true;
@@ -420,49 +424,80 @@ struct Reader {
   const char* record;
 };
 
+
+// The record's layout (record_layout.h) drives every direction.
+template <class R>
+void to_doc(json& j, const R& r) {
+  j = json::object();
+  layout::each_field<R>([&](const auto& f) {
+    if (f.saved) put(j[std::string(f.name)], r.*f.member);
+  });
+}
+
+template <class R>
+void from_doc(const json& j, R& r) {
+  // Names and record names come from string literals, so they end in a zero.
+  Reader in(j, layout::Layout<R>::record.data());
+  r = R{};
+  layout::each_field<R>([&](const auto& f) {
+    if (f.saved) in.read(f.name.data(), r.*f.member);
+  });
+}
+
+template <class R>
+struct FieldReader {
+  std::string_view name;
+  void (*read)(sky::JsonIn&, R&);
+};
+
+template <class R, std::size_t K>
+void read_one(sky::JsonIn& in, R& r) {
+  constexpr auto& f = std::get<K>(layout::Layout<R>::fields);
+  get(in, r.*f.member, layout::Layout<R>::record.data(), Place{f.name});
+}
+
+template <class R, std::size_t... K>
+std::vector<FieldReader<R>> readers(std::index_sequence<K...>) {
+  std::vector<FieldReader<R>> out;
+  ((std::get<K>(layout::Layout<R>::fields).saved
+        ? out.push_back({std::get<K>(layout::Layout<R>::fields).name, &read_one<R, K>})
+        : void()),
+   ...);
+  return out;
+}
+
+template <class R>
+void from_text(sky::JsonIn& in, R& r) {
+  static const auto fields = readers<R>(std::make_index_sequence<layout::field_count<R>()>{});
+  read_fields(in, r, fields.data(), fields.size(), layout::Layout<R>::record.data());
+}
+
+template <class R>
+void to_text(std::string& out, const R& r) {
+  [[maybe_unused]] static const R fresh{};
+  bool first = true;
+  layout::each_field<R>([&](const auto& f) {
+    if (!f.saved || unchanged(r.*f.member, fresh.*f.member)) return;
+    out += first ? "{\"" : ",\"";
+    out += f.name;
+    out += "\":";
+    first = false;
+    text(out, r.*f.member);
+  });
+  out += first ? "{}" : "}";
+}
+
 }  // namespace
 }  // namespace sky::json_io
 
-// One list of fields per record drives both directions.
-#define SKY_JSON_PUT(f) ::sky::json_io::put(j[#f], r.f);
-#define SKY_JSON_GET(f) in.read(#f, r.f);
-#define SKY_JSON_TEXT(f)                                 \
-  if (!::sky::json_io::unchanged(r.f, fresh.f)) {        \
-    out += first ? "{\"" #f "\":" : ",\"" #f "\":";       \
-    first = false;                                       \
-    ::sky::json_io::text(out, r.f);                      \
-  }
-#define SKY_JSON_FIELD(f) {#f, [](::sky::JsonIn& in, R& r) { ::sky::json_io::get(in, r.f, kRecord, {#f}); }},
-#define SKY_RECORD_JSON(Type, ...)                                                \
-  void to_json(nlohmann::json& j, const Type& r) {                               \
-    j = nlohmann::json::object();                                                 \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_PUT, __VA_ARGS__))          \
-  }                                                                               \
-  void read_json(::sky::JsonIn& in, Type& r) {                                    \
-    using R = Type;                                                               \
-    static constexpr const char* kRecord = #Type;                                 \
-    struct Field {                                                                \
-      std::string_view name;                                                      \
-      void (*read)(::sky::JsonIn&, R&);                                           \
-    };                                                                            \
-    static const Field fields[] = {                                               \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_FIELD, __VA_ARGS__))};  \
-    ::sky::json_io::read_fields(in, r, fields, kRecord);                          \
-  }                                                                               \
-  void from_json(const nlohmann::json& j, Type& r) {                              \
-    ::sky::json_io::Reader in(j, #Type);                                          \
-    r = Type{};                                                                   \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_GET, __VA_ARGS__))          \
-  }                                                                               \
-  void write_json(std::string& out, const Type& r) {                              \
-    static const Type fresh{};                                                    \
-    bool first = true;                                                            \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SKY_JSON_TEXT, __VA_ARGS__))         \
-    out += first ? "{}" : "}";                                                    \
-  }
+#define SKY_RECORD_JSON(Type)                                                                         \
+  void to_json(nlohmann::json& j, const Type& r) { ::sky::json_io::to_doc(j, r); }                   \
+  void from_json(const nlohmann::json& j, Type& r) { ::sky::json_io::from_doc(j, r); }               \
+  void read_json(::sky::JsonIn& in, Type& r) { ::sky::json_io::from_text(in, r); }                   \
+  void write_json(std::string& out, const Type& r) { ::sky::json_io::to_text(out, r); }
 
 namespace sky {
-SKY_RECORD_JSON(Point2i, x, y)
+SKY_RECORD_JSON(Point2i)
 
 JsonSyntaxError::JsonSyntaxError(std::size_t at) : SaveFormatError(fmt::format("not JSON at byte {}", at)), at(at) {}
 
@@ -774,58 +809,20 @@ void write_json_string(std::string& out, std::string_view s) {
 }
 }  // namespace sky
 
-SKY_RECORD_JSON(KnapsackClass, Id, Icon, Name, Price, AnimType, UseState, Grounp, Color, Description, Count_Int)
-
-SKY_RECORD_JSON(GemsClass, B_Id, B_Icon, B_Name, B_Level, B_Hp, B_Attack, B_MagicAttack, B_Defense, B_MagicDefense,
-                B_Speed, B_Hit, B_HitDamage, Description, B_Type, Count)
-
-SKY_RECORD_JSON(SkillClass, Skill_ID, Skill_Icon, Skill_Name, Skill_AnimType, Skill_AttackType, Skill_Mp, Skill_CD,
-                CD_Active, CD_Num, Grounp, Introduce)
-
-SKY_RECORD_JSON(EntryClass, Id, Name, MinValue, MaxValue, Color_, Other, EntryValue)
-
-SKY_RECORD_JSON(SuitClass, Suit_ID, Suit_Name, Content_One, Content_Two, Suit3_Open, Suit5_Open, Suit3_AddHP,
-                Suit3_AddMagicDefense, Suit5_AddAttack, Suit5_AddMagicAttack, Suit5_AddHP, Suit5_AddDefense,
-                Suit5_AddMagicDefense, Suit5_AddHit)
-
-SKY_RECORD_JSON(EquipClass, Id, Icon, Name, Type_, Hp, Attack, MagicAttack, Defense, MagicDefense, Speed, Hit,
-                HitDamage, Grade, SuitName, Color_, GemKong, Entry_Num, EntryList, Z_Equip_Hp, Z_Equip_Attack,
-                Z_Equip_MagicAttack, Z_Equip_Defense, Z_Equip_MagicDefense, Z_Equip_Speed, Z_Equip_Hit,
-                Z_Equip_HitDamage, Entrys_Pwoer, Entrys_Intelligence, Entrys_Physique, Entrys_Endurance,
-                Entrys_Agile, Entrys_Hp, Entrys_Attack, Entrys_MagicAttack, Entrys_Defense, Entrys_MagicDefense,
-                Entrys_Speed, StrengthenAttack, StrengthenMagicAttack, StrengthenHp, StrengthenSpeed,
-                StrengthenDefense, StrengthenMagicDefense, StrengthenHit, StrengthenHitDamage, StrengLevel,
-                EquipsKey, WearEquip, Kong1, Kong2, Kong3, Kong4)
-
-// VecInt is not saved: a loaded hero takes its cell again when the formation is loaded.
-SKY_RECORD_JSON(StaffClass, Id, Icon, Name, MaxHp, Attack, MagicAttack, Defense, MagicDefense, Speed, Hit, HitDamage,
-                NormalAttack, SkillList, Color_Prop, Camp, StaffChipsID, SaveStaffSuit, MaxPoints, State, Is_Have,
-                Level_Staff, Current_StaffExp, Max_StaffExp, Star_Num, Z_Hp, Z_Attack, Z_MagicAttack, Z_Defense,
-                Z_MagicDefense, Z_Speed, Z_Hit, Z_HitDamage, Pwoer, Intelligence, Physique, Endurance, Agile,
-                Save_Pwoer, Save_Intelligence, Save_Physique, Save_Endurance, Save_Agile, Z_PointsHp,
-                Z_PointsAttack, Z_PointsMagicAttack, Z_PointsDefense, Z_PointsMagicDefense, Z_PointsSpeed,
-                Z_PointsHit, Weapon, Clothes, Shoes, Helmet, Pants, Glove)
-
-SKY_RECORD_JSON(StaffChipClass, Id, Icon, Name, YuanGodID, StaffColor, Concontent, Chips_Count)
-
-SKY_RECORD_JSON(PracticeClass, ID, Typ, Name, ValueInt, MaxExp, Consume, Title, Information, Level, Exp)
-
-SKY_RECORD_JSON(BuildClass, Id, Bulid_Type, Bulid_UIType, Resname, Name, Price)
-
-SKY_RECORD_JSON(BuildPrefabClass, BuildPrefab_ld, BuildPrefab_Type, BuildPrefab_Name, BuildPrefab_Icon,
-                BuildPrefabFoodDic, BuildPrefabProductDict, ProduceTime, DefendPrice, CurrentProductTime,
-                Is_FoodEnough, Is_ProductEnough, Is_Product, House_Level, StaffId)
-
-SKY_RECORD_JSON(ArrestClass, ArrestID, ArrestIcon, ArrestName, ArrestStageID, DifficultyNum, Is_Kill)
-
-SKY_RECORD_JSON(TaskTagetClass, ID, TagetID, TagetContent, TagetCount, CurrentCount, Is_TagetFinish)
-
-SKY_RECORD_JSON(TaskClass, TaskID, TaskTag, TaskType, TaskTitle, Task_Prop, TaskTarget, TaskInformation, GetTaskLevel,
-                Is_TaskFnish, TaskState)
-
-SKY_RECORD_JSON(MarkeClass, M_Goods_Key, M_Goods_Id, M_Goods_Icon, M_Goods_Name, M_Goods_Money, M_Goods_Typ,
-                M_Goods_Count, M_Goods_Price, Buy_Price, Sale_Price)
-
-SKY_RECORD_JSON(TreasureMapClass, Treasure_ID, Treasure_Icon, Treasure_Name, Treasure_Key, Treasure_Vector2)
-
-SKY_RECORD_JSON(TranslateClass, Translate_ID, Treasure_Content)
+SKY_RECORD_JSON(KnapsackClass)
+SKY_RECORD_JSON(GemsClass)
+SKY_RECORD_JSON(SkillClass)
+SKY_RECORD_JSON(EntryClass)
+SKY_RECORD_JSON(SuitClass)
+SKY_RECORD_JSON(EquipClass)
+SKY_RECORD_JSON(StaffClass)
+SKY_RECORD_JSON(StaffChipClass)
+SKY_RECORD_JSON(PracticeClass)
+SKY_RECORD_JSON(BuildClass)
+SKY_RECORD_JSON(BuildPrefabClass)
+SKY_RECORD_JSON(ArrestClass)
+SKY_RECORD_JSON(TaskTagetClass)
+SKY_RECORD_JSON(TaskClass)
+SKY_RECORD_JSON(MarkeClass)
+SKY_RECORD_JSON(TreasureMapClass)
+SKY_RECORD_JSON(TranslateClass)
