@@ -459,6 +459,8 @@ nlohmann::json Game::snapshot() const {
           {"quit", platform_.quit_requested}};
 }
 
+nlohmann::json Game::battle_log() const { return im_->fight->Log().ToJson(*im_->gameDictionary); }
+
 nlohmann::json Game::world_json() const {
   nlohmann::json objects = nlohmann::json::array();
   for (auto* o : platform_.world.visible())

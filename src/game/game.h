@@ -60,6 +60,8 @@ class Game {
   std::uint64_t revision() const;
   nlohmann::json snapshot() const;
   nlohmann::json world_json() const;
+  // The last battles' logs, oldest first.
+  nlohmann::json battle_log() const;
   bool quit_requested() const { return platform_.quit_requested; }
   double frame_seconds() const { return 1.0 / platform_.scheduler.target_frame_rate(); }
 
