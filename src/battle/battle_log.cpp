@@ -65,20 +65,14 @@ const char* entry_kind_name(EntryKind k) {
 
 // ---- the entries ----
 
-bool LogEntry::Concerns(int unit) const {
-  if (unit < 0 || actor == unit || target == unit) return true;
-  if (std::find(targets.begin(), targets.end(), unit) != targets.end()) return true;
-  auto in = [unit](const std::vector<LogFact>& fs) {
-    return std::any_of(fs.begin(), fs.end(), [unit](const LogFact& f) { return f.unit == unit; });
-  };
-  if (in(opening) || in(countdown)) return true;
-  for (auto& h : hits)
-    if (in(h.facts)) return true;
-  for (auto& t : ticks)
-    if (in(t.facts)) return true;
-  for (auto& s : setup)
-    if (s.unit == unit) return true;
-  return kind == EntryKind::End || kind == EntryKind::Start;
+bool BattleReport::Concerns(const LogEntry& e, int unit) const {
+  if (unit < 0 || e.kind == EntryKind::End || e.kind == EntryKind::Start) return true;
+  if (e.actor == unit || e.target == unit) return true;
+  for (int t : Targets(e))
+    if (t == unit) return true;
+  bool found = false;
+  EachFact(e, [&](const LogFact& f) { found = found || f.unit == unit; });
+  return found;
 }
 
 int BattleReport::unit_of(const BattleUnit* u) const {
@@ -87,12 +81,19 @@ int BattleReport::unit_of(const BattleUnit* u) const {
   return -1;
 }
 
-const LogEntry* BattleReport::end() const { return over() ? &entries.back() : nullptr; }
+int BattleReport::name_index(const std::string& s, int& last) {
+  // A unit mostly does what it did before: its last name is tried first.
+  if (last >= 0 && names_[static_cast<std::size_t>(last)] == s) return last;
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == s) return last = static_cast<int>(i);
+  names_.push_back(s);
+  return last = static_cast<int>(names_.size() - 1);
+}
 
-void BattleReport::put(const UnitEvents& events, std::vector<LogFact>& out) const {
+LogRange BattleReport::put(const UnitEvents& events) {
+  LogRange r{static_cast<std::uint32_t>(facts_.size()), 0};
   for (auto& e : events) {
     LogFact f;
-    f.unit = unit_of(e.unit);
     switch (e.kind) {
       case UnitEvent::Kind::Flinch: continue;
       case UnitEvent::Kind::Effect:
@@ -128,11 +129,12 @@ void BattleReport::put(const UnitEvents& events, std::vector<LogFact>& out) cons
           auto it = e.unit->m_Buffs.find(e.buff);
           if (it != e.unit->m_Buffs.end()) {
             auto& b = it->second;
-            f.attack = b.Buff_AddAttack;
-            f.magicAttack = b.Buff_AddMagicAttack;
-            f.defense = b.Buff_AddDefense;
-            f.magicDefense = b.Buff_AddMagicDefense;
-            f.speed = b.Buff_AddSpeed;
+            LogStats st{b.Buff_AddAttack, b.Buff_AddMagicAttack, b.Buff_AddDefense, b.Buff_AddMagicDefense,
+                        b.Buff_AddSpeed};
+            if (st.attack || st.magicAttack || st.defense || st.magicDefense || st.speed) {
+              f.stats = static_cast<int>(stats_.size());
+              stats_.push_back(st);
+            }
           }
         }
         break;
@@ -142,14 +144,11 @@ void BattleReport::put(const UnitEvents& events, std::vector<LogFact>& out) cons
         f.buff = e.buff;
         break;
     }
-    out.push_back(f);
+    f.unit = unit_of(e.unit);
+    facts_.push_back(f);
+    ++r.count;
   }
-}
-
-std::vector<LogFact> BattleReport::facts(const UnitEvents& events) const {
-  std::vector<LogFact> out;
-  put(events, out);
-  return out;
+  return r;
 }
 
 void BattleReport::Begin(const std::string& sceneName, const std::string& stageName,
@@ -159,6 +158,14 @@ void BattleReport::Begin(const std::string& sceneName, const std::string& stageN
   units.clear();
   seen_.clear();
   entries.clear();
+  rewards.clear();
+  facts_.clear();
+  hits_.clear();
+  targets_.clear();
+  ticks_.clear();
+  setup_.clear();
+  names_.clear();
+  stats_.clear();
   std::map<std::string, int> count, used;
   auto add = [&](BattleUnit* u, int side) {
     seen_.push_back(u);
@@ -167,17 +174,20 @@ void BattleReport::Begin(const std::string& sceneName, const std::string& stageN
   };
   for (auto* u : heroes) add(u, 1);
   for (auto* u : enemies) add(u, 2);
+  lastNames_.assign(units.size() + 1, {-1, -1, -1});
   for (auto& u : units)
     if (count[u.name] > 1) {
       int n = used[u.name]++;
-      u.name += n < 10 ? kSuffixes[n] : std::to_string(n + 1).c_str();
+      u.name += n < 10 ? std::string(kSuffixes[n]) : std::to_string(n + 1);
     }
   auto& e = entries.emplace_back();
   e.kind = EntryKind::Start;
+  e.parts.first = static_cast<std::uint32_t>(setup_.size());
   for (std::size_t i = heroes.size(); i < seen_.size(); ++i) {
     auto* u = seen_[i];
     if (u->scaleDraw < 0 && !u->hitDrawn) continue;
-    e.setup.push_back({static_cast<int>(i), u->scaleDraw, u->hitDrawn, u->hit});
+    setup_.push_back({static_cast<int>(i), u->scaleDraw, u->hitDrawn, u->hit});
+    ++e.parts.count;
   }
 }
 
@@ -187,10 +197,13 @@ void BattleReport::Action(int round, const ActionRecord& r) {
   e.round = round;
   e.actor = unit_of(r.actor);
   e.target = unit_of(r.target);
-  for (auto* t : r.targets) e.targets.push_back(unit_of(t));
-  e.command = r.command;
-  e.skill = r.skill;
-  e.shape = r.shape;
+  e.targets.first = static_cast<std::uint32_t>(targets_.size());
+  for (auto* t : r.targets) targets_.push_back(unit_of(t));
+  e.targets.count = static_cast<std::uint32_t>(r.targets.size());
+  auto& last = last_names(e.actor);
+  e.command = name_index(r.command, last[0]);
+  e.skill = name_index(r.skill, last[1]);
+  e.shape = name_index(r.shape, last[2]);
   e.critRoll = r.critRoll;
   e.chanceRoll = r.chanceRoll;
   e.spreadRoll = r.spreadRoll;
@@ -203,14 +216,15 @@ void BattleReport::Action(int round, const ActionRecord& r) {
   e.attack = r.attack;
   e.mpBefore = r.mpBefore;
   e.mpAfter = r.mpAfter;
-  put(r.opening, e.opening);
-  e.hits.reserve(r.hits.size());
+  e.facts = put(r.opening);
+  e.parts = {static_cast<std::uint32_t>(hits_.size()), static_cast<std::uint16_t>(r.hits.size())};
   for (auto& h : r.hits) {
-    auto& lh = e.hits.emplace_back();
+    LogHit lh;
     lh.chanceDrawn = h.chanceDrawn;
     lh.chanceThreshold = h.chanceThreshold;
     lh.chanceMade = h.chanceMade;
-    put(h.events, lh.facts);
+    lh.facts = put(h.events);
+    hits_.push_back(lh);
   }
 }
 
@@ -220,9 +234,10 @@ void BattleReport::Skipped(int round, const BattleAnimClass& a, const char* why)
   e.round = round;
   e.actor = unit_of(a.SelfStaff);
   e.target = unit_of(a.TargetStaff);
-  e.command = a.AttackType;
-  e.skill = a.SkillName;
-  e.shape = a.AnimType;
+  auto& last = last_names(e.actor);
+  e.command = name_index(a.AttackType, last[0]);
+  e.skill = name_index(a.SkillName, last[1]);
+  e.shape = name_index(a.AnimType, last[2]);
   e.critRoll = a.HitNumber1;
   e.chanceRoll = a.HitNumber2;
   e.spreadRoll = a.HitNumber3;
@@ -245,12 +260,10 @@ void BattleReport::Phase(int round, const BattleUnit& u, const BuffPhaseRecord& 
   e.actor = unit_of(&u);
   e.mpBefore = mpBefore;
   e.mpAfter = u.currentMp;
-  for (auto& t : p.ticks) {
-    auto& lt = e.ticks.emplace_back();
-    lt.buff = t.buff;
-    put(t.events, lt.facts);
-  }
-  put(p.countdown, e.countdown);
+  if (p.ticks.empty()) return;
+  e.parts = {static_cast<std::uint32_t>(ticks_.size()), static_cast<std::uint16_t>(p.ticks.size())};
+  for (auto& t : p.ticks) ticks_.push_back({t.buff, put(t.events)});
+  e.facts = put(p.countdown);
 }
 
 void BattleReport::End(int round, const std::string& result, bool escaped, int heroExp) {
@@ -258,33 +271,32 @@ void BattleReport::End(int round, const std::string& result, bool escaped, int h
   auto& e = entries.emplace_back();
   e.kind = EntryKind::End;
   e.round = round;
-  e.result = result;
+  e.result = result == Victory ? Victory : Defeat;
   e.escaped = escaped;
-  e.heroExp = heroExp;
+  this->heroExp = heroExp;
 }
 
 void BattleReport::Reward(int id, int count, int mapDraw, bool map) {
-  if (!over()) return;
-  entries.back().rewards.push_back({id, count, mapDraw, map});
+  if (over()) rewards.push_back({id, count, mapDraw, map});
 }
 
 std::vector<double> BattleReport::Draws() const {
   std::vector<double> out;
-  for (auto& e : entries) {
-    for (auto& s : e.setup) {
-      if (s.scale >= 0) out.push_back(s.scale);
-      if (s.hitDrawn) out.push_back(s.hit);
-    }
+  for (auto& s : setup_) {
+    if (s.scale >= 0) out.push_back(s.scale);
+    if (s.hitDrawn) out.push_back(s.hit);
+  }
+  for (auto& e : entries)
     if (e.kind == EntryKind::Action || e.kind == EntryKind::Skipped) {
-      for (int d : {e.skillDraw, e.targetDraw}) if (d >= 0) out.push_back(d);
+      for (int d : {e.skillDraw, e.targetDraw})
+        if (d >= 0) out.push_back(d);
       out.push_back(e.critRoll);
       out.push_back(e.chanceRoll);
       out.push_back(e.spreadRoll);
       if (e.retargetDraw >= 0) out.push_back(e.retargetDraw);
     }
-    for (auto& r : e.rewards)
-      if (r.mapDraw >= 0) out.push_back(r.mapDraw);
-  }
+  for (auto& r : rewards)
+    if (r.mapDraw >= 0) out.push_back(r.mapDraw);
   return out;
 }
 
@@ -312,11 +324,13 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
         auto stat = [&](const char* label, int v) {
           if (v) parts.push_back(fmt::format("{} {}", label, v));
         };
-        stat("攻击", f.attack);
-        stat("魔攻", f.magicAttack);
-        stat("防御", f.defense);
-        stat("魔防", f.magicDefense);
-        stat("速度", f.speed);
+        if (auto* st = Stats(f)) {
+          stat("攻击", st->attack);
+          stat("魔攻", st->magicAttack);
+          stat("防御", st->defense);
+          stat("魔防", st->magicDefense);
+          stat("速度", st->speed);
+        }
         std::string s = fmt::format("{}获得「{}」", who, buff_name(d, f.buff));
         if (!parts.empty()) s += "（" + join(parts, "，") + "）";
         return s;
@@ -328,21 +342,23 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
     }
     return std::string();
   };
-  auto facts_text = [&](const std::vector<LogFact>& fs, int self, bool skipMp) {
+  auto facts_text = [&](LogRange fs, int self, bool skipMp) {
     std::vector<std::string> parts;
-    for (auto& f : fs)
+    for (auto& f : Facts(fs))
       if (!(skipMp && f.kind == FactKind::Mp)) parts.push_back(fact(f, self));
     return parts.empty() ? std::string("没有效果") : join(parts, "，");
   };
   auto what = [&]() {
-    if (e.command == UseItem) return "使用 " + e.skill;
-    if (e.command == NormalAttack || e.skill.empty()) return e.command;
-    return e.skill;
+    const auto& command = Name(e.command);
+    const auto& skill = Name(e.skill);
+    if (command == UseItem) return "使用 " + skill;
+    if (command == NormalAttack || skill.empty()) return command;
+    return skill;
   };
   auto aimed = [&]() {
-    if (e.targets.size() > 1) {
+    if (e.targets.count > 1) {
       std::vector<std::string> names;
-      for (int t : e.targets) names.push_back(name(t));
+      for (int t : Targets(e)) names.push_back(name(t));
       return join(names, "、");
     }
     return name(e.target);
@@ -356,7 +372,7 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
     else
       parts.push_back(fmt::format("暴击 {}（未用）", x.critRoll));
     const LogHit* chance = nullptr;
-    for (auto& h : x.hits)
+    for (auto& h : Hits(x))
       if (h.chanceDrawn) chance = &h;
     if (chance)
       parts.push_back(fmt::format("几率 {}（≤{} {}）", x.chanceRoll, chance->chanceThreshold,
@@ -375,7 +391,7 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
       for (auto& u : units) side[u.side == 1 ? 0 : 1].push_back(u.name);
       out.push_back(fmt::format("战斗开始：{}{}{}", scene, stage.empty() ? "" : " ", stage));
       out.push_back("　我方：" + join(side[0], "、") + "；敌方：" + join(side[1], "、"));
-      for (auto& s : e.setup) {
+      for (auto& s : Setup(e)) {
         std::string line = "　" + name(s.unit);
         if (s.scale >= 0) line += fmt::format(" 属性倍率 {:.3f}", s.scale);
         if (s.hitDrawn) line += fmt::format(" 暴击值 {}", s.hit);
@@ -385,16 +401,17 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
     }
     case EntryKind::Action: {
       const std::string head = round + name(e.actor) + " " + what() + " " + aimed();
-      const int self = e.targets.size() > 1 ? -1 : e.target;
-      if (e.command == UseItem || e.hits.empty()) {
-        out.push_back(head + "：" + facts_text(e.opening, self, true));
+      const int self = e.targets.count > 1 ? -1 : e.target;
+      auto hits = Hits(e);
+      if (Name(e.command) == UseItem || hits.empty()) {
+        out.push_back(head + "：" + facts_text(e.facts, self, true));
       } else {
-        for (std::size_t i = 0; i < e.hits.size(); ++i) {
+        for (std::size_t i = 0; i < hits.size(); ++i) {
           std::string line = head;
-          if (e.hits.size() > 1) line += fmt::format(" 第{}击", i + 1);
+          if (hits.size() > 1) line += fmt::format(" 第{}击", i + 1);
           line += "：";
           if (e.crit) line += "暴击！";
-          out.push_back(line + facts_text(e.hits[i].facts, self, false));
+          out.push_back(line + facts_text(hits[i].facts, self, false));
         }
       }
       std::string detail = draws(e);
@@ -408,20 +425,20 @@ std::vector<std::string> BattleReport::Text(const LogEntry& e, const GameDiction
       break;
     case EntryKind::Phase: {
       std::vector<std::string> parts;
-      for (auto& t : e.ticks)
-        if (!t.facts.empty()) parts.push_back("「" + buff_name(d, t.buff) + "」" + facts_text(t.facts, e.actor, false));
-      for (auto& f : e.countdown) parts.push_back(fact(f, e.actor));
+      for (auto& t : Ticks(e))
+        if (t.facts.count) parts.push_back("「" + buff_name(d, t.buff) + "」" + facts_text(t.facts, e.actor, false));
+      for (auto& f : Facts(e.facts)) parts.push_back(fact(f, e.actor));
       parts.push_back(fmt::format("魔法 {}（{}）", signed_num(e.mpAfter - e.mpBefore), e.mpAfter));
       out.push_back(round + name(e.actor) + " 回合结束：" + join(parts, "，"));
       break;
     }
     case EntryKind::End: {
-      std::string line = "战斗结束：" + e.result;
+      std::string line = std::string("战斗结束：") + e.result;
       if (e.escaped) line += "（逃跑）";
       line += fmt::format("，共 {} 回合", e.round);
       out.push_back(line);
-      if (e.heroExp > 0) out.push_back(fmt::format("　每位英雄获得 {} 点经验", e.heroExp));
-      for (auto& r : e.rewards) {
+      if (heroExp > 0) out.push_back(fmt::format("　每位英雄获得 {} 点经验", heroExp));
+      for (auto& r : rewards) {
         std::string s = fmt::format("　获得 {} ×{}", reward_name(d, r.id), r.count);
         if (r.mapDraw >= 0) s += fmt::format("（藏宝图判定 {}：{}）", r.mapDraw, r.map ? "获得藏宝图" : "未得");
         out.push_back(s);
@@ -446,13 +463,14 @@ std::vector<BattleReport::Group> BattleReport::Groups(const GameDictionary& d, i
     mpOnly.clear();
   };
   for (auto& e : entries) {
-    if (!e.Concerns(unit)) continue;
+    if (!Concerns(e, unit)) continue;
     if (e.kind != EntryKind::Phase) flush();
     auto& g = e.kind == EntryKind::Start ? group(0, "战斗开始")
               : e.kind == EntryKind::End ? group(e.round, "战斗结束")
                                          : group(e.round, fmt::format("第{}回合", e.round));
-    if (e.kind == EntryKind::Phase && e.countdown.empty() &&
-        std::all_of(e.ticks.begin(), e.ticks.end(), [](const LogEntry::Tick& t) { return t.facts.empty(); })) {
+    auto ticks = Ticks(e);
+    if (e.kind == EntryKind::Phase && e.facts.count == 0 &&
+        std::all_of(ticks.begin(), ticks.end(), [](const LogTick& t) { return t.facts.count == 0; })) {
       mpOnly.push_back(fmt::format("{} {}（{}）", units[static_cast<std::size_t>(e.actor)].name,
                                    signed_num(e.mpAfter - e.mpBefore), e.mpAfter));
       continue;
@@ -465,9 +483,9 @@ std::vector<BattleReport::Group> BattleReport::Groups(const GameDictionary& d, i
 
 nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
   using nlohmann::json;
-  auto facts_json = [](const std::vector<LogFact>& fs) {
+  auto facts_json = [this](LogRange fs) {
     json a = json::array();
-    for (auto& f : fs) {
+    for (auto& f : Facts(fs)) {
       json j{{"kind", fact_kind_name(f.kind)}, {"unit", f.unit}};
       switch (f.kind) {
         case FactKind::Hp:
@@ -482,8 +500,9 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
         case FactKind::Mp: j["change"] = f.change; j["mp"] = f.mp; break;
         case FactKind::BuffOn:
           j["buff"] = f.buff;
-          j["stats"] = {{"attack", f.attack}, {"magicAttack", f.magicAttack}, {"defense", f.defense},
-                        {"magicDefense", f.magicDefense}, {"speed", f.speed}};
+          if (auto* st = Stats(f))
+            j["stats"] = {{"attack", st->attack}, {"magicAttack", st->magicAttack}, {"defense", st->defense},
+                          {"magicDefense", st->magicDefense}, {"speed", st->speed}};
           break;
         case FactKind::BuffRenewed:
         case FactKind::BuffOff: j["buff"] = f.buff; break;
@@ -501,10 +520,11 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
     if (e.kind == EntryKind::Action || e.kind == EntryKind::Skipped) {
       j["actor"] = e.actor;
       j["target"] = e.target;
-      j["targets"] = e.targets;
-      j["command"] = e.command;
-      j["skill"] = e.skill;
-      j["shape"] = e.shape;
+      auto targets = Targets(e);
+      j["targets"] = std::vector<int>(targets.begin(), targets.end());
+      j["command"] = Name(e.command);
+      j["skill"] = Name(e.skill);
+      j["shape"] = Name(e.shape);
       json draws{{"crit", e.critRoll}, {"chance", e.chanceRoll}, {"spread", e.spreadRoll}};
       if (e.targetDraw >= 0) draws["target"] = e.targetDraw;
       if (e.skillDraw >= 0) draws["skill"] = e.skillDraw;
@@ -516,9 +536,9 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
       j["crit"] = e.crit;
       j["attack"] = e.attack;
       j["mp"] = {e.mpBefore, e.mpAfter};
-      j["opening"] = facts_json(e.opening);
+      j["opening"] = facts_json(e.facts);
       json hits = json::array();
-      for (auto& h : e.hits) {
+      for (auto& h : Hits(e)) {
         json jh{{"facts", facts_json(h.facts)}};
         if (h.chanceDrawn) jh["chance"] = {{"threshold", h.chanceThreshold}, {"made", h.chanceMade}};
         hits.push_back(std::move(jh));
@@ -529,14 +549,14 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
     if (e.kind == EntryKind::Phase) {
       j["unit"] = e.actor;
       json ticks = json::array();
-      for (auto& t : e.ticks) ticks.push_back({{"buff", t.buff}, {"facts", facts_json(t.facts)}});
+      for (auto& t : Ticks(e)) ticks.push_back({{"buff", t.buff}, {"facts", facts_json(t.facts)}});
       j["ticks"] = std::move(ticks);
-      j["countdown"] = facts_json(e.countdown);
+      j["countdown"] = facts_json(e.facts);
       j["mp"] = {e.mpBefore, e.mpAfter};
     }
     if (e.kind == EntryKind::Start) {
       json setup = json::array();
-      for (auto& s : e.setup) {
+      for (auto& s : Setup(e)) {
         json js{{"unit", s.unit}};
         if (s.scale >= 0) js["scale"] = s.scale;
         if (s.hitDrawn) js["hit"] = s.hit;
@@ -547,17 +567,17 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
     if (e.kind == EntryKind::End) {
       j["result"] = e.result;
       j["escaped"] = e.escaped;
-      j["heroExp"] = e.heroExp;
-      json rewards = json::array();
-      for (auto& r : e.rewards) {
+      j["heroExp"] = heroExp;
+      json jRewards = json::array();
+      for (auto& r : rewards) {
         json jr{{"id", r.id}, {"name", reward_name(d, r.id)}, {"count", r.count}};
         if (r.mapDraw >= 0) {
           jr["mapDraw"] = r.mapDraw;
           jr["map"] = r.map;
         }
-        rewards.push_back(std::move(jr));
+        jRewards.push_back(std::move(jr));
       }
-      j["rewards"] = std::move(rewards);
+      j["rewards"] = std::move(jRewards);
     }
     j["text"] = Text(e, d);
     jEntries.push_back(std::move(j));
@@ -566,7 +586,7 @@ nlohmann::json BattleReport::ToJson(const GameDictionary& d) const {
   for (auto& g : Groups(d)) groups.push_back({{"round", g.round}, {"title", g.title}, {"lines", g.lines}});
   auto* fin = end();
   int rounds = 0;
-  for (auto& e : entries) rounds = std::max(rounds, e.round);
+  for (auto& e : entries) rounds = std::max(rounds, static_cast<int>(e.round));
   return {{"id", id},       {"scene", scene},          {"stage", stage},         {"result", fin ? fin->result : ""},
           {"rounds", rounds}, {"units", std::move(jUnits)}, {"groups", std::move(groups)}, {"entries", std::move(jEntries)}};
 }

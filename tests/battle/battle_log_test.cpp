@@ -20,15 +20,10 @@ using Fact = bt::LogFact;
 // Each unit's HP as the log last gave it.
 std::map<int, int> last_hp(const bt::BattleReport& r) {
   std::map<int, int> out;
-  auto take = [&](const std::vector<Fact>& fs) {
-    for (auto& f : fs)
+  for (auto& e : r.entries)
+    r.EachFact(e, [&](const Fact& f) {
       if (f.kind == Fact::Kind::Hp) out[f.unit] = f.hp;
-  };
-  for (auto& e : r.entries) {
-    take(e.opening);
-    for (auto& h : e.hits) take(h.facts);
-    for (auto& t : e.ticks) take(t.facts);
-  }
+    });
   return out;
 }
 
@@ -40,23 +35,16 @@ class BattleLogTest : public BattleTest {
   // Every HP fact of the report, in order, must follow from the HP before it: nothing changed
   // a unit's HP without the log saying so.
   static void check_hp_chain(const bt::BattleReport& r, std::vector<int> hp) {
-    auto check = [&](const std::vector<Fact>& facts) {
-      for (auto& f : facts) {
-        if (f.kind != Fact::Kind::Hp) continue;
+    for (auto& e : r.entries)
+      r.EachFact(e, [&](const Fact& f) {
+        if (f.kind != Fact::Kind::Hp) return;
         auto& before = hp[static_cast<std::size_t>(f.unit)];
         int expected = f.fell ? 0 : std::clamp(before + f.change, 0, f.maxHp);
         if (!f.revived) {
           EXPECT_EQ(f.hp, expected) << r.units[static_cast<std::size_t>(f.unit)].name;
         }
         before = f.hp;
-      }
-    };
-    for (auto& e : r.entries) {
-      check(e.opening);
-      for (auto& h : e.hits) check(h.facts);
-      for (auto& t : e.ticks) check(t.facts);
-      check(e.countdown);
-    }
+      });
   }
 };
 
@@ -124,7 +112,7 @@ TEST_F(BattleLogTest, HoldsTheUnitsHpAfterEveryHitAndEveryDrawOnce) {
     for (auto& e : r.entries) actions += e.kind == bt::LogEntry::Kind::Action;
     EXPECT_GT(actions, 0);
     // A victory pays the stage's one reward, a defeat nothing.
-    EXPECT_EQ(r.end()->rewards.size(), r.end()->result == bt::Victory ? 1u : 0u);
+    EXPECT_EQ(r.rewards.size(), std::string(r.end()->result) == bt::Victory ? 1u : 0u);
 
     auto logged = r.Draws();
     std::sort(logged.begin(), logged.end());
@@ -194,7 +182,7 @@ TEST_F(BattleLogTest, KeepsTheLastTwentyBattles) {
   auto& escaped = log().Reports()[18];
   ASSERT_TRUE(escaped.over());
   EXPECT_TRUE(escaped.end()->escaped);
-  EXPECT_EQ(escaped.end()->result, bt::Defeat);
+  EXPECT_EQ(std::string(escaped.end()->result), bt::Defeat);
 }
 
 TEST_F(BattleLogTest, TheWindowOpensFromTheResultAndFiltersByUnit) {
