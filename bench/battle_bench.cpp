@@ -12,6 +12,7 @@
 #include "world/zone.h"
 #include "battle/fight_anim.h"
 #include "battle/headless_battle.h"
+#include "app/simulate.h"
 
 namespace {
 
@@ -114,6 +115,32 @@ void BM_BattleLogCost(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(entries) / n;
 }
 BENCHMARK(BM_BattleLogCost)->Unit(benchmark::kMillisecond);
+
+// The balance simulator: batches of 200 battles of six level-20 starters at lord level 20 against
+// the shipped 骷髅墓地 (40010, the first boss) and 天空之门 (40020, the last stage), each battle's
+// set-up (the enemies' scale drawn anew) included.
+// Read battles_per_s against BM_IdleCityFrame of the same run (target >= 2000 on one core).
+void BM_SimulatedBattles(benchmark::State& state) {
+  sky::Game game(sky::GameOptions{SKYCITY_SOURCE_DIR "/data", nullptr, 7, false});
+  sky::SimulateOptions o;
+  o.stage = state.range(0);
+  o.formation = {210, 205, 206, 207, 208, 209};
+  o.level = 20;
+  o.battles = 200;
+  double rounds = 0, wins = 0;
+  long long battles = 0;
+  for (auto _ : state) {
+    ++o.seed;
+    auto r = sky::simulate(game, o);
+    rounds += r["meanRounds"].get<double>() * o.battles;
+    wins += r["wins"].get<int>();
+    battles += o.battles;
+  }
+  state.counters["battles_per_s"] = benchmark::Counter(static_cast<double>(battles), benchmark::Counter::kIsRate);
+  state.counters["rounds"] = rounds / static_cast<double>(battles);
+  state.counters["win_rate"] = wins / static_cast<double>(battles);
+}
+BENCHMARK(BM_SimulatedBattles)->Arg(40010)->Arg(40020)->Unit(benchmark::kMillisecond);
 
 // Animated: the game logic of one frame at 60 frames a second while a battle plays.
 void BM_AnimatedBattleFrame(benchmark::State& state) {

@@ -11,7 +11,9 @@
 #include "app/game_loop.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/save_file.h"
 #include "app/server.h"
+#include "app/simulate.h"
 #include "game/data_check_dir.h"
 #include "game/game.h"
 #include "platform/save_store.h"
@@ -24,12 +26,14 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::info);
 
   if (options.check_data) return sky::check_data_dir(options.data_dir);
+  if (options.simulate) return sky::run_simulate(options.sim, options.data_dir);
   if (!options.replay_paths.empty()) return sky::replay_files(options.replay_paths, options.data_dir, options.update);
 
   std::unique_ptr<sky::Game> game;
   std::uint64_t seed = 0;
+  std::string save_path;
   try {
-    std::string save_path = options.save_path.empty() ? sky::default_save_path() : options.save_path;
+    save_path = options.save_path.empty() ? sky::default_save_path() : options.save_path;
     // Before anything reads it: a second game on the same save stops here and touches nothing.
     auto backend = sky::open_save(save_path);
 
@@ -56,6 +60,16 @@ int main(int argc, char** argv) {
   }
 
   sky::GameAdapter adapter(*game);
+  // An imported save starts the game again over it, built as at the start.
+  sky::ProcessSaveFile save_file(save_path, game, [&](std::unique_ptr<sky::SaveBackend> backend) {
+    sky::GameOptions again;
+    again.data_dir = options.data_dir;
+    again.backend = std::move(backend);
+    again.seed = seed;
+    again.dev = options.dev;
+    return std::make_unique<sky::Game>(std::move(again));
+  });
+  adapter.set_save_file(&save_file);
   std::unique_ptr<sky::RecordingApi> recorder;
   try {
     if (!options.record_path.empty())

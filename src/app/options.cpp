@@ -37,12 +37,26 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
                      ->check(CLI::ExistingFile);
   app.add_flag("--update", out.update, "with --replay: write the recordings' results instead of comparing")
       ->needs(replay);
+  app.fallthrough();
+  auto* sim = app.add_subcommand("simulate", "fight battles of a party against a world-map stage with no screen, report, exit");
+  sim->add_option("--stage", out.sim.stage, "the stage (40001-40020) or its world-map entry (65001-65020)")->required();
+  sim->add_option("--formation", out.sim.formation, "hero ids on formation cells 1, 2, ... (210,203,...)")
+      ->required()
+      ->delimiter(',')
+      ->expected(1, 6);
+  sim->add_option("--level", out.sim.level, "the lord's level")->required()->check(CLI::Range(1, 61));
+  sim->add_option("--hero-level", out.sim.hero_level, "every hero's level (default: the lord's, at most 60)")
+      ->check(CLI::Range(1, 60));
+  sim->add_option("--battles", out.sim.battles, "how many battles")->check(CLI::Range(1, 10000000));
+  sim->add_option("--seed", out.sim.seed, "seed of the battles' random source")->check(CLI::NonNegativeNumber);
+  sim->add_flag("--json", out.sim.json, "print the report as JSON");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   if (seed_opt->count() > 0) out.seed = seed;
+  out.simulate = sim->parsed();
   return std::nullopt;
 }
 

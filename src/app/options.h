@@ -10,6 +10,17 @@ namespace sky {
 
 class SqliteSaveBackend;
 
+// `skycity simulate`: battles of a party against a world-map stage, with no screen.
+struct SimulateOptions {
+  int stage = 0;               // a stage of the world map (or its world-map entry)
+  std::vector<int> formation;  // hero ids, on formation cells 1, 2, ...
+  int level = 1;               // the lord's level
+  std::optional<int> hero_level;  // none: the lord's level (at most the heroes' last)
+  int battles = 1000;
+  std::uint64_t seed = 1;
+  bool json = false;
+};
+
 struct Options {
   int port = 0;           // 0: any free port
   std::string save_path;  // empty: default_save_path()
@@ -21,6 +32,8 @@ struct Options {
   std::string record_path;                // --record: write every input to this recording
   std::vector<std::string> replay_paths;  // --replay: check these recordings and exit
   bool update = false;                    // with --replay: write their results instead
+  bool simulate = false;                  // the simulate command was given
+  SimulateOptions sim;
 };
 
 // Fills `out` from the command line. Returns an exit code when the program should end at once

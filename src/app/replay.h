@@ -52,6 +52,12 @@ class RecordingApi final : public GameApi {
   ApiResult dev_give(int id, int count) override;
   ApiResult dev_set(const std::string& field, int value) override;
 
+  std::optional<std::string> save_file() override { return inner_.save_file(); }
+  // A recording replays from its first input on one save: another save cannot come in between.
+  ApiResult replace_save(const std::string&) override {
+    return ApiResult::fail(409, "录制输入时不能导入存档。");
+  }
+
   // The seed a recording at `path` was made with, if the file holds one.
   static std::optional<std::uint64_t> recorded_seed(const std::string& path);
 

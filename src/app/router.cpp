@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
+
+#include "platform/save_store.h"
 
 namespace sky {
 
@@ -160,6 +163,25 @@ Router::Router(GameLoop& loop, const std::string& web_dir, bool dev) : loop_(loo
     input("drag", {{"dx", dx}}, [dx](GameApi& g) { return g.drag(dx); }, done);
   });
 
+  // The save file itself, for the settings window: a download, and an upload of the raw file
+  // that the game checks whole before it replaces anything.
+  add("GET", "/api/save/export", [this](const RouteRequest&, Done& done) {
+    auto file = std::make_shared<std::optional<std::string>>();
+    loop_.call_async(
+        [file](GameApi& g) {
+          *file = g.save_file();
+          return *file ? ApiResult::ok() : ApiResult::fail(404, GameApi::kNoSaveFile);
+        },
+        [file, done = std::move(done)](ApiResult r) {
+          if (!*file) return done(json_answer(r.status, r.body));
+          done({200, "application/vnd.sqlite3", std::move(**file)});
+        });
+  });
+  add("POST", "/api/save/import", [this](const RouteRequest& req, Done& done) {
+    if (req.body.size() > kMaxSaveFileBytes) return done(refusal(413, "这个文件太大了，不是天空之城的存档。"));
+    call([bytes = req.body](GameApi& g) { return g.replace_save(bytes); }, done);
+  });
+
   if (dev) {
     add("POST", "/api/dev/advance", [this](const RouteRequest& req, Done& done) {
       double s = number_field(object_body(req), "seconds");
@@ -181,6 +203,10 @@ Router::Router(GameLoop& loop, const std::string& web_dir, bool dev) : loop_(loo
             [field, value](GameApi& g) { return g.dev_set(field, value); }, done);
     });
   }
+}
+
+std::size_t Router::body_limit(const std::string& path, std::size_t usual) const {
+  return path == "/api/save/import" ? std::max(usual, kMaxSaveFileBytes) : usual;
 }
 
 void Router::add(std::string method, std::string path, Handler handler) {

@@ -51,6 +51,8 @@ class Router {
 
   // Before any body is read: the refusal of a path or method no route takes, or nothing.
   std::optional<RouteAnswer> check(const std::string& method, const std::string& path) const;
+  // The largest body a path takes, given the usual limit (a save file is larger).
+  std::size_t body_limit(const std::string& path, std::size_t usual) const;
   // Answers through `done`, at once or (for what the game must do) from the game thread.
   void handle(const RouteRequest& request, Done done) const;
   // Called with every input (press, set, tap, drag, dev requests) right before it is queued.

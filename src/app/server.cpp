@@ -274,9 +274,10 @@ void Session::on_header(beast::error_code ec) {
   if (!has_body && (method_ == "POST" || method_ == "PUT" || method_ == "PATCH"))
     return fail(411, "the request needs a Content-Length");
   if (auto refused = srv_.owner.router().check(method_, path_)) return answer(std::move(*refused), parser_->is_done());
-  if (parser_->content_length() && *parser_->content_length() > srv_.opt.max_body)
+  std::size_t max_body = srv_.owner.router().body_limit(path_, srv_.opt.max_body);
+  if (parser_->content_length() && *parser_->content_length() > max_body)
     return fail(413, "the request body is too large");
-  parser_->body_limit(srv_.opt.max_body);
+  parser_->body_limit(max_body);
   if (parser_->is_done()) return dispatch();
 
   if (beast::iequals(req[http::field::expect], "100-continue")) {

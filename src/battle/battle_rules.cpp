@@ -518,6 +518,45 @@ void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* sk
 
 // ---- set-up ----
 
+void SetUpHero(BattleUnit& u, const std::shared_ptr<StaffClass>& h) {
+  u.current_StaffClass = h;
+  u.Group = 1;
+  u.StaffType.clear();
+  u.staffName = h->Name;
+  u.icon = h->Icon;
+  u.attack = h->Z_Attack;
+  u.magicAttack = h->Z_MagicAttack;
+  u.MaxHp = h->Z_Hp;
+  u.currentHp = h->Z_Hp;
+  u.defense = h->Z_Defense;
+  u.magicDefense = h->Z_MagicDefense;
+  u.speed = h->Z_Speed;
+  u.hit = h->Z_Hit;
+  u.hitDamage = h->Z_HitDamage;
+  u.MaxMp = kMaxMp;
+  u.currentMp = kStartMp;
+  u.current_NormalAttack = h->NormalAttack;
+  u.current_SkillList = h->SkillList;
+  u.saveSuitDict = &h->SaveStaffSuit;
+  u.saveKnapsackList.clear();
+  u.saveSkillEffectDict.clear();
+}
+
+void SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e) {
+  u.current_StaffClass = e;
+  u.Group = 2;
+  u.staffName = e->Name;
+  u.icon = e->Icon;
+  u.hitDamage = kEnemyHitDamage;
+  u.MaxMp = kMaxMp;
+  u.currentMp = kStartMp;
+  u.current_NormalAttack = e->NormalAttack;
+  u.current_SkillList = e->SkillList;
+  u.saveSuitDict = nullptr;
+  u.saveKnapsackList.clear();
+  u.saveSkillEffectDict.clear();
+}
+
 bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd) {
   const int L = s.level;
   u.scaleDraw = -1;

@@ -179,6 +179,18 @@ void Resolve(InstanceManager& im, const BattleAnimClass& a, const SkillClass* sk
 
 // ---- set-up ----
 
+// The MP every unit starts a battle with, of 100.
+inline constexpr int kStartMp = 30;
+inline constexpr int kMaxMp = 100;
+// The critical multiplier of every enemy.
+inline constexpr int kEnemyHitDamage = 200;
+
+// A hero's unit as a battle starts: the hero's totals, full HP, the starting MP, its skills and
+// suits. Buffs and the cell are the caller's.
+void SetUpHero(BattleUnit& u, const std::shared_ptr<StaffClass>& h);
+// An enemy's unit as a battle starts, all but its stats (ScaleEnemy sets those for the place).
+void SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e);
+
 // What an enemy's stats are scaled by: the place, the lord's level and the place's own number.
 struct EnemyScale {
   std::string scene;

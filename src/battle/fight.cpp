@@ -31,9 +31,6 @@ constexpr double kBuffPoll = 1.0;
 constexpr double kRoundStep = 0.5;
 constexpr double kDecidedDelay = 1.5;  // real seconds
 constexpr double kTeardownDelay = 1.0;
-constexpr int kStartMp = 30;
-constexpr int kMaxMp = 100;
-constexpr int kEnemyHitDamage = 200;
 constexpr int kHeroExpPerLevel = 80;
 
 bool alive(const StaffProp* u) { return u && u->currentHp > 0; }
@@ -165,43 +162,21 @@ void Fight::StartFight() {
 
 void Fight::init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h) {
   u.Current_StaffClass(h);
-  u.Group = 1;
-  u.StaffType.clear();
+  bt::SetUpHero(u, h);
   u.StaffName(h->Name);
   u.Icon(h->Icon);
-  u.attack = h->Z_Attack;
-  u.magicAttack = h->Z_MagicAttack;
-  u.MaxHp = h->Z_Hp;
-  u.CurrentHp(h->Z_Hp);
-  u.defense = h->Z_Defense;
-  u.magicDefense = h->Z_MagicDefense;
-  u.speed = h->Z_Speed;
-  u.hit = h->Z_Hit;
-  u.hitDamage = h->Z_HitDamage;
-  u.MaxMp = kMaxMp;
-  u.CurrentMp(kStartMp);
-  u.current_NormalAttack = h->NormalAttack;
-  u.current_SkillList = h->SkillList;
-  u.saveSuitDict = &h->SaveStaffSuit;
-  u.saveKnapsackList.clear();
-  u.saveSkillEffectDict.clear();
+  u.CurrentHp(u.currentHp);
+  u.CurrentMp(u.currentMp);
   u.InitHpLastValue();
 }
 
 void Fight::init_enemy(StaffProp& u, const std::shared_ptr<StaffClass>& e) {
   u.Current_StaffClass(e);
-  u.Group = 2;
+  bt::SetUpEnemy(u, e);
   u.StaffName(e->Name);
   u.Icon(e->Icon);
   SetEnemyProperty(u, *e);
-  u.hitDamage = kEnemyHitDamage;
-  u.MaxMp = kMaxMp;
-  u.CurrentMp(kStartMp);
-  u.current_NormalAttack = e->NormalAttack;
-  u.current_SkillList = e->SkillList;
-  u.saveSuitDict = nullptr;
-  u.saveKnapsackList.clear();
-  u.saveSkillEffectDict.clear();
+  u.CurrentMp(u.currentMp);
   u.InitHpLastValue();
 }
 

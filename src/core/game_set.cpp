@@ -27,7 +27,7 @@ GameSet_InfoWin::GameSet_InfoWin(InstanceManager& im)
   FpsToggle60.set_on_silent(true);  // authored: 60 frames chosen
   for (const char* name : {"Main_Music", "King_Music", "Other_Music", "Fifht_Music", "Evil_Music"})
     AllMusicList.push_back(&im.platform.audio.player(name));
-  // The page puts its save-file controls beside the settings (in the browser build).
+  // The page adds the save file's download and upload to the window of this style.
   root.set_style("settings");
   root.set_active(false);
 }

@@ -222,6 +222,109 @@ void SqliteSaveBackend::delete_all() {
   }
 }
 
+
+std::optional<std::string> SqliteSaveBackend::file_bytes() {
+  open(false);
+  if (!db_) return std::nullopt;
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(db_, "main", &size, 0);
+  if (!data) throw SaveStoreError(sqlite_error(db_, "cannot read save file " + path_));
+  std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+  sqlite3_free(data);
+  return out;
+}
+
+void SqliteSaveBackend::replace_file(const std::string& bytes) {
+  if (read_only_) throw SaveStoreError("save file " + path_ + " cannot be written (read-only)");
+  namespace fs = std::filesystem;
+  std::string next = path_ + ".new";
+  auto fail = [&](const std::string& what) {
+    int err = errno;
+    ::unlink(next.c_str());
+    throw SaveStoreError(what + ": " + std::strerror(err));
+  };
+  std::error_code ec;
+  fs::create_directories(fs::path(path_).parent_path(), ec);
+  int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail("cannot write " + next);
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      fail("cannot write " + next);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    fail("cannot write " + next);
+  }
+  ::close(fd);
+  // A clean close folds the write-ahead log into the old file; a log left beside the new file
+  // would be read into it.
+  close();
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::string p = path_ + suffix;
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) fail("cannot replace save file " + path_);
+  }
+  if (::rename(next.c_str(), path_.c_str()) != 0) fail("cannot replace save file " + path_);
+  auto dir = fs::path(path_).parent_path();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+std::string save_file_problem(const std::string& bytes) {
+  const std::string kForeign = "这不是天空之城的存档文件。";
+  const std::string kDamaged = "存档文件已损坏。";
+  if (bytes.size() < 512 || bytes.size() % 512 || bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)
+    return kForeign;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return kDamaged;
+  }
+  struct Closer {
+    sqlite3* db;
+    ~Closer() { sqlite3_close(db); }
+  } closer{db};
+  // A copy the database may own: the header is changed to the plain journal so it opens in memory.
+  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (!copy) return kDamaged;
+  std::memcpy(copy, bytes.data(), bytes.size());
+  copy[18] = copy[19] = 1;
+  if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
+                          static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+    return kDamaged;
+  auto one = [&](const char* sql, std::string& out) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr) != SQLITE_OK) return false;
+    out.clear();
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      auto p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+      if (!out.empty()) out += ',';
+      out += p ? p : "";
+    }
+    return rc == SQLITE_DONE;
+  };
+  std::string v;
+  if (!one("PRAGMA integrity_check", v) || v != "ok") return kDamaged;
+  if (!one("SELECT name FROM pragma_table_info('save') ORDER BY cid", v)) return kDamaged;
+  if (v != "key,type,layout,value") return kForeign;
+  if (!one("SELECT count(*) FROM save WHERE typeof(key) != 'text' OR typeof(type) != 'text'"
+           " OR typeof(layout) != 'integer' OR typeof(value) != 'text' OR json_valid(value) = 0",
+           v) ||
+      v != "0")
+    return kDamaged;
+  if (!one("SELECT count(*) FROM save", v)) return kDamaged;
+  if (v == "0") return "这个存档文件是空的。";
+  return "";
+}
+
 #endif  // SKYCITY_NO_SQLITE
 
 // ---- store ----

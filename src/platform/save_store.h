@@ -77,6 +77,11 @@ class SqliteSaveBackend : public SaveBackend {
   // `<path>.lock` (on the file itself where the folder cannot be written). Throws SaveInUseError
   // when another process holds it, SaveStoreError when the lock cannot be taken at all.
   void lock();
+  // The whole save file as it stands now, committed writes included; nullopt when there is none.
+  std::optional<std::string> file_bytes();
+  // Puts `bytes` (checked with save_file_problem) in place of the save file. The new file is
+  // written whole beside the old one and renamed over it, so a failure leaves the old save.
+  void replace_file(const std::string& bytes);
 
  private:
   void open(bool create);
@@ -87,6 +92,13 @@ class SqliteSaveBackend : public SaveBackend {
   bool read_only_ = false;
   int lock_fd_ = -1;
 };
+
+// The largest save file an import takes.
+inline constexpr std::size_t kMaxSaveFileBytes = 16 * 1024 * 1024;
+
+// Why `bytes` cannot replace the save (the player's text), or "" when it is a whole save of this
+// game: a SQLite database whose table is ours, every row of the right shape, at least one row.
+std::string save_file_problem(const std::string& bytes);
 
 class SaveStore {
  public:

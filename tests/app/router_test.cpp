@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fake_game.h"
+#include "platform/save_store.h"
 
 namespace sky {
 namespace {
@@ -68,6 +69,12 @@ TEST_F(RouterTest, EveryInputPassesTheHookWithWhatWasReadFromIt) {
 }
 
 TEST_F(RouterTest, RefusalsBeforeTheBodyAndAfterItKeepTheirTexts) {
+  // Only an uploaded save file may be larger than the usual body.
+  EXPECT_EQ(router.body_limit("/api/save/import", 16384), kMaxSaveFileBytes);
+  EXPECT_EQ(router.body_limit("/api/press", 16384), 16384u);
+  // A game without a save file says so for both.
+  EXPECT_EQ(ask("GET", "/api/save/export").status, 404);
+  EXPECT_EQ(ask("POST", "/api/save/import", "x").status, 404);
   EXPECT_FALSE(router.check("POST", "/api/press"));
   EXPECT_FALSE(router.check("GET", "/index.html"));
   struct Case {

@@ -2,6 +2,7 @@
 // process, and small tools for waiting and checking.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -52,6 +53,35 @@ export async function until(fn, what, timeout = 5000) {
 // Selectors of the page: windows and widgets by their names and paths.
 export const win = (n) => `section[data-win="${n}"]`;
 export const at = (p) => `[data-path="${p}"]`;
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+};
+
+// A plain static host for the browser build: the folder's files and nothing else. `patch` maps a
+// path to a change of that file's text on its way out; `extra` maps a path to a file outside the
+// folder (what a bench adds beside the build).
+export function serveFolder(dir, { port = 0, patch = {}, extra = {} } = {}) {
+  const root = path.resolve(dir);
+  const server = http.createServer((req, res) => {
+    let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (p.endsWith('/')) p += 'index.html';
+    const file = extra[p] || path.join(root, p);
+    if (!(extra[p] || file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+    if (patch[p]) res.end(patch[p](fs.readFileSync(file, 'utf8')));
+    else fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve({
+    port: server.address().port,
+    close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
+  })));
+}
 
 // One skycity process with --dev on its own save file, reached through its printed address.
 export class Game {

@@ -3,45 +3,21 @@
 // the page. A new game to the first world-map fight, the save NPC, a second tab refused, the
 // browser closed, the network off, the page opened again from its offline cache and the game
 // continued with everything as it was; then the save file exported from the settings window, a
-// damaged file refused, and a file changed outside the browser imported and continued. Usage:
-//   node web_offline.mjs [path to build/web]      (CHROMIUM picks the browser)
+// damaged file refused, a file changed outside the browser imported and continued, and that save
+// carried through the game process's own settings window (refusals, a no, the upload, the
+// download) and brought back, the save's rows compared at each crossing. Usage:
+//   node web_offline.mjs [path to build/web]      (CHROMIUM picks the browser, SKYCITY_BIN the
+//                                                  game process, build/release/skycity by default)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  VIEWPORT, assert, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, serveFolder, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// Any static host will do; this one serves the folder's files and nothing else.
-export function serveFolder(dir, port = 0) {
-  const root = path.resolve(dir);
-  const server = http.createServer((req, res) => {
-    let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (p.endsWith('/')) p += 'index.html';
-    const file = path.join(root, p);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve({
-    port: server.address().port,
-    close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
-  })));
-}
 
 // The game in the page, asked through the page's own transport (what the page sends).
 class PageGame {
@@ -199,31 +175,175 @@ async function main() {
       assert(sql(exported, "SELECT value FROM save WHERE key = '金币'") === before.GlodText, 'the exported gold differs');
     });
 
-    await step('a damaged file is refused and the save stays as it was', async () => {
-      const bytes = fs.readFileSync(exported);
-      const damaged = Buffer.from(bytes);
+    // The upload through the settings window: a file picked, then the page's question answered.
+    const pick = async (pg, file, yes) => {
+      await pg.locator(`${win('GameSet_InfoWin')} input[type="file"]`).setInputFiles(file);
+      await pg.locator(yes ? '.ask .ask-yes' : '.ask .ask-no').click({ timeout: 5000 });
+      await pg.locator('.ask').waitFor({ state: 'detached', timeout: 5000 });
+    };
+    const notes = { name: 'notes.db', mimeType: 'application/octet-stream', buffer: Buffer.alloc(4096, 0x41) };
+    const damagedCopy = (file) => {
+      const damaged = Buffer.from(fs.readFileSync(file));
       damaged.fill(0x5a, 1024, Math.min(damaged.length, 8192));
-      for (const [name, buffer] of [['notes.db', Buffer.alloc(4096, 0x41)], ['damaged.db', damaged]]) {
-        await page.locator('input[type="file"]').setInputFiles({ name, mimeType: 'application/octet-stream', buffer });
-        await click(page, 'SaveFile/ConfirmBtn');
-        await until(async () => (await page.locator('.toast').allTextContents()).some((t) => t.includes('存档文件')), `the refusal of ${name}`);
-        await waitGone(page, 'SaveFile/ConfirmBtn');
+      return { name: 'damaged.db', mimeType: 'application/octet-stream', buffer: damaged };
+    };
+    // A foreign file and a damaged one, each refused with its reason after the yes.
+    const refuseBad = async (pg, from) => {
+      for (const [file, reason] of [[notes, '这不是天空之城的存档文件。'], [damagedCopy(from), '存档文件已损坏。']]) {
+        await pick(pg, file, true);
+        await until(async () => (await pg.locator('.toast').allTextContents()).includes(reason), `the refusal of ${file.name}`);
       }
+    };
+    // Every row of a save file, in key order: what a game carried across must match it exactly.
+    const rows = (file) => sql(file, "SELECT key || '|' || type || '|' || layout || '|' || value FROM save ORDER BY key");
+    // The file the page's game holds now, as its own export gives it.
+    const pageSave = async (pg, file) => {
+      const bytes = await pg.evaluate(async () => {
+        const { transport } = await import(new URL('js/net.js', location.href).href);
+        const m = await transport.exportSave();
+        return m.bytes ? Array.from(m.bytes) : null;
+      });
+      assert(bytes, 'the page gave no save file');
+      fs.writeFileSync(file, Buffer.from(bytes));
+      return file;
+    };
+
+    await step('a damaged file is refused and the save stays as it was', async () => {
+      await refuseBad(page, exported);
       await game.advance(1);
       assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === before.GlodText, 'the game changed');
+      assert(rows(await pageSave(page, path.join(profile, 'after-refusal.db'))) === rows(exported), 'a refused file changed the save');
     });
+
+    // The upload, the yes, the page starting again, the save the game now holds (`held`, read at
+    // the title before anything is played) compared with the file, and the game continued.
+    const importAndContinue = async (pg, g, file, held, gold, what) => {
+      const loaded = pg.waitForEvent('load', { timeout: 15000 });
+      await pick(pg, file, true);
+      await loaded;
+      await pg.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+      assert(rows(await held()) === rows(file), `${what}: the save's rows differ from the file's`);
+      await click(pg, 'GameMain_InfoWin/ContinueGame_Btn');
+      await g.advance(1.2);
+      await waitGone(pg, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+      assert((await textAt(pg, 'GamePlayer_InfoWin/GlodText')) === gold, `${what}: the gold is not the file's`);
+      assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+    };
+    const openSettings = async (g, pg) => {
+      await menu(g, pg, 'GameSetBtn');
+      await waitShown(pg, 'SaveFile/ImportBtn', 'the save file\'s buttons in the settings');
+    };
+    const inPage = () => pageSave(page, path.join(profile, 'held.db'));
 
     await step('a file changed outside the browser is imported after a yes and continued', async () => {
       sql(exported, "UPDATE save SET value = '12345' WHERE key = '金币'");
-      await page.locator('input[type="file"]').setInputFiles(exported);
-      await click(page, 'SaveFile/ConfirmBtn');
-      await page.waitForEvent('load', { timeout: 15000 });
-      await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
-      await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
-      await game.advance(1.2);
-      await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
-      assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '12345', 'the imported gold is not shown');
-      assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+      await importAndContinue(page, game, exported, inPage, '12345', 'the browser');
+    });
+
+    // The same game goes to the game process and comes back, through the settings window there
+    // too: from the phone to a computer and home again.
+    const bin = process.env.SKYCITY_BIN || path.join(repo, 'build', 'release', 'skycity');
+    const nativeSave = path.join(profile, 'native', 'save.db');
+    const native = new Game(bin, nativeSave);
+    let npage;
+    try {
+      await step('the game process\'s settings window refuses damaged files and a no, then takes the browser\'s save', async () => {
+        await native.start();
+        await context.setOffline(false); // the game process is reached over the loopback network
+        npage = await context.newPage();
+        watch(npage);
+        await npage.goto(native.url);
+        await click(npage, 'GameMain_InfoWin/StartGame_Btn');
+        await click(npage, 'GameMain_InfoWin/Enter_Btn');
+        await waitShown(npage, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
+        await click(npage, 'Dialog_InfoWin/DialogCloseBtn');
+        await native.devSet('OpenGuide', 0);
+        await native.advance(3);
+        await openSettings(native, npage);
+        await native.advance(1);
+        const gold = await textAt(npage, 'GamePlayer_InfoWin/GlodText');
+        const untouched = rows(nativeSave);
+        await refuseBad(npage, exported);
+        await pick(npage, exported, false);
+        await native.advance(1);
+        assert(rows(nativeSave) === untouched, 'a refused file or a no changed the game process\'s save');
+        assert((await textAt(npage, 'GamePlayer_InfoWin/GlodText')) === gold, 'the game process\'s game changed');
+        await importAndContinue(npage, native, exported, async () => nativeSave, '12345', 'the game process');
+      });
+
+      await step('the game process\'s settings window downloads its save, and the browser continues it', async () => {
+        await native.devSet('Glod', 23456);
+        await native.advance(1);
+        await openSettings(native, npage);
+        const download = npage.waitForEvent('download');
+        await click(npage, 'SaveFile/ExportBtn');
+        const fromNative = path.join(profile, 'from-native.db');
+        await (await download).saveAs(fromNative);
+        assert(sql(fromNative, 'PRAGMA integrity_check') === 'ok', 'the game process\'s file is damaged');
+        assert(rows(fromNative) === rows(nativeSave), 'the download is not the game process\'s save');
+        assert(sql(fromNative, "SELECT value FROM save WHERE key = '金币'") === '23456', 'the download lacks the new gold');
+
+        await openSettings(game, page);
+        await importAndContinue(page, game, fromNative, inPage, '23456', 'the browser again');
+      });
+    } finally {
+      await native.stop();
+    }
+
+    // A browser whose private file system has no file handles for a worker (as some still lack):
+    // its worker is served with them taken away before the game opens its save.
+    await step('without the file handles the save goes to IndexedDB, the title says so, and the game survives closing', async () => {
+      await context.close();
+      await host.close();
+      const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-web-idb-'));
+      host = await serveFolder(webDir, {
+        patch: { '/worker/game_worker.js': (text) => `delete FileSystemFileHandle.prototype.createSyncAccessHandle;\n${text}` },
+      });
+      const fallbackUrl = `http://127.0.0.1:${host.port}/?dev`;
+      const openPlain = () => chromium.launchPersistentContext(plain, {
+        executablePath, headless: true, args, viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN', isMobile: true, hasTouch: true,
+        serviceWorkers: 'block',
+      });
+      try {
+        context = await openPlain();
+        page = context.pages()[0] || await context.newPage();
+        watch(page);
+        game = new PageGame(page);
+        await page.goto(fallbackUrl);
+        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+        await until(async () => (await page.locator('.save-note').count()) > 0, 'the note on the title');
+        assert((await page.locator('.save-note').textContent()) === '这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。', 'the note does not say what may be lost');
+        await click(page, 'GameMain_InfoWin/StartGame_Btn');
+        await click(page, 'GameMain_InfoWin/Enter_Btn');
+        await waitShown(page, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
+        await click(page, 'Dialog_InfoWin/DialogCloseBtn');
+        await game.devSet('OpenGuide', 0);
+        await game.devSet('Glod', 34567);
+        await game.advance(2);
+        await tapObject(page, 'save_npc');
+        await until(async () => (await textAt(page, 'Tip/Content')) === '保存成功', 'the save message');
+        await click(page, 'Tip/CloseBtn');
+        const files = await page.evaluate(async () => !(await (await navigator.storage.getDirectory()).values().next()).done);
+        assert(!files, 'the save went to the private file system all the same');
+        // The copy goes out just after the commit: a moment, then the browser closed.
+        await game.advance(1);
+        await page.waitForTimeout(500);
+        await context.close();
+
+        context = await openPlain();
+        page = context.pages()[0] || await context.newPage();
+        watch(page);
+        game = new PageGame(page);
+        await page.goto(fallbackUrl);
+        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+        await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
+        await game.advance(1.2);
+        await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+        assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '34567', 'the game in IndexedDB was lost');
+        assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
+      } finally {
+        fs.rmSync(plain, { recursive: true, force: true });
+      }
     });
   } finally {
     await context.close().catch(() => {});

@@ -5,7 +5,7 @@ import { html, memo } from './html.js';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { transport, connect, onToast } from './net.js';
 import { SaveFile } from './save_file.js';
-import { Widget } from './widgets.js';
+import { Widget, windowExtras } from './widgets.js';
 import { World } from './world.js';
 import { GuideMask } from './guide.js';
 import { Asker } from './ask.js';
@@ -16,6 +16,9 @@ import { afterDraw, startMotion } from './motion.js';
 // Layers of the snapshot: 0 bars and menus, 10 windows, 20 pop-ups, 30 message box and dialogs,
 // 40 notices, 50 the tutorial mask.
 const SHEET_MIN = 10, SHEET_MAX = 30, MASK = 50;
+
+// The settings window carries the save file's download and upload.
+windowExtras.settings = SaveFile;
 
 function Screen({ kind, title, text }) {
   return html`<div class="screen" data-screen=${kind}>
@@ -118,7 +121,6 @@ function App() {
     <${Toasts} />
     <${Asker} />
     ${conn === 'live' ? null : html`<div class="conn" data-conn=${conn}>${lost}</div>`}
-    ${transport.kind === 'worker' && (snap.windows || []).some((w) => w.s === 'settings') ? html`<${SaveFile} />` : null}
     ${!durable && (snap.windows || []).some((w) => w.s === 'start')
       ? html`<div class="save-note">这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。</div>` : null}
   </div>`;

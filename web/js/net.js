@@ -45,6 +45,30 @@ const httpTransport = {
     return { status: res.status, body: data };
   },
   events: () => new EventSource('/api/events?token=' + encodeURIComponent(token)),
+  // The save file, in the same shapes as the worker gives: {bytes} or {ok}, else {error}.
+  async exportSave() {
+    try {
+      const res = await fetch('/api/save/export', { headers: { 'X-Skycity-Token': token }, cache: 'no-store' });
+      if (!res.ok) return { error: ((await res.json().catch(() => null)) || {}).error || '无法导出存档' };
+      return { bytes: new Uint8Array(await res.arrayBuffer()) };
+    } catch {
+      return { error: '无法导出存档' };
+    }
+  },
+  async importSave(bytes) {
+    try {
+      const res = await fetch('/api/save/import', {
+        method: 'POST',
+        headers: { 'X-Skycity-Token': token, 'Content-Type': 'application/octet-stream' },
+        body: bytes,
+      });
+      if (res.ok) return { ok: true };
+      if (res.status === 413) return { error: '这个文件太大了，不是天空之城的存档。' };
+      return { error: ((await res.json().catch(() => null)) || {}).error || '无法写入存档' };
+    } catch {
+      return { error: '无法写入存档' };
+    }
+  },
 };
 
 export const transport = token ? httpTransport : workerTransport();

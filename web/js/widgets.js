@@ -86,8 +86,13 @@ function AnyWidget({ w, base, cell }) {
 
 export const Widget = memo(AnyWidget);
 
+// Controls the page adds to a window of a given style hint, after the game's own widgets (the
+// save file's buttons in the settings): they are the page's, not the game's.
+export const windowExtras = {};
+
 function WindowBox({ w, path }) {
-  return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}</section>`;
+  const Extra = w.s && windowExtras[w.s];
+  return html`<section ...${common(w, path, { class: 'w win', 'data-win': w.n })}>${kids(w, path)}${Extra ? h(Extra, {}) : null}</section>`;
 }
 
 // A panel pinned to a world object (style hint "follow:<id>") gets the object's box on the stage
