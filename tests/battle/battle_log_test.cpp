@@ -61,6 +61,7 @@ TEST_F(BattleLogTest, HoldsTheUnitsHpAfterEveryHitAndEveryDrawOnce) {
       {"three against casters of two skills", 15, {1, 3, 5}, {1005, 1006, 1004, 1006}, false},
       {"two against two slimes, first round by hand", 2, {1, 2}, {1001, 1001}, true},
   };
+  int victories = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
@@ -112,13 +113,16 @@ TEST_F(BattleLogTest, HoldsTheUnitsHpAfterEveryHitAndEveryDrawOnce) {
     for (auto& e : r.entries) actions += e.kind == bt::LogEntry::Kind::Action;
     EXPECT_GT(actions, 0);
     // A victory pays the stage's one reward, a defeat nothing.
-    EXPECT_EQ(r.rewards.size(), std::string(r.end()->result) == bt::Victory ? 1u : 0u);
+    const bool won = std::string(r.end()->result) == bt::Victory;
+    victories += won;
+    EXPECT_EQ(r.rewards.size(), won ? 1u : 0u);
 
     auto logged = r.Draws();
     std::sort(logged.begin(), logged.end());
     std::sort(drawn.begin(), drawn.end());
     EXPECT_EQ(logged, drawn);
   }
+  EXPECT_GT(victories, 0);  // so a paid reward was checked too
 }
 
 TEST_F(BattleLogTest, ReadsInTheGamesWords) {
