@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <vector>
 
 #include "battle/fight_group.h"
@@ -19,6 +20,7 @@
 #include "core/data/records.h"
 #include "core/game_player.h"
 #include "core/messages.h"
+#include "core/time_and_weather.h"
 #include "game/game.h"
 #include "game/game_save.h"
 #include "heroes/card_info_win.h"
@@ -59,6 +61,9 @@ class RecordingBackend : public sky::SaveBackend {
     inner_.delete_all();
   }
   std::string describe() const override { return inner_.describe(); }
+  bool keeps_backups() const override { return true; }
+  void back_up() override { inner_.back_up(); }
+  std::vector<sky::SaveBackup> backups() override { return inner_.backups(); }
   std::map<std::string, sky::StoredValue> rows;
 
  private:
@@ -247,6 +252,62 @@ void BM_FullSave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The full save at the save NPC with its backup beside the same full save without it, in turn in
+// one run: each save a backup is due for (a new game day), and saves two game minutes apart, of
+// which one in kBackupMinutes / 2 keeps a backup.
+void BM_FullSaveWithBackup(benchmark::State& state) {
+  quiet();
+  TempDir tmp;
+  try {
+    auto file = (tmp.path / "save.db").string();
+    LargeGame g(file);
+    auto& im = g.game->im();
+    auto& clock = *im.timeAndWeather;
+    auto save_alone = [&] {
+      auto t0 = Clock::now();
+      im.game_Save->ExitGameSaveGame();
+      im.platform.save.flush();
+      return ms_since(t0);
+    };
+    auto save_at_npc = [&] {
+      auto t0 = Clock::now();
+      im.game_Save->SaveGame();
+      return ms_since(t0);
+    };
+    // Every save has something new to write (the clock moved), as a player's save has: a save
+    // of nothing new commits no page and syncs nothing.
+    auto next_minute = [&] {
+      if (++clock.Minute == 60) clock.Minute = 0, ++clock.Hour;
+    };
+    std::vector<double> alone, due, alone_minutes, minutes;
+    for (auto _ : state) {
+      next_minute();
+      alone.push_back(save_alone());
+      ++clock.Day;
+      due.push_back(save_at_npc());
+    }
+    for (int i = 0; i < 60; ++i) {
+      next_minute();
+      alone_minutes.push_back(save_alone());
+      next_minute();
+      minutes.push_back(save_at_npc());
+    }
+    if (!im.platform.save.writing_ok()) throw std::runtime_error("the save was not written");
+    auto kept = im.platform.save.backend().backups();
+    if (kept.size() != sky::SqliteSaveBackend::kBackupsKept || !kept.front().problem.empty())
+      throw std::runtime_error("the backups were not kept");
+    auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); };
+    state.counters["save_ms"] = median(alone);
+    state.counters["with_backup_ms"] = median(due);
+    state.counters["backup_times_the_save"] = median(due) / median(alone);
+    state.counters["two_minutes_apart_times_the_save"] = mean(minutes) / mean(alone_minutes);
+    state.counters["backup_bytes"] = static_cast<double>(fs::file_size(tmp.path / kept.front().name));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_FullSaveWithBackup)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_FullLoad(benchmark::State& state) {
   quiet();

@@ -26,4 +26,5 @@ node tests/e2e/furnaces.mjs build/release/skycity
 node tests/e2e/tutorial.mjs build/release/skycity
 node tests/e2e/layout.mjs build/release/skycity
 node tests/e2e/sound.mjs build/release/skycity
+node tests/e2e/backups.mjs build/release/skycity
 node tests/e2e/web_offline.mjs build/web

@@ -3,6 +3,10 @@
 // walk the table of save sections (core/save_sections.h) the parts register at assembly.
 #include <string>
 
+namespace sky {
+class SaveStore;
+}
+
 class SaveSteps {
  public:
   virtual ~SaveSteps() = default;
@@ -30,6 +34,8 @@ class LoadSteps {
   // Reads and checks every key before anything changes; false (with the reason) when the save
   // cannot be read.
   virtual bool ReadSave(std::string& problem) = 0;
+  // The same reading and checking of another store (a backup), keeping nothing.
+  virtual bool CheckSave(sky::SaveStore& store, std::string& problem) = 0;
   // Replaces the live state with what ReadSave read, step by step in the fixed order.
   virtual void LoadGame() = 0;
 };

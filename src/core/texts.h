@@ -13,6 +13,7 @@ inline constexpr const char* DefaultScene = "默认场景";
 inline constexpr const char* None = "无";
 // Shown while the save file cannot be written.
 inline constexpr const char* SaveFailed = "存档写入失败，进度尚未保存";
+inline constexpr const char* BackupFailed = "保存成功，但存档备份写入失败";
 // An item to spend is no longer in the bag.
 inline constexpr const char* ItemShort = "道具不足！";
 // How the tutorial's mask shows its target: with the pointing hand, or without.

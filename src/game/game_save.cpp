@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/save_keys.h"
 #include "core/texts.h"
+#include "core/time_and_weather.h"
 #include "platform/platform.h"
 
 // ---- save ----
@@ -14,8 +15,29 @@
 void Game_Save::SaveGame() {
   ExitGameSaveGame();
   // The player asked for the file: write it now and say what really happened.
-  im.platform.save.flush();
-  im.tip->ShowContent(im.platform.save.writing_ok() ? "保存成功" : sky::text::SaveFailed);
+  auto& save = im.platform.save;
+  save.flush();
+  if (!save.writing_ok()) {
+    im.tip->ShowContent(sky::text::SaveFailed);
+    return;
+  }
+  try {
+    back_up();
+  } catch (const sky::SaveStoreError& e) {
+    // The save stands as written; the next full save tries the backup again.
+    spdlog::error("{}", e.what());
+    im.tip->ShowContent(sky::text::BackupFailed);
+    return;
+  }
+  im.tip->ShowContent("保存成功");
+}
+
+void Game_Save::back_up() {
+  auto& t = *im.timeAndWeather;
+  std::int64_t minute = (static_cast<std::int64_t>(t.Day) * 24 + t.Hour) * 60 + t.Minute;
+  if (backup_minute_ && minute >= *backup_minute_ && minute - *backup_minute_ < kBackupMinutes) return;
+  im.platform.save.backend().back_up();
+  backup_minute_ = minute;
 }
 
 void Game_Save::ExitGameSaveGame() {
@@ -64,6 +86,7 @@ void Game_Save::check_section(std::size_t i) {
 
 void Game_Save::WatchChanges() {
   watching_ = true;
+  backup_minute_.reset();  // the first full save of this start keeps a backup
   // A new game has just emptied the store; a continue rewrites what it loaded.
   written_.clear();
   counts_.assign(sections_.all().size(), std::nullopt);
@@ -98,7 +121,14 @@ void Game_Save::JudgeSaveGame() {
 // Every section reads and checks its keys before any of it is put in place. The required keys
 // must all be there; a section whose keys are not required and absent stays as a new game has it.
 bool Game_Load::ReadSave(std::string& problem) {
-  sky::SaveRows rows(im.platform.save);
+  steps_ = read(im.platform.save, problem);
+  return steps_.has_value();
+}
+
+bool Game_Load::CheckSave(sky::SaveStore& store, std::string& problem) { return read(store, problem).has_value(); }
+
+std::optional<std::vector<sky::LoadStep>> Game_Load::read(sky::SaveStore& store, std::string& problem) {
+  sky::SaveRows rows(store);
   std::vector<sky::LoadStep> steps;
   try {
     for (auto* key : sections_.required_keys())
@@ -112,10 +142,9 @@ bool Game_Load::ReadSave(std::string& problem) {
     }
   } catch (const std::exception& e) {
     problem = e.what();
-    return false;
+    return std::nullopt;
   }
-  steps_ = std::move(steps);
-  return true;
+  return steps;
 }
 
 void Game_Load::LoadGame() {

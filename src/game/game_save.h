@@ -24,8 +24,13 @@ class Game_Save final : public SaveSteps {
   void WriteChanged() override;
 
   bool Is_Save = false;
+  // A backup costs several full saves (a whole copy, checked and synced to disk): the first
+  // full save after a start keeps one, later ones at most one every this many game minutes.
+  static constexpr int kBackupMinutes = 15;
 
  private:
+  void back_up();
+  std::optional<std::int64_t> backup_minute_;
   // Queues one key's value unless it is what these steps last queued for it (or a full save
   // is running, which writes every key).
   void put(const char* key, const char* type, std::string json, int layout);
@@ -47,9 +52,11 @@ class Game_Load final : public LoadSteps {
  public:
   Game_Load(InstanceManager& im, sky::SaveSections& sections) : im(im), sections_(sections) {}
   bool ReadSave(std::string& problem) override;
+  bool CheckSave(sky::SaveStore& store, std::string& problem) override;
   void LoadGame() override;
 
  private:
+  std::optional<std::vector<sky::LoadStep>> read(sky::SaveStore& store, std::string& problem);
   InstanceManager& im;
   sky::SaveSections& sections_;
   std::optional<std::vector<sky::LoadStep>> steps_;

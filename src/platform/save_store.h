@@ -3,6 +3,7 @@
 // flush() at the end of the frame, so a full save is one transaction and a crash never leaves
 // half of one. Reads see the writes not yet committed.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,14 @@ struct StoredValue {
   bool operator==(const StoredValue&) const = default;
 };
 
+// One of the last full saves, kept beside the save as a file of its own.
+struct SaveBackup {
+  std::string name;           // the file's name, in the save's folder
+  std::uint64_t number = 0;   // rises with each backup: the newest has the highest
+  std::int64_t written = 0;   // when it was written, seconds since 1970
+  std::string problem;        // why it cannot be restored; "" when it is a whole save file
+};
+
 class SaveBackend {
  public:
   virtual ~SaveBackend() = default;
@@ -44,6 +53,29 @@ class SaveBackend {
   virtual std::string describe() const = 0;
   // False once the save is known to be readable only (read-only media, a folder without write access).
   virtual bool writable() const { return true; }
+
+  // Backups of the whole save, where this backend keeps them.
+  virtual bool keeps_backups() const { return false; }
+  // Copies the committed save to a new backup, checks the copy and drops the oldest beyond the
+  // last few. Nothing when there is no save yet.
+  virtual void back_up() {}
+  // The backups kept, newest first, each checked as a file.
+  virtual std::vector<SaveBackup> backups() { return {}; }
+  // Every row of a backup (by name), for a look before it is restored.
+  virtual std::map<std::string, StoredValue> read_backup(const std::string& name) {
+    throw SaveStoreError("no backup " + name + ": this save keeps none");
+  }
+  // Puts a backup (by name) in place of the save. The save it replaces becomes the newest backup.
+  virtual void restore_backup(const std::string& name) {
+    throw SaveStoreError("no backup " + name + ": this save keeps none");
+  }
+};
+
+// The save file itself cannot be read whole (its pages are damaged), as opposed to a failure to
+// write beside it.
+class SaveDamagedError : public SaveStoreError {
+ public:
+  using SaveStoreError::SaveStoreError;
 };
 
 class MemorySaveBackend : public SaveBackend {
@@ -83,7 +115,30 @@ class SqliteSaveBackend : public SaveBackend {
   // written whole beside the old one and renamed over it, so a failure leaves the old save.
   void replace_file(const std::string& bytes);
 
+  // The last three full saves, as `<save>.backup-N` beside it (N rising). Each is written under a
+  // temporary name, checked and only then renamed, so a kill mid-way never leaves a half backup
+  // that counts. A damaged save replaced by a restore is kept aside as `<save>.damaged`.
+  static constexpr std::size_t kBackupsKept = 3;
+  bool keeps_backups() const override { return true; }
+  void back_up() override;
+  std::vector<SaveBackup> backups() override;
+  std::map<std::string, StoredValue> read_backup(const std::string& name) override;
+  void restore_backup(const std::string& name) override;
+  // Tests stop a backup at its steps here ("copying" after each part of the copy, "copied",
+  // "checked", "renamed").
+  std::function<void(const char* step)> backup_step;
+
  private:
+  struct BackupFile {
+    std::string name;
+    std::uint64_t number;
+  };
+  std::vector<BackupFile> backup_files() const;
+  // The path of a kept backup by name; throws when no such backup is kept.
+  std::string kept_backup(const std::string& name) const;
+  std::string folder() const;
+  // Writes `bytes` whole beside the save and renames it over the save.
+  void replace_with(const std::string& bytes);
   void open(bool create);
   void close();
   std::string path_;

@@ -1,5 +1,6 @@
 // The save file on disk: a damaged file is reported on continue and left as it is, and a process
 // killed during repeated full saves or random play always continues from a whole save.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 #include "game/game_save.h"
 #include "fixtures/game_fixture.h"
 #include "core/guide_controller.h"
+#include "core/time_and_weather.h"
 #include "heroes/card_info_win.h"
 #include "heroes/recruit.h"
 #include "inventory/knapsack.h"
@@ -82,9 +84,9 @@ class SaveFileTest : public ::testing::Test {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << b;
   }
-  void sql(const std::string& statement) {
+  void sql(const std::string& statement, const std::string& file = "") {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((file.empty() ? path : file).c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
@@ -105,14 +107,154 @@ class SaveFileTest : public ::testing::Test {
     return pid;
   }
 
+  void remove_backups() {
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("save.db.backup-", 0) == 0) fs::remove(e.path());
+  }
+  bool shown(const std::string& p) { return game->platform().ui.find(p) && game->platform().ui.find(p)->shown(); }
+  // One game saved at the save NPC on days 1, 2 and 3 at levels 11, 12 and 13 with 1000, 2000
+  // and 3000 gold, then
+  // played on to 3500 gold without a full save.
+  void three_saves() {
+    open();
+    press("GameMain_InfoWin/StartGame_Btn");
+    press("GameMain_InfoWin/Enter_Btn");
+    game->frame(0);
+    for (int day = 1; day <= 3; ++day) {
+      game->im().timeAndWeather->Day = day;
+      game->im().gamePlayer_ControlCenter->Glod(1000 * day);
+      game->im().gamePlayer_ControlCenter->Player_Level(10 + day);
+      game->im().game_Save->SaveGame();
+      game->frame(0);
+    }
+    game->im().gamePlayer_ControlCenter->Glod(3500);
+    game->frame(0);
+    game.reset();
+  }
+  std::vector<std::string> backup_lines() {
+    std::vector<std::string> out;
+    auto* list = game->platform().ui.find("GameMain_InfoWin/BackupList");
+    for (std::size_t i = 0; i < list->cell_count(); ++i) out.push_back(list->cell(i).field("BackupText").text());
+    return out;
+  }
+  std::string close_tip() {
+    std::string t = shown("Tip/Content") ? text("Tip/Content") : "";
+    if (!t.empty()) press("Tip/CloseBtn");
+    return t;
+  }
+
   fs::path dir;
   std::string path;
   std::unique_ptr<Game> game;
 };
 
+// Each line as the title shows it: when, the game day, the level and the gold.
+::testing::Matcher<std::string> backup_of(int day, int gold) {
+  return ::testing::MatchesRegex(
+      fmt::format("[0-9]{{2}}-[0-9]{{2}} [0-9]{{2}}:[0-9]{{2}}  第{}天  {}级  金币 {}", day, 10 + day, gold));
+}
+
+TEST_F(SaveFileTest, TheTitleListsTheBackupsAndRestoresOneOnlyAfterAsking) {
+  open();
+  EXPECT_FALSE(shown("GameMain_InfoWin/Backup_Btn"));  // nothing saved yet
+  three_saves();
+  open();
+  ASSERT_TRUE(shown("GameMain_InfoWin/Backup_Btn"));
+  press("GameMain_InfoWin/Backup_Btn");
+  EXPECT_THAT(backup_lines(), ::testing::ElementsAre(backup_of(3, 3000), backup_of(2, 2000), backup_of(1, 1000)));
+
+  // Asking and cancelling changes nothing.
+  std::string before = bytes();
+  press("GameMain_InfoWin/BackupList/2/Restore_Btn");
+  ASSERT_TRUE(shown("GameMain_InfoWin/RestoreTipTrans"));
+  press("GameMain_InfoWin/RestoreClose_Btn");
+  EXPECT_FALSE(shown("GameMain_InfoWin/RestoreTipTrans"));
+  EXPECT_EQ(bytes(), before);
+
+  press("GameMain_InfoWin/BackupList/2/Restore_Btn");
+  press("GameMain_InfoWin/RestoreEnter_Btn");
+  EXPECT_EQ(close_tip(), "备份已恢复，可以继续游戏");
+  // The save it replaced (3500 gold, never fully saved) is the newest backup now.
+  EXPECT_THAT(backup_lines(), ::testing::ElementsAre(backup_of(3, 3500), backup_of(3, 3000), backup_of(2, 2000)));
+  press("GameMain_InfoWin/BackupClose_Btn");
+  press("GameMain_InfoWin/ContinueGame_Btn");
+  game->run_game_seconds(1.1);
+  EXPECT_EQ(close_tip(), "");
+  EXPECT_EQ(game->im().gamePlayer_ControlCenter->Glod(), 1000);
+  EXPECT_EQ(game->im().timeAndWeather->Day, 1);
+  EXPECT_FALSE(shown("GameMain_InfoWin/Backup_Btn"));
+}
+
+TEST_F(SaveFileTest, ABackupIsKeptOnTheFirstFullSaveOfAStartThenEveryFifteenGameMinutes) {
+  auto count = [&] { return game->platform().save.backend().backups().size(); };
+  auto save_after = [&](int minutes) {
+    game->im().timeAndWeather->Minute += minutes;
+    game->im().game_Save->SaveGame();
+    game->frame(0);
+    return close_tip();
+  };
+  open();
+  press("GameMain_InfoWin/StartGame_Btn");
+  press("GameMain_InfoWin/Enter_Btn");
+  game->frame(0);
+  EXPECT_EQ(save_after(0), "保存成功");
+  EXPECT_EQ(count(), 1u);
+  EXPECT_EQ(save_after(14), "保存成功");
+  EXPECT_EQ(count(), 1u);
+  save_after(1);
+  EXPECT_EQ(count(), 2u);
+  game.reset();
+  try_continue();
+  save_after(0);
+  EXPECT_EQ(count(), 3u);
+  // A backup that cannot be written leaves the save written and says so.
+  game->im().timeAndWeather->Minute = 0;
+  ++game->im().timeAndWeather->Day;
+  fs::create_directory(dir / "save.db.backup-new");
+  fs::create_directory(dir / "save.db.backup-new" / "x");
+  EXPECT_EQ(save_after(0), "保存成功，但存档备份写入失败");
+  EXPECT_EQ(count(), 3u);
+  fs::remove_all(dir / "save.db.backup-new");
+  EXPECT_EQ(save_after(0), "保存成功");  // the next full save tries again
+}
+
+TEST_F(SaveFileTest, ContinueOnADamagedSaveOffersTheNewestGoodBackup) {
+  three_saves();
+  // The newest backup is a sound file that this game cannot read: it is not offered.
+  sql("UPDATE save SET type = 'text', value = '\"much\"' WHERE key = '金币'", (dir / "save.db.backup-3").string());
+  std::string damaged(8192, '\x5a');
+  write(damaged);
+  open();
+  press("GameMain_InfoWin/ContinueGame_Btn");
+  ASSERT_TRUE(shown("GameMain_InfoWin/DamagedTipTrans"));
+  EXPECT_THAT(text("GameMain_InfoWin/DamagedTipText"),
+              ::testing::StartsWith("存档文件已损坏，无法继续游戏!\n可以恢复最新的完好备份继续："));
+  EXPECT_THAT(text("GameMain_InfoWin/DamagedTipText"), ::testing::EndsWith("第2天  12级  金币 2000"));
+  press("GameMain_InfoWin/DamagedClose_Btn");
+  EXPECT_EQ(bytes(), damaged);  // declining leaves the damaged file as it is
+  press("GameMain_InfoWin/Backup_Btn");
+  EXPECT_THAT(backup_lines()[0], ::testing::EndsWith("已损坏，无法恢复"));
+  EXPECT_FALSE(game->platform().ui.find("GameMain_InfoWin/BackupList/0/Restore_Btn")->interactable());
+  press("GameMain_InfoWin/BackupClose_Btn");
+
+  press("GameMain_InfoWin/ContinueGame_Btn");
+  press("GameMain_InfoWin/UseBackup_Btn");
+  game->run_game_seconds(1.1);
+  EXPECT_EQ(close_tip(), "");
+  EXPECT_EQ(game->im().gamePlayer_ControlCenter->Glod(), 2000);
+  EXPECT_FALSE(shown("GameMain_InfoWin/DamagedTipTrans"));
+  // The damaged file is kept aside, not made a backup.
+  std::ifstream in(dir / "save.db.damaged", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+  game.reset();
+  EXPECT_EQ(try_continue(), "");
+  EXPECT_EQ(game->im().gamePlayer_ControlCenter->Glod(), 2000);
+}
+
 TEST_F(SaveFileTest, ADamagedFileIsReportedAndOnlyANewGameReplacesIt) {
   const std::string damaged = "存档文件已损坏，无法继续游戏!";
   new_game_and_save();
+  remove_backups();  // with none to offer instead
   ASSERT_EQ(try_continue(), "");
   EXPECT_EQ(game->im().gamePlayer_ControlCenter->Glod(), 4321);
   game.reset();
