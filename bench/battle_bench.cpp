@@ -70,6 +70,52 @@ void BM_RulesOnlyBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_RulesOnlyBattle)->Unit(benchmark::kMillisecond);
 
+// The battle log's cost: the rules-only battle above fought twice an iteration from the same
+// units and the same seed, once bare and once writing its report, each timed on its own.
+void BM_BattleLogCost(benchmark::State& state) {
+  Arena a;
+  a.start();
+  std::vector<BattleUnit> heroes, foes;
+  for (auto* u : a.fight().FriendStaffList) heroes.push_back(*u);
+  for (auto* u : a.fight().EnemyStaffList) foes.push_back(*u);
+  auto& im = a.game->im();
+  double bare = 0, logged = 0;
+  std::size_t entries = 0;
+  std::uint64_t seed = 11;
+  auto fight = [&](sky::battle::BattleReport* report) {
+    auto h = heroes;
+    auto f = foes;
+    std::vector<BattleUnit*> hp, fp;
+    for (auto& u : h) hp.push_back(&u);
+    for (auto& u : f) fp.push_back(&u);
+    sky::Random rnd(seed);
+    sky::battle::HeadlessBattle battle(im, im.fightAnim->Layout(), rnd, hp, fp);
+    battle.report = report;
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(battle.Run());
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    ++seed;
+    sky::battle::BattleReport report;
+    // Alternate which goes first, so neither always finds the caches warm.
+    if (seed % 2) {
+      bare += fight(nullptr);
+      logged += fight(&report);
+    } else {
+      logged += fight(&report);
+      bare += fight(nullptr);
+    }
+    entries += report.entries.size();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_us"] = bare / n;
+  state.counters["logged_us"] = logged / n;
+  state.counters["log_adds_pct"] = 100.0 * (logged - bare) / bare;
+  state.counters["entries"] = static_cast<double>(entries) / n;
+}
+BENCHMARK(BM_BattleLogCost)->Unit(benchmark::kMillisecond);
+
 // The balance simulator: batches of 200 battles of six level-20 starters at lord level 20 against
 // the shipped 骷髅墓地 (40010, the first boss) and 天空之门 (40020, the last stage), each battle's
 // set-up (the enemies' scale drawn anew) included.

@@ -32,6 +32,8 @@ class GameApi {
   virtual ApiResult drag(double dx) = 0;
   virtual ApiResult widget(const std::string& path) = 0;
   virtual nlohmann::json world_json() const = 0;
+  // The last battles' logs (docs/api.md).
+  virtual nlohmann::json battle_log() const = 0;
 
   virtual ApiResult dev_advance(double seconds) = 0;
   virtual ApiResult dev_give(int id, int count) = 0;
@@ -78,6 +80,7 @@ class GameAdapter final : public GameApi {
   ApiResult drag(double dx) override { return game_->drag(dx); }
   ApiResult widget(const std::string& path) override { return game_->widget(path); }
   nlohmann::json world_json() const override { return game_->world_json(); }
+  nlohmann::json battle_log() const override { return game_->battle_log(); }
 
   ApiResult dev_advance(double seconds) override { return game_->dev_advance(seconds); }
   ApiResult dev_give(int id, int count) override { return game_->dev_give(id, count); }

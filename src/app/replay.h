@@ -46,6 +46,7 @@ class RecordingApi final : public GameApi {
   ApiResult drag(double dx) override;
   ApiResult widget(const std::string& path) override { return inner_.widget(path); }
   nlohmann::json world_json() const override { return inner_.world_json(); }
+  nlohmann::json battle_log() const override { return inner_.battle_log(); }
 
   ApiResult dev_advance(double seconds) override;
   ApiResult dev_give(int id, int count) override;

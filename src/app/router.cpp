@@ -130,6 +130,9 @@ Router::Router(GameLoop& loop, const std::string& web_dir, bool dev) : loop_(loo
   add("GET", "/api/world", [this](const RouteRequest&, Done& done) {
     call([](GameApi& g) { return ApiResult::ok(g.world_json()); }, done);
   });
+  add("GET", "/api/battlelog", [this](const RouteRequest&, Done& done) {
+    call([](GameApi& g) { return ApiResult::ok(g.battle_log()); }, done);
+  });
   add("POST", "/api/press", [this](const RouteRequest& req, Done& done) {
     auto body = object_body(req);
     auto path = text_field(body, "path");

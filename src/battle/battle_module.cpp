@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "battle/battle_grid.h"
+#include "battle/battle_log_win.h"
 #include "battle/fight.h"
 #include "battle/fight_anim.h"
 #include "battle/fight_confirm.h"
@@ -45,6 +46,10 @@ BattleModule::BattleModule(InstanceManager& im) : layout(sky::load_battle_layout
   im.fightKnapsack_InfoWin = fightKnapsack.get();
   victoryOrDeath = std::make_unique<VictoryOrDeath_InfoWin>(im, places);
   im.victoryOrDeath_InfoWin = victoryOrDeath.get();
+  battleLog = std::make_unique<BattleLog_InfoWin>(im, fight->Log());
+  im.battleLog_InfoWin = battleLog.get();
+  fight->LogBtn.set_on_click([&im] { im.battleLog_InfoWin->Show(); });
+  victoryOrDeath->LogBtn.set_on_click([&im] { im.battleLog_InfoWin->Show(); });
   fightConfirm = std::make_unique<FightConfirm_InfoWin>(im, places);
   im.fightConfirm_InfoWin = fightConfirm.get();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The battle, assembled and bound into the registry: the battle grids with their units, the
 // controller and attack resolution, the formation, the fight confirmation, the item and result
-// windows. Create it after the heroes module (the formation uses the hero picker) and after the
+// windows, the battle log. Create it after the heroes module (the formation uses the hero picker) and after the
 // tap dispatcher (targets are tapped).
 #include <memory>
 
@@ -25,5 +25,6 @@ struct BattleModule {
   std::unique_ptr<FightGroup_InfoWin> fightGroup;
   std::unique_ptr<FightKnapsack_InfoWin> fightKnapsack;
   std::unique_ptr<VictoryOrDeath_InfoWin> victoryOrDeath;
+  std::unique_ptr<BattleLog_InfoWin> battleLog;
   std::unique_ptr<FightConfirm_InfoWin> fightConfirm;
 };

@@ -107,6 +107,7 @@ void ActionRecord::clear() {
   shape.clear();
   attackType.clear();
   critRoll = chanceRoll = spreadRoll = critThreshold = attack = mpBefore = mpAfter = 0;
+  targetDraw = skillDraw = retargetDraw = -1;
   critDrawn = crit = false;
   opening.clear();
   hits.clear();
@@ -272,6 +273,9 @@ ActionResolver::ActionResolver(InstanceManager& im, const BattleAnimClass& a, co
   rec.critRoll = a.HitNumber1;
   rec.chanceRoll = a.HitNumber2;
   rec.spreadRoll = a.HitNumber3;
+  rec.targetDraw = a.TargetDraw;
+  rec.skillDraw = a.SkillDraw;
+  rec.retargetDraw = a.RetargetDraw;
   rec.mpBefore = rec.mpAfter = a.SelfStaff->currentMp;
 }
 
@@ -555,6 +559,9 @@ void SetUpEnemy(BattleUnit& u, const std::shared_ptr<StaffClass>& e) {
 
 bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& stageNum, sky::Random& rnd) {
   const int L = s.level;
+  u.scaleDraw = -1;
+  u.hitDrawn = false;
+  auto draw = [&](double lo, double hi) { return u.scaleDraw = rnd.range_real(lo, hi); };
   if (u.StaffType == RankBoss) stageNum = 3;
   else if (u.StaffType == RankElite) stageNum = 2;
   else if (u.StaffType == RankClear) stageNum = 1;
@@ -567,21 +574,21 @@ bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& st
   int hitTop = 0;
   if (s.scene == sky::text::WorldMap) {
     if (L <= 10) {
-      (void)rnd.range_real(0.8, 2.5);  // drawn, not used
+      (void)draw(0.8, 2.5);  // drawn, not used
       for (int i = 0; i < 6; ++i) out[i] = static_cast<int>(static_cast<float>(L * R[i]) * 0.5f);
       hitTop = 300;
     } else if (L <= 59) {
-      scaled(static_cast<float>(rnd.range_real(0.8, 2.5)), L * M);
+      scaled(static_cast<float>(draw(0.8, 2.5)), L * M);
       hitTop = 300;
     } else {
-      scaled(static_cast<float>(rnd.range_real(1.0, 8.0)), L * M);
+      scaled(static_cast<float>(draw(1.0, 8.0)), L * M);
       hitTop = 500;
     }
   } else if (s.scene == Arrest) {
-    scaled(static_cast<float>(rnd.range_real(0.8, 2.0)), L * s.arrestDifficulty * M);
+    scaled(static_cast<float>(draw(0.8, 2.0)), L * s.arrestDifficulty * M);
     hitTop = 500;
   } else if (s.scene == sky::text::ZoneScene) {
-    scaled(static_cast<float>(rnd.range_real(1.0, 2.0)), L * s.zoneStars * M);
+    scaled(static_cast<float>(draw(1.0, 2.0)), L * s.zoneStars * M);
     hitTop = 700;
   } else if (s.scene == sky::text::MiningCave) {
     const int B = s.caveDifficulty * M;
@@ -599,6 +606,7 @@ bool ScaleEnemy(BattleUnit& u, const StaffClass& e, const EnemyScale& s, int& st
   u.magicDefense = out[4];
   u.speed = out[5];
   u.hit = rnd.range(0, hitTop);
+  u.hitDrawn = true;
   return true;
 }
 
@@ -612,6 +620,8 @@ std::shared_ptr<BattleAnimClass> QueueAction(BattleUnit* actor, BattleUnit* targ
   a->HitNumber1 = rnd.range(1, 1001);
   a->HitNumber2 = rnd.range(1, 101);
   a->HitNumber3 = rnd.range(80, 401);
+  a->TargetDraw = c.TargetDraw;
+  a->SkillDraw = c.SkillDraw;
   return a;
 }
 

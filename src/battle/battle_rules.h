@@ -68,6 +68,9 @@ struct ActionRecord {
   int critRoll = 0;        // the action's three rolls
   int chanceRoll = 0;
   int spreadRoll = 0;
+  int targetDraw = -1;     // the action's other draws (BattleAnimClass), -1 when none was made
+  int skillDraw = -1;
+  int retargetDraw = -1;
   int critThreshold = 0;   // a critical when the roll is at most this (the actor's hit)
   bool critDrawn = false;  // the attack value is physical and compared the roll
   bool crit = false;
@@ -210,14 +213,18 @@ struct Command {
   std::string SkillName;
   std::string AttackType;
   std::string AnimType;
+  int TargetDraw = -1;  // what the choice drew (-1 none): the target's place, the skill's place
+  int SkillDraw = -1;
 };
 
 // A random unit of `side`; a fallen pick gives way to the first one standing (and stays when
-// nobody stands). Null for an empty side.
+// nobody stands). Null for an empty side (nothing drawn). `drawn` gets the place drawn.
 template <class U>
-U* PickTarget(const std::vector<U*>& side, sky::Random& rnd) {
+U* PickTarget(const std::vector<U*>& side, sky::Random& rnd, int* drawn = nullptr) {
   if (side.empty()) return nullptr;
-  auto* pick = side[static_cast<std::size_t>(rnd.range(0, static_cast<int>(side.size())))];
+  const int d = rnd.range(0, static_cast<int>(side.size()));
+  if (drawn) *drawn = d;
+  auto* pick = side[static_cast<std::size_t>(d)];
   if (pick->Alive()) return pick;
   for (auto* u : side)
     if (u->Alive()) return u;
@@ -236,6 +243,7 @@ template <class U>
 U* EnemyCommand(U& enemy, const std::vector<U*>& heroes, Command& c, std::shared_ptr<SkillClass>& chosen,
                 std::vector<std::shared_ptr<SkillClass>>& affordable, sky::Random& rnd) {
   affordable.clear();
+  c.TargetDraw = c.SkillDraw = -1;
   for (auto& s : enemy.current_SkillList)
     if (s && s->Skill_Mp <= enemy.currentMp) affordable.push_back(s);
   if (affordable.empty()) {
@@ -244,17 +252,20 @@ U* EnemyCommand(U& enemy, const std::vector<U*>& heroes, Command& c, std::shared
       c.AnimType = enemy.current_NormalAttack->Skill_AnimType;
     }
     c.AttackType = NormalAttack;
-    return PickTarget(heroes, rnd);
+    return PickTarget(heroes, rnd, &c.TargetDraw);
   }
   std::size_t pick = 0;
-  if (affordable.size() > 1) pick = static_cast<std::size_t>(rnd.range(0, static_cast<int>(affordable.size())));
+  if (affordable.size() > 1) {
+    c.SkillDraw = rnd.range(0, static_cast<int>(affordable.size()));
+    pick = static_cast<std::size_t>(c.SkillDraw);
+  }
   chosen = affordable[pick];
   c.SkillName = chosen->Skill_Name;
   c.AnimType = chosen->Skill_AnimType;
   c.AttackType = Skill1;
   const auto& shape = chosen->Skill_AnimType;
   bool self = shape == GroupHeal || shape == GroupGainShape || shape == SingleHeal;
-  return self ? &enemy : PickTarget(heroes, rnd);
+  return self ? &enemy : PickTarget(heroes, rnd, &c.TargetDraw);
 }
 
 // The automatic command of each waiting hero: its normal attack at an enemy drawn at random.
@@ -268,7 +279,8 @@ int AutoCommands(const std::vector<U*>& waiting, const std::vector<U*>& enemies,
     c.SkillName = hero->current_NormalAttack->Skill_Name;
     c.AttackType = NormalAttack;
     c.AnimType = hero->current_NormalAttack->Skill_AnimType;
-    auto* target = PickTarget(enemies, rnd);
+    c.TargetDraw = c.SkillDraw = -1;
+    auto* target = PickTarget(enemies, rnd, &c.TargetDraw);
     out.push_back(QueueAction(hero, target, c, rnd));
     ++n;
   }
@@ -289,7 +301,8 @@ bool ReadyToAct(BattleAnimClass& a, const std::vector<U*>& friends, const std::v
   auto* actor = a.SelfStaff;
   if (a.AnimType == NoAction || !actor->Alive() || actor->BuffActive(BuffStun)) return false;
   if (!a.TargetStaff || !a.TargetStaff->Alive())
-    a.TargetStaff = HelpsOwnSide(a.AnimType) ? actor : PickTarget(actor->Group == 1 ? enemies : friends, rnd);
+    a.TargetStaff =
+        HelpsOwnSide(a.AnimType) ? actor : PickTarget(actor->Group == 1 ? enemies : friends, rnd, &a.RetargetDraw);
   return a.TargetStaff != nullptr;
 }
 

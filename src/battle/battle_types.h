@@ -26,5 +26,11 @@ class BattleAnimClass {
   int HitNumber1 = 0;      // crit roll 1..1000
   int HitNumber2 = 0;      // chance roll 1..100
   int HitNumber3 = 0;      // spread roll 80..400
+  // The other draws of the action, -1 when none was made: the target drawn from its side (its
+  // place in the side's list), the enemy's skill drawn from those it could pay for, and the new
+  // target drawn when the chosen one had fallen by its turn.
+  int TargetDraw = -1;
+  int SkillDraw = -1;
+  int RetargetDraw = -1;
   int Anim_Num = 0;        // running parts of the action's routine; 0 when finished
 };

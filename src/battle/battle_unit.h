@@ -36,6 +36,10 @@ struct BattleUnit {
   std::map<std::string, SkillEffectClass> saveSkillEffectDict;
   // The item shapes this unit has taken that act once per battle.
   std::vector<std::string> saveKnapsackList;
+  // What an enemy's set-up drew: the multiplier of its stats (-1 when none was drawn) and
+  // whether its hit chance was drawn (`hit` is then the draw).
+  double scaleDraw = -1;
+  bool hitDrawn = false;
   bool Ss_SuitOpen = true;  // the holy suit's one revival is still to come
   // The unit's own copy of every buff of the buff table, each active or not, by id.
   std::map<int, BuffClass> m_Buffs;

@@ -59,6 +59,7 @@ Fight::Fight(InstanceManager& im, BattlePlaces& places)
       AutoBtn(root.add_button("AutoBtn", "自动", [this] { NextAutoFight(); })),
       ExitAutoBtn(root.add_button("ExitAutoBtn", "停止自动", [this] { NextExitAutoFight(); })),
       EscapeBtn(root.add_button("EscapeBtn", "逃跑", [this] { EscapeFight(); })),
+      LogBtn(SkillTrans.add_button("LogBtn", "战斗记录", {})),
       im(im),
       pf(im.platform),
       places(places) {
@@ -139,6 +140,14 @@ void Fight::StartFight() {
     for (std::size_t i = 0; i < EnemyFightGroup->size() && i < EnemyStaffList.size(); ++i)
       init_enemy(*EnemyStaffList[i], (*EnemyFightGroup)[i]);
 
+  escaped_ = false;
+  {
+    std::vector<BattleUnit*> heroes(FriendStaffList.begin(), FriendStaffList.end());
+    std::vector<BattleUnit*> enemies(EnemyStaffList.begin(), EnemyStaffList.end());
+    log_.Start().Begin(CurrentScence, CurrentStage ? CurrentStage->StageName : std::string(), heroes, enemies);
+    log_.Changed();
+  }
+
   stop_input();
   inputId_ = pf.scheduler.every_frame(this, [this] { StartAnim(); });
   rebuild_live();
@@ -203,10 +212,16 @@ void Fight::play_next() {
   while (!AnimClassList.empty()) {
     auto a = AnimClassList.front();
     if (!bt::ReadyToAct(*a, FriendStaffList, EnemyStaffList, pf.random)) {
+      report()->Skipped(huihe_Time, *a);
+      log_.Changed();
       AnimClassList.erase(AnimClassList.begin());
       continue;
     }
     im.fightAnim->Play(a);
+    // Play decided the whole action at once; the log takes its record before the screen plays it.
+    if (bt::HasRoutine(a->AnimType)) report()->Action(huihe_Time, im.fightAnim->Record);
+    else report()->Skipped(huihe_Time, *a);
+    log_.Changed();
     waiting_ = std::move(a);
     wait_action();
     return;
@@ -248,9 +263,12 @@ void Fight::ExecuteAllBuff() {
   for (auto* u : EnemyStaffList)
     if (alive(u)) All_LiveStaffList.push_back(u);
   for (auto* u : All_LiveStaffList) {
+    const int mp = u->currentMp;
     u->buff_Manager->UpdateBuffEffect(*u);
     u->ChangeMp(bt::kBuffPhaseMp);
+    report()->Phase(huihe_Time, *u, u->buff_Manager->Phase(), mp);
   }
+  log_.Changed();
   pf.scheduler.after(this, kBuffPoll, [this] { count_buffs(); });
 }
 
@@ -312,10 +330,16 @@ void Fight::Check_LoseOrWin() {
 void Fight::EndFight(const std::string& result) {
   if (!battleOn_) return;
   battleOn_ = false;
+  const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
+  // The actions still queued drew their rolls too.
+  for (auto& a : AnimClassList)
+    if (a != waiting_) report()->Skipped(huihe_Time, *a, escaped_ ? "已逃跑" : bt::kDecidedBefore);
+  // Written before the result window pays the rewards, which it adds to the log as it pays them.
+  report()->End(std::min(huihe_Time, bt::kMaxRounds), result, escaped_, result != bt::Defeat ? exp : 0);
+  log_.Changed();
   im.victoryOrDeath_InfoWin->Show(result, CurrentScence, CurrentStage);
   if (result != bt::Defeat) {
     im.events.emit(sky::StageCleared{CurrentScence, CurrentStage.get()});
-    const int exp = im.gamePlayer_ControlCenter->Player_Level() * kHeroExpPerLevel;
     if (FriendFightGroup)
       for (auto& h : *FriendFightGroup)
         if (h) {

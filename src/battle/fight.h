@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_log.h"
 #include "battle/battle_places.h"
 #include "battle/battle_rules.h"
 #include "battle/battle_types.h"
@@ -71,6 +72,8 @@ class Fight {
 
   // What the zone, the wanted list and the mine cave fill in when they join the game.
   BattlePlaces& Places() { return places; }
+  // The last battles' logs (the one running last).
+  sky::battle::BattleLog& Log() { return log_; }
   bool InBattle() const { return battleOn_; }
   bool TakesInput() const { return inputId_ != 0; }
   // The skill of the battle's table by name, or null.
@@ -125,6 +128,7 @@ class Fight {
   sky::Widget& AutoBtn;
   sky::Widget& ExitAutoBtn;
   sky::Widget& EscapeBtn;
+  sky::Widget& LogBtn;  // in the command panel: opens the battle log
 
  private:
   void init_friend(StaffProp& u, const std::shared_ptr<StaffClass>& h);
@@ -136,6 +140,7 @@ class Fight {
   void count_buffs();
   void stop_input();
   void finish_teardown();
+  sky::battle::BattleReport* report() { return log_.Current(); }
   void show_skill_button(sky::Widget& btn, const SkillClass& skill, const StaffProp& hero);
   StaffProp* first_waiting() const { return Friend_OperateList.empty() ? nullptr : Friend_OperateList.front(); }
 
@@ -149,4 +154,6 @@ class Fight {
   StaffProp* actMarked_ = nullptr;           // the hero whose panel shows it is choosing
   std::string attackIcon_;
   std::uint64_t teardownId_ = 0;
+  sky::battle::BattleLog log_;
+  bool escaped_ = false;
 };

@@ -147,7 +147,10 @@ void Fight::NextExitAutoFight() {
   ExitAutoBtn.set_active(false);
 }
 
-void Fight::EscapeFight() { EndFight(bt::Defeat); }
+void Fight::EscapeFight() {
+  escaped_ = true;
+  EndFight(bt::Defeat);
+}
 
 void Fight::OpenSelectTrans(const std::string& grounp) {
   TargetSelectGroup = grounp;
@@ -199,6 +202,7 @@ void Fight::ChooseTarget(StaffProp& unit) {
     }
   }
   CurrentActUnit = hero;
+  BC.TargetDraw = BC.SkillDraw = -1;  // the player chose: nothing drawn
   auto a = bt::QueueAction(hero, &unit, BC, pf.random);
   if (a->AttackType == bt::UseItem && CurrentKnapsack) {
     im.knapsack->AddKnapsackList(CurrentKnapsack->Id, -1);

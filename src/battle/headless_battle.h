@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/battle_layout.h"
+#include "battle/battle_log.h"
 #include "battle/battle_rules.h"
 #include "core/instance_manager.h"
 
@@ -28,6 +29,8 @@ class HeadlessBattle {
 
   // Called with each action's decided outcome, in the order they happen.
   std::function<void(const ActionRecord&)> onAction;
+  // When set, the battle writes its log there (begun by Run with the units as they stand).
+  BattleReport* report = nullptr;
   int Rounds() const { return round_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "battle/battle_texts.h"
+#include "battle/fight.h"
 #include "core/camera_pos.h"
 #include "core/data/game_dictionary.h"
 #include "core/game_player.h"
@@ -33,6 +34,7 @@ VictoryOrDeath_InfoWin::VictoryOrDeath_InfoWin(InstanceManager& im, BattlePlaces
       RewardTrans(root.add_list("RewardTrans")),
       ContinueBtn(root.add_button("ContinueBtn", "继续", [this] { ClikContinue(); })),
       BackKingScenceBtn(root.add_button("BackKingScenceBtn", "返回主城", [this] { ClikBackKingScence(); })),
+      LogBtn(root.add_button("LogBtn", "战斗记录", {})),
       places(places) {
   ResultText.set_style("title");
   VictoryTrans.add_image("VictoryBg", "AllTextrue/Fight_T/Victory").set_text(bt::Victory);
@@ -78,6 +80,7 @@ void VictoryOrDeath_InfoWin::Show(const std::string& result, const std::string& 
     FightReward_InfoGrid(im, RewardTrans.add_cell()).UpdateGrid(2902, kNetFightDiamonds);
     auto& gp = *im.gamePlayer_ControlCenter;
     gp.AddDiamond(kNetFightDiamonds);
+    logged(2902, kNetFightDiamonds, -1, false);
   } else if (stage) {
     ShowReward(stage, scene);
   }
@@ -108,21 +111,31 @@ void VictoryOrDeath_InfoWin::pay(const RewardClass& r) {
   const int c = r.RewardCount;
   FightReward_InfoGrid(im, RewardTrans.add_cell()).UpdateGrid(r.RewardID, c);
   int n = c;
+  int mapDraw = -1;
+  bool map = false;
   if (payScene_ == sky::text::MiningCave) {
     const int F = BattlePlaces::value(places.MiningCaveDifficultyNumber);
     if (r.RewardID < 2900 && F >= 10 && F <= kLastCaveLayer && F % 10 == 0) n = c * F;
   } else if (payScene_ == bt::Arrest) {
-    const int b = pf.random.range(1, 101);
+    const int b = mapDraw = pf.random.range(1, 101);
     BattlePlaces::run(places.SetArrestClassIsKill);
     const int D = BattlePlaces::value(places.ArrestDifficultyNumber);
     if (r.RewardID < 2900) n = c * D;
-    const bool map = D == 5 || (D == 4 && b < 70) || (D != 4 && D != 5 && b < 30);
+    map = D == 5 || (D == 4 && b < 70) || (D != 4 && D != 5 && b < 30);
     if (map) im.knapsack->AddTreasureMap();
   }
-  give(r.RewardID, n);
+  logged(r.RewardID, give(r.RewardID, n), mapDraw, map);
 }
 
-void VictoryOrDeath_InfoWin::give(int id, int n) {
+void VictoryOrDeath_InfoWin::logged(int id, int n, int mapDraw, bool map) {
+  auto& log = im.fight->Log();
+  if (auto* r = log.Current()) {
+    r->Reward(id, n, mapDraw, map);
+    log.Changed();
+  }
+}
+
+int VictoryOrDeath_InfoWin::give(int id, int n) {
   auto& dict = *im.gameDictionary;
   auto& kn = *im.knapsack;
   auto& gp = *im.gamePlayer_ControlCenter;
@@ -141,6 +154,8 @@ void VictoryOrDeath_InfoWin::give(int id, int n) {
   if (id == 2901) gp.AddGlod(std::int64_t{n} * L);
   else if (id == 2903) gp.AddExp(std::int64_t{n} * L);
   else if (id == 2902) gp.AddDiamond(n);
+  // Gold and experience are paid by the lord's level.
+  return id == 2901 || id == 2903 ? n * L : n;
 }
 
 void VictoryOrDeath_InfoWin::ClikContinue() {

@@ -46,13 +46,16 @@ class VictoryOrDeath_InfoWin : public sky::WindowBase {
   sky::Widget& RewardTrans;
   sky::Widget& ContinueBtn;
   sky::Widget& BackKingScenceBtn;
+  sky::Widget& LogBtn;  // opens the battle log on this battle
 
  private:
   void victory_look();
   void defeat_look();
   void pay_next();
   void pay(const RewardClass& r);
-  void give(int id, int n);
+  // What was given, as the battle log counts it.
+  int give(int id, int n);
+  void logged(int id, int n, int mapDraw, bool map);
 
   BattlePlaces& places;
   std::vector<RewardClass> pending_;

@@ -48,6 +48,7 @@ class LookKnapsack_InfoWin;
 class PromptMessage_InFoWin;
 class GetFish_InfoWin;
 class VictoryOrDeath_InfoWin;
+class BattleLog_InfoWin;
 class Transfer_InfoWin;
 class ShrinkMenu_InfoWin;
 class GameSet_InfoWin;
@@ -140,6 +141,7 @@ class InstanceManager {
   PromptMessage_InFoWin* promptMessage_InFoWin = nullptr;
   GetFish_InfoWin* getFish_InfoWin = nullptr;
   VictoryOrDeath_InfoWin* victoryOrDeath_InfoWin = nullptr;
+  BattleLog_InfoWin* battleLog_InfoWin = nullptr;
   Transfer_InfoWin* transfer_InfoWin = nullptr;
   ShrinkMenu_InfoWin* shrinkMenu_InfoWin = nullptr;
   GameSet_InfoWin* gameSet_InfoWin = nullptr;

@@ -515,6 +515,8 @@ nlohmann::json Game::ui_json() const {
   return ui;
 }
 
+nlohmann::json Game::battle_log() const { return im_->fight->Log().ToJson(*im_->gameDictionary); }
+
 nlohmann::json Game::world_json() const {
   nlohmann::json objects = nlohmann::json::array();
   for (auto* o : platform_.world.visible())

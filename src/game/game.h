@@ -62,6 +62,8 @@ class Game {
   nlohmann::json world_json() const;
   // The page's settings and the feed's entries ("ui" of the snapshot).
   nlohmann::json ui_json() const;
+  // The last battles' logs, oldest first.
+  nlohmann::json battle_log() const;
   bool quit_requested() const { return platform_.quit_requested; }
   double frame_seconds() const { return 1.0 / platform_.scheduler.target_frame_rate(); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <vector>
 
 namespace sky {
 
@@ -22,11 +23,15 @@ class Random {
   void script(std::initializer_list<int> values) { ints_.insert(ints_.end(), values); }
   void script_real(std::initializer_list<double> values) { reals_.insert(reals_.end(), values); }
   std::size_t scripted_left() const { return ints_.size() + reals_.size(); }
+  // Every value drawn from now on is also appended to `out` (null: no longer): a test can see
+  // each draw a piece of play made.
+  void watch(std::vector<double>* out) { watch_ = out; }
 
  private:
   std::mt19937_64 engine_;
   std::deque<int> ints_;
   std::deque<double> reals_;
+  std::vector<double>* watch_ = nullptr;
 };
 
 }  // namespace sky

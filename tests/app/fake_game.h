@@ -96,6 +96,7 @@ class FakeGame : public GameApi {
   nlohmann::json world_json() const override {
     return {{"scene", "天空之城"}, {"objects", nlohmann::json::array({{{"id", "task_npc"}}})}};
   }
+  nlohmann::json battle_log() const override { return {{"kept", 20}, {"battles", nlohmann::json::array()}}; }
   ApiResult dev_advance(double) override {
     touch();
     ++rev;

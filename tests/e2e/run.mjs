@@ -596,6 +596,12 @@ async function main() {
         assert(Math.abs(p.x + p.width / 2 - (o.x + o.width / 2)) < 2 && Math.abs(p.y - (o.y + o.height)) < 8, `the panel of ${u.id} is not under it`);
         assert(await panel.locator('[data-w="HpSlider"] .fill').count() === 1 && await panel.locator('[data-w="MpSlider"] .fill').count() === 1, `${u.id} lacks a bar`);
       }
+      // The command bar opens the battle log of the battle running: its start, still going on.
+      await clickPath(page, 'Fight_InfoWin/LogBtn');
+      await pageText(page, `${win('BattleLog_InfoWin')} [data-w="RoundList"] > .cell [data-w="RoundText"]`, '战斗开始', 'the log of the battle running');
+      assert((await textOf(page, `${at('BattleLog_InfoWin/BattleDrop')} option`)).endsWith('进行中'), 'the running battle is not marked as going on');
+      await clickPath(page, 'BattleLog_InfoWin/CloseBtn');
+      await page.locator(win('BattleLog_InfoWin')).waitFor({ state: 'detached', timeout: 3000 });
       // Attack, then the target: the rings lie over the enemies and a tap on one picks it.
       await clickPath(page, 'Fight_InfoWin/AttackBtn');
       const ring = page.locator('.obj[data-tag="Staff_Collder"]').first();
@@ -627,6 +633,30 @@ async function main() {
       assert(sawNumber, 'no coloured number floated over a unit');
       const result = (await textOf(page, `${win('VictoryOrDeath_InfoWin')} [data-w="ResultText"]`)).trim();
       assert(['胜利', '失败'].includes(result), `the result reads "${result}"`);
+      // The result window opens the log: a group a round, in the game's words, the same as the
+      // API gives; the filter by unit keeps one unit's lines.
+      await clickPath(page, 'VictoryOrDeath_InfoWin/LogBtn');
+      const logList = `${win('BattleLog_InfoWin')} [data-w="RoundList"]`;
+      await page.locator(logList).waitFor({ timeout: 3000 });
+      const battle = (await game.api('GET', '/api/battlelog')).battles.at(-1);
+      assert(battle.result === result, `the log's result is "${battle.result}"`);
+      await until(async () => (await page.locator(`${logList} > .cell`).count()) === battle.groups.length, 'a group a round');
+      const round1 = (await page.locator(`${logList} > .cell`).nth(1).locator('[data-w="LinesText"]').textContent()).trim();
+      assert(round1 === battle.groups[1].lines.join('\n'), `the first round reads "${round1}"`);
+      assert(/^第1回合 \S+ (普通攻击|\S+) \S+：/.test(round1), `not in the game's words: "${round1}"`);
+      await keepPicture(page, 'battlelog');
+      const logHero = battle.units.findIndex((u) => u.side === 'hero');
+      await page.locator(at('BattleLog_InfoWin/UnitDrop')).selectOption(String(logHero + 1));
+      const name = battle.units[logHero].name;
+      await until(async () => {
+        const texts = await page.locator(`${logList} [data-w="LinesText"]`).allTextContents();
+        return texts.length > 0 && texts.every((t) => t.split('\n').every((l) => !/^第\d+回合 /.test(l) || l.includes(name)));
+      }, `only ${name}'s lines`);
+      // The list scrolls inside the window.
+      const scroll = await page.locator(logList).evaluate((el) => getComputedStyle(el).overflowY);
+      assert(scroll === 'auto', `the log's list does not scroll (${scroll})`);
+      await clickPath(page, 'BattleLog_InfoWin/CloseBtn');
+      await page.locator(win('BattleLog_InfoWin')).waitFor({ state: 'detached', timeout: 3000 });
       await clickPath(page, 'VictoryOrDeath_InfoWin/BackKingScenceBtn');
       await until(async () => (await page.locator('.world').getAttribute('data-scene')) === '天空之城', 'the king city after the battle');
     });

@@ -392,6 +392,51 @@ scenarios.battle_round_limit = {
   },
 };
 
+// The battle log: opened from the command panel while a hand battle runs (and refused taps on the
+// battle under it), followed as the battle goes on, filtered by unit; then from the result window,
+// a second battle escaped, and the first one chosen again from the list.
+scenarios.battle_log = {
+  seed: 24,
+  async play(p) {
+    await team(p, false, 3);
+    await enterStage(p, 2);
+    await p.press('Fight_InfoWin/LogBtn');
+    await p.press('Fight_InfoWin/AttackBtn').then(() => { throw new Error('the battle took a press under the log'); }, () => {});
+    await p.press('BattleLog_InfoWin/CloseBtn');
+    const actions = ['Skill1Btn', 'item', 'attack'];
+    let k = 0;
+    while (k < 6) {
+      if (await handTurn(p, (j) => actions[j % actions.length], k)) k++;
+      else await p.advance(2);
+    }
+    await waitFor(() => p.can('Fight_InfoWin/LogBtn'), 'the command panel');
+    await p.press('Fight_InfoWin/LogBtn');
+    await p.setWidget('BattleLog_InfoWin/UnitDrop', 1);
+    await p.setWidget('BattleLog_InfoWin/UnitDrop', 4);
+    await p.press('BattleLog_InfoWin/CloseBtn');
+    await p.press('Fight_InfoWin/AutoBtn');
+    await waitFor(async () => {
+      if (await p.windowShown('VictoryOrDeath_InfoWin')) return true;
+      await p.advance(2);
+      return false;
+    }, 'the battle result');
+    await p.advance(2);
+    await p.press('VictoryOrDeath_InfoWin/LogBtn');
+    await p.setWidget('BattleLog_InfoWin/UnitDrop', 2);
+    await p.press('BattleLog_InfoWin/CloseBtn');
+    await p.press('VictoryOrDeath_InfoWin/ContinueBtn');
+    await waitFor(async () => (await p.scene()) === '世界地图', 'the world map');
+    await enterStage(p, 3);
+    await p.press('Fight_InfoWin/EscapeBtn');
+    await waitFor(() => p.windowShown('VictoryOrDeath_InfoWin'), 'the escape');
+    await p.press('VictoryOrDeath_InfoWin/LogBtn');
+    await p.setWidget('BattleLog_InfoWin/BattleDrop', 1);
+    await p.setWidget('BattleLog_InfoWin/UnitDrop', 3);
+    await p.press('BattleLog_InfoWin/CloseBtn');
+    await p.press('VictoryOrDeath_InfoWin/BackKingScenceBtn');
+  },
+};
+
 // Taps each built plot and takes what its building made.
 async function collectAll(p, plots) {
   for (const g of plots) {
@@ -909,6 +954,8 @@ scenarios.furnaces = {
     }
     await p.press('Gem_InfoWin/CloseBtn');
     await closeMenu(p);
+    await p.tap('save_npc');
+    await p.pressIf('Tip/CloseBtn');
   },
 };
 
