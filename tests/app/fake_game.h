@@ -3,6 +3,7 @@
 // Everything it does is counted so a test can tell that a refused request changed nothing.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -111,7 +112,25 @@ class FakeGame : public GameApi {
     return ApiResult::ok();
   }
 
+  // An uploaded save file, once a test gives the game one: kept whole, so the test sees exactly
+  // what reached the game. Without it the game keeps no save file, as GameApi says.
+  bool keeps_save_file = false;
+  ApiResult replace_save(const std::string& bytes) override {
+    if (!keeps_save_file) return GameApi::replace_save(bytes);
+    touch();
+    std::lock_guard lock(imported_mu);
+    imported = bytes;
+    return ApiResult::ok();
+  }
+  std::string imported_file() {
+    std::lock_guard lock(imported_mu);
+    return imported;
+  }
+
  private:
+  std::mutex imported_mu;
+  std::string imported;
+
   void touch() {
     input_thread = std::this_thread::get_id();
     ++calls;

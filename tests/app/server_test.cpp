@@ -16,6 +16,7 @@
 #include "fake_game.h"
 #include "served_game.h"
 #include "http_client.h"
+#include "platform/save_store.h"
 
 namespace sky {
 namespace {
@@ -301,6 +302,33 @@ TEST_F(ServerTest, ABodyOverTheLimitIs413AndChangesNothing) {
   auto res = post("/api/press", fits);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+}
+
+// A save file is far larger than any other request: its route alone takes a body up to its own
+// limit, read whole; past that limit the header alone is refused.
+TEST_F(ServerTest, TheSaveFileRouteAloneTakesALargeBody) {
+  game.keeps_save_file = true;
+  start();
+  std::string file(3 * 1024 * 1024, 'S');
+  file.front() = 'F';
+  file.back() = 'E';
+  auto res = client().Post("/api/save/import", auth(), file, "application/octet-stream");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_TRUE(game.imported_file() == file) << "the game got " << game.imported_file().size() << " bytes";
+
+  int calls = game.calls;
+  auto v = version();
+  auto over = raw_request(port, fmt::format("POST /api/save/import HTTP/1.1\r\nHost: {}\r\nX-Skycity-Token: {}\r\n"
+                                            "Content-Type: application/octet-stream\r\nContent-Length: {}\r\n\r\n",
+                                            host(), token, kMaxSaveFileBytes + 1));
+  EXPECT_EQ(over.status, 413);
+  EXPECT_EQ(game.calls, calls);
+  // Every other route keeps the usual limit.
+  std::string big = R"({"path":"Menu/Bag_Btn","pad":")" + std::string(17 * 1024, 'x') + "\"}";
+  expect_refused(post("/api/press", big), 413, calls, v, "a large press");
+  // The token check holds on this route too.
+  expect_refused(client().Post("/api/save/import", {}, file.substr(0, 4096), "application/octet-stream"), 403, calls, v, "no token");
 }
 
 TEST_F(ServerTest, MalformedAndMistypedInputIs400AndChangesNothing) {

@@ -62,8 +62,8 @@ const TYPES = {
 
 // A plain static host for the browser build: the folder's files and nothing else. `patch` maps a
 // path to a change of that file's text on its way out; `extra` maps a path to a file outside the
-// folder (what a bench adds beside the build).
-export function serveFolder(dir, { port = 0, patch = {}, extra = {} } = {}) {
+// folder (what a bench adds beside the build); `headers` go with every file.
+export function serveFolder(dir, { port = 0, patch = {}, extra = {}, headers = {} } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -73,7 +73,7 @@ export function serveFolder(dir, { port = 0, patch = {}, extra = {} } = {}) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', ...headers });
     if (patch[p]) res.end(patch[p](fs.readFileSync(file, 'utf8')));
     else fs.createReadStream(file).pipe(res);
   });

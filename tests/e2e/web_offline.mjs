@@ -35,6 +35,22 @@ class PageGame {
   devSet(field, value) { return this.api('POST', '/api/dev/set', { field, value }); }
 }
 
+// A new game from the title, its first dialog closed and the tutorial ended.
+async function newGame(page, game) {
+  await click(page, 'GameMain_InfoWin/StartGame_Btn');
+  await click(page, 'GameMain_InfoWin/Enter_Btn');
+  await waitShown(page, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
+  await click(page, 'Dialog_InfoWin/DialogCloseBtn');
+  await game.devSet('OpenGuide', 0);
+}
+
+// 继续游戏 on the title, until the title has gone.
+async function continueGame(page, game) {
+  await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
+  await game.advance(1.2);
+  await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+}
+
 // What the player has, as the top bar and the hero and formation windows show it.
 async function readState(game, page) {
   const state = {};
@@ -67,6 +83,14 @@ async function main() {
   const watch = (p) => p.on('pageerror', (e) => pageErrors.push(e.message));
   watch(page);
   let game = new PageGame(page);
+  // The context's page on the game's title at `at`.
+  const openTitle = async (at) => {
+    page = context.pages()[0] || await context.newPage();
+    watch(page);
+    game = new PageGame(page);
+    await page.goto(at);
+    await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+  };
 
   let failures = 0;
   const { step, summary } = steps(() => page.screenshot({ path: path.join(shots, `failed-${++failures}.png`) }));
@@ -76,11 +100,7 @@ async function main() {
     await step('a new game in the page, with no game process', async () => {
       await page.goto(url);
       await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
-      await click(page, 'GameMain_InfoWin/StartGame_Btn');
-      await click(page, 'GameMain_InfoWin/Enter_Btn');
-      await waitShown(page, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
-      await click(page, 'Dialog_InfoWin/DialogCloseBtn');
-      await game.devSet('OpenGuide', 0);
+      await newGame(page, game);
       await game.advance(3);
     });
 
@@ -147,14 +167,8 @@ async function main() {
       await host.close();
       context = await open();
       await context.setOffline(true);
-      page = context.pages()[0] || await context.newPage();
-      watch(page);
-      game = new PageGame(page);
-      await page.goto(url);
-      await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
-      await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
-      await game.advance(1.2);
-      await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+      await openTitle(url);
+      await continueGame(page, game);
       await game.advance(3);
       const after = await readState(game, page);
       for (const key of Object.keys(before))
@@ -223,9 +237,7 @@ async function main() {
       await loaded;
       await pg.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
       assert(rows(await held()) === rows(file), `${what}: the save's rows differ from the file's`);
-      await click(pg, 'GameMain_InfoWin/ContinueGame_Btn');
-      await g.advance(1.2);
-      await waitGone(pg, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+      await continueGame(pg, g);
       assert((await textAt(pg, 'GamePlayer_InfoWin/GlodText')) === gold, `${what}: the gold is not the file's`);
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     };
@@ -253,11 +265,7 @@ async function main() {
         npage = await context.newPage();
         watch(npage);
         await npage.goto(native.url);
-        await click(npage, 'GameMain_InfoWin/StartGame_Btn');
-        await click(npage, 'GameMain_InfoWin/Enter_Btn');
-        await waitShown(npage, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
-        await click(npage, 'Dialog_InfoWin/DialogCloseBtn');
-        await native.devSet('OpenGuide', 0);
+        await newGame(npage, native);
         await native.advance(3);
         await openSettings(native, npage);
         await native.advance(1);
@@ -306,18 +314,10 @@ async function main() {
       });
       try {
         context = await openPlain();
-        page = context.pages()[0] || await context.newPage();
-        watch(page);
-        game = new PageGame(page);
-        await page.goto(fallbackUrl);
-        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
+        await openTitle(fallbackUrl);
         await until(async () => (await page.locator('.save-note').count()) > 0, 'the note on the title');
         assert((await page.locator('.save-note').textContent()) === '这个浏览器不能随时写入存档：关闭页面前最后几秒的进度可能会丢失。', 'the note does not say what may be lost');
-        await click(page, 'GameMain_InfoWin/StartGame_Btn');
-        await click(page, 'GameMain_InfoWin/Enter_Btn');
-        await waitShown(page, 'Dialog_InfoWin/DialogCloseBtn', 'the first dialog');
-        await click(page, 'Dialog_InfoWin/DialogCloseBtn');
-        await game.devSet('OpenGuide', 0);
+        await newGame(page, game);
         await game.devSet('Glod', 34567);
         await game.advance(2);
         await tapObject(page, 'save_npc');
@@ -331,14 +331,8 @@ async function main() {
         await context.close();
 
         context = await openPlain();
-        page = context.pages()[0] || await context.newPage();
-        watch(page);
-        game = new PageGame(page);
-        await page.goto(fallbackUrl);
-        await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
-        await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
-        await game.advance(1.2);
-        await waitGone(page, 'GameMain_InfoWin/ContinueGame_Btn', 'the title to go');
+        await openTitle(fallbackUrl);
+        await continueGame(page, game);
         assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '34567', 'the game in IndexedDB was lost');
         assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
       } finally {
