@@ -9,6 +9,14 @@ scripts/setup.sh release --with-browser
 echo "== include order"
 scripts/check-includes.py
 
+# A merge's conflict markers left in a file: a stylesheet or data file would still load, with
+# the rules next to them silently dropped.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
+   git grep -nE '^(<<<<<<<|>>>>>>>) ' -- ':!*.replay' ':!web/vendor'; then
+  echo "conflict markers left in the files above" >&2
+  exit 1
+fi
+
 echo "== unit tests"
 ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
