@@ -65,6 +65,18 @@ class BattleTest : public GameTest {
     s->StageReward = std::move(rewards);
     return s;
   }
+  // A fresh game at lord level `level` with `heroes` on cells 1, 2, ... and the slots of `foes`
+  // (enemy ids, three to a column, front column first) for stage_of.
+  std::vector<MonsterInt> fresh_party_against(int level, const std::vector<int>& heroes, const std::vector<int>& foes) {
+    restart();
+    new_game_without_tutorial();
+    gp().Player_Level(level);
+    for (std::size_t i = 0; i < heroes.size(); ++i) place(heroes[i], static_cast<int>(i) + 1);
+    std::vector<MonsterInt> slots;
+    for (std::size_t i = 0; i < foes.size(); ++i)
+      slots.push_back(slot("Clear", foes[i], static_cast<int>(i / 3), static_cast<int>(i % 3)));
+    return slots;
+  }
   static RewardClass reward(int id, int count) {
     RewardClass r;
     r.RewardID = id;

@@ -64,13 +64,7 @@ TEST_F(BattleLogTest, HoldsTheUnitsHpAfterEveryHitAndEveryDrawOnce) {
   int victories = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    restart();
-    new_game_without_tutorial();
-    gp().Player_Level(c.level);
-    for (std::size_t i = 0; i < c.heroes.size(); ++i) place(c.heroes[i], static_cast<int>(i) + 1);
-    std::vector<MonsterInt> slots;
-    for (std::size_t i = 0; i < c.enemies.size(); ++i)
-      slots.push_back(slot("Clear", c.enemies[i], static_cast<int>(i / 3), static_cast<int>(i % 3)));
+    auto slots = fresh_party_against(c.level, c.heroes, c.enemies);
 
     std::vector<double> drawn;
     pf().random.watch(&drawn);
