@@ -10,7 +10,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game, VIEWPORT, assert, at, click, findChromium, findGame, here, menu, sleep, steps, textAt, until, waitGone, waitShown,
+  Game, VIEWPORT, assert, at, click, chromiumArgs, findChromium, findGame, here, menu, sleep, steps, textAt, until, waitGone, waitShown,
 } from './harness.mjs';
 
 const shots = path.join(here, 'test-results', 'feed');
@@ -21,8 +21,7 @@ async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-feed-'));
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  const args = chromiumArgs();
 
   const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '5']).start();
   const browser = await chromium.launch({ executablePath, headless: true, args });

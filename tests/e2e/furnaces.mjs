@@ -10,7 +10,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game, VIEWPORT, assert, at, buttonWith, click, findChromium, findGame, here, menu, sleep, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, at, buttonWith, click, chromiumArgs, findChromium, findGame, here, menu, sleep, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -23,8 +23,7 @@ async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-furnaces-'));
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  const args = chromiumArgs();
 
   const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '11']).start();
   const browser = await chromium.launch({ executablePath, headless: true, args });

@@ -28,6 +28,13 @@ export function findChromium() {
   throw new Error('no chromium on PATH (or set CHROMIUM)');
 }
 
+// Chromium's switches for a quiet headless run (no sandbox when run as root, where it cannot start).
+export function chromiumArgs() {
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
+  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  return args;
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export function assert(cond, message) {

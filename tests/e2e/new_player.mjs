@@ -10,7 +10,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, findChromium, findGame, here, levelUp, menu,
+  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, chromiumArgs, findChromium, findGame, here, levelUp, menu,
   menuList, shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -51,8 +51,7 @@ async function main() {
   const savePath = path.join(tmp, 'save.db');
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  const args = chromiumArgs();
 
   let game = await new Game(bin, savePath).start();
   const browser = await chromium.launch({ executablePath, headless: true, args });

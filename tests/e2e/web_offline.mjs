@@ -15,7 +15,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game, VIEWPORT, assert, serveFolder, at, click, closeMenu, dragToLeftEnd, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, serveFolder, at, click, closeMenu, dragToLeftEnd, chromiumArgs, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -69,8 +69,7 @@ async function main() {
   const shots = path.join(here, 'test-results', 'web-offline');
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.unshift('--no-sandbox');
+  const args = chromiumArgs();
   const open = () => chromium.launchPersistentContext(profile, {
     executablePath, headless: true, args, viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN', isMobile: true, hasTouch: true,
   });
