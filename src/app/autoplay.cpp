@@ -23,9 +23,14 @@
 #include "core/texts.h"
 #include "game/game.h"
 #include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
+#include "heroes/staff_prop_win.h"
+#include "heroes/suits.h"
 #include "heroes/practice.h"
 #include "inventory/knapsack.h"
 #include "platform/random.h"
+#include "world/arrest.h"
+#include "world/zone.h"
 
 namespace sky {
 
@@ -34,6 +39,11 @@ namespace bt = sky::battle;
 namespace {
 
 constexpr int kStageCost = 30;  // stamina of a world-map fight
+constexpr int kZoneCost = 100, kCaveCost = 10, kHuntCost = 30;
+constexpr int kZoneLevel = 30, kCaveLevel = 20, kWantedLevel = 15;
+constexpr int kBoardCost = 100;
+// After a zone run, this many world-map fights before the next: half the stamina to each.
+constexpr int kFightsPerZone = 3;
 constexpr double kWinTarget = 0.7;
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
@@ -42,6 +52,16 @@ const char* kMenu = "ShrinkMenu_InfoWin/";
 
 double strength_of(const StaffClass& h) {
   return h.Z_Hp / 5.0 + std::max(h.Z_Attack, h.Z_MagicAttack) + (h.Z_Defense + h.Z_MagicDefense) / 2.0 + h.Z_Speed;
+}
+
+// What a piece adds to a hero, in the same measure as the hero's strength; the attack is the
+// hero's own kind.
+double piece_value(const EquipClass& e, const StaffClass& h) {
+  const bool magic = h.Z_MagicAttack > h.Z_Attack;
+  const int attack = magic ? e.Z_Equip_MagicAttack + e.Entrys_MagicAttack : e.Z_Equip_Attack + e.Entrys_Attack;
+  return (e.Z_Equip_Hp + e.Entrys_Hp) / 5.0 + attack +
+         (e.Z_Equip_Defense + e.Z_Equip_MagicDefense + e.Entrys_Defense + e.Entrys_MagicDefense) / 2.0 + e.Z_Equip_Speed +
+         e.Entrys_Speed;
 }
 
 class Player {
@@ -68,14 +88,25 @@ class Player {
   // Fights the stage: none (not started), lost or won.
   std::optional<bool> fight_stage(int worldMapId);
   bool tap_in_view(const std::string& id);
-  bool run_battle();  // true when won
+  // true when won; `stay` takes the result's continue button (back into the zone or the cave)
+  // instead of the one home.
+  bool run_battle(bool stay = false);
+  void go_home();
+  bool open_menu(const char* button);
+  bool zone_run();
+  void climb_cave();
+  void hunt_wanted();
+  // Presses a cell's button of a list, turning to the cell's page first.
+  bool press_cell(const std::string& list, std::size_t i, const char* button);
+  bool open_hero(const std::shared_ptr<StaffClass>& hero);
+  void equip_party();
   void level_up();
   void claim_tasks();
-  void recruit();
+  void recruit(bool singles);
   void practice();
   void arrange_formation();
   void choose_stage();
-  void wait_for_stamina();
+  void wait_for_stamina(int need = kStageCost);
   void check_rules(const char* after);
   void close_level(int level);
   std::vector<int> stages() const;  // world-map entries in map order
@@ -96,6 +127,10 @@ class Player {
   long long spentThisLevel_ = 0, diamondsAtStart_ = 0;
   sky::Random simRandom_{1};
   std::chrono::steady_clock::duration battleTime_{};
+  std::map<int, int> zoneLostAt_;  // zone id → the lord level a run of it was lost at
+  int fightsSinceZone_ = kFightsPerZone;
+  int caveClimbedAt_ = 0, boardBoughtAt_ = 0;
+  std::map<int, int> huntLostAt_;  // bounty cell → the lord level it was lost at
 };
 
 std::vector<int> Player::stages() const {
@@ -160,7 +195,7 @@ void Player::tutorial() {
   if (im.fight->InBattle()) run_battle();
 }
 
-bool Player::run_battle() {
+bool Player::run_battle(bool stay) {
   const auto t0 = std::chrono::steady_clock::now();
   auto& f = *im.fight;
   for (int i = 0; i < 100 && f.InBattle() && !shown("Fight_InfoWin/ExitAutoBtn"); ++i) {
@@ -172,8 +207,9 @@ bool Player::run_battle() {
   const bool won = std::string(bt::Outcome(f.FriendStaffList, f.EnemyStaffList)) == bt::Victory;
   game.frame(1.0);  // the result's payout
   battleTime_ += std::chrono::steady_clock::now() - t0;
-  for (int i = 0; i < 10 && !shown("VictoryOrDeath_InfoWin/BackKingScenceBtn"); ++i) pause(0.2);
-  if (shown("VictoryOrDeath_InfoWin/BackKingScenceBtn")) press("VictoryOrDeath_InfoWin/BackKingScenceBtn");
+  const std::string button = stay ? "VictoryOrDeath_InfoWin/ContinueBtn" : "VictoryOrDeath_InfoWin/BackKingScenceBtn";
+  for (int i = 0; i < 10 && !shown(button); ++i) pause(0.2);
+  if (shown(button)) press(button);
   pause(0.6);  // the spend guard after a result
   close_popups();
   return won;
@@ -219,6 +255,226 @@ std::optional<bool> Player::fight_stage(int worldMapId) {
   return run_battle();
 }
 
+// Home by the button of the scene, or by the door out of a finished zone.
+void Player::go_home() {
+  if (im.cameraPos->CurrentScene() == sky::text::KingCity) return;
+  if (shown("MiningCave_InfoWin/CloseBtn")) press("MiningCave_InfoWin/CloseBtn");
+  else if (shown("CameraPos/ReturnBtn")) press("CameraPos/ReturnBtn");
+  pause(0.1);
+  close_popups();
+}
+
+bool Player::open_menu(const char* button) {
+  const std::string path = std::string(kMenu) + button;
+  if (!shown(path)) press(std::string(kMenu) + "ShrinkBtn");
+  return press(path);
+}
+
+// The hardest open zone not lost at this lord level, for its diamonds: every monster fought,
+// every drop picked up, home by the door. False when none was entered.
+bool Player::zone_run() {
+  const int L = gp.Player_Level();
+  if (L < kZoneLevel || fightsSinceZone_ < kFightsPerZone) return false;
+  int pick = 0;
+  std::size_t cell = 0, i = 0;
+  for (auto& [id, zc] : im.gameDictionary->ZoneDict) {
+    auto lost = zoneLostAt_.find(id);
+    if (!Zone_InfoWin::IsLocked(L, id) && (lost == zoneLostAt_.end() || lost->second != L)) pick = id, cell = i;
+    ++i;
+  }
+  if (!pick) return false;
+  wait_for_stamina(kZoneCost);
+  go_home();
+  if (!tap_in_view("zone") || !shown("Zone_InfoWin/CloseBtn")) return false;
+  press(fmt::format("Zone_InfoWin/ZoneList/{}/ZoneBtn", cell));
+  press("Zone_InfoWin/EnterBtn");
+  if (im.cameraPos->CurrentScene() != sky::text::ZoneScene) {
+    close_popups();
+    if (shown("Zone_InfoWin/CloseBtn")) press("Zone_InfoWin/CloseBtn");
+    zoneLostAt_[pick] = L;
+    return false;
+  }
+  ++cur.zoneRuns;
+  fightsSinceZone_ = 0;
+  auto& zm = *im.zoneManager;
+  auto visible = [&](const char* tag) {
+    std::vector<std::string> ids;
+    for (auto* o : game.platform().world.visible())
+      if (o->active && o->tag == tag) ids.push_back(o->id);
+    return ids;
+  };
+  auto pick_up = [&] {
+    for (auto& id : visible("DropProps")) game.tap_object(id);
+  };
+  bool cleared = false;
+  for (int step = 0; step < 100 && zm.TimeRunning(); ++step) {
+    pick_up();
+    auto monsters = visible("Monster");
+    if (monsters.empty() || game.tap_object(monsters.front()).status != 200) break;
+    if (!press("FightConfirm_InfoWin/FightBtn") || !im.fight->InBattle()) {
+      close_popups();
+      break;
+    }
+    ++cur.battles, ++r.battles;
+    const bool won = run_battle(true);
+    check_rules("a zone fight");
+    if (!won) break;
+    ++cur.won;
+    if (!zm.TimeRunning() && zm.CurrentMonsterCount <= 0) cleared = true;
+  }
+  pick_up();
+  if (cleared) {
+    ++cur.zonesCleared;
+    game.tap_object(ZoneManager::DoorId);
+    pause(0.1);
+  } else {
+    zoneLostAt_[pick] = L;
+  }
+  go_home();
+  check_rules("a zone");
+  level_up();
+  return true;
+}
+
+// One climb a lord level, layer after layer until one is lost: the ores and the cave's tasks.
+void Player::climb_cave() {
+  const int L = gp.Player_Level();
+  if (L < kCaveLevel || caveClimbedAt_ == L) return;
+  caveClimbedAt_ = L;
+  go_home();
+  if (!tap_in_view("mining_npc") || im.cameraPos->CurrentScene() != sky::text::MiningCave) return;
+  for (int layer = 1; layer <= 100 && shown("MiningCave_InfoWin/NextLayersBtn"); ++layer) {
+    wait_for_stamina(kCaveCost);
+    press("MiningCave_InfoWin/NextLayersBtn");
+    if (!im.fight->InBattle()) {
+      close_popups();
+      break;
+    }
+    ++cur.battles, ++r.battles;
+    const bool won = run_battle(true);
+    check_rules("a cave layer");
+    if (!won) break;
+    ++cur.won;
+    cur.caveLayer = std::max(cur.caveLayer, layer);
+  }
+  go_home();
+  level_up();
+}
+
+// The wanted list: each bounty of the board hunted (one lost waits for the next lord level), a
+// new board bought once a lord level when this one is done.
+void Player::hunt_wanted() {
+  const int L = gp.Player_Level();
+  if (L < kWantedLevel) return;
+  auto& board = im.arrest_InfoWin->SaveArrestClassList;
+  go_home();
+  for (int round = 0; round < 2 * Arrest_InfoWin::BoardSize + 1; ++round) {
+    const bool done = std::all_of(board.begin(), board.end(), [](auto& ac) { return ac->Is_Kill; });
+    if (done && (boardBoughtAt_ == L || gp.Diamond() < kBoardCost)) break;
+    if (!open_menu("Arrest_Btn") || !shown("Arrest_InfoWin/CloseBtn")) return;
+    if (done) {
+      boardBoughtAt_ = L;
+      const int before = gp.Diamond();
+      press("Arrest_InfoWin/RenovateBtn");
+      if (gp.Diamond() >= before) break;
+      spentThisLevel_ += before - gp.Diamond();
+      huntLostAt_.clear();
+    }
+    std::size_t cell = board.size();
+    for (std::size_t i = 0; i < board.size(); ++i) {
+      auto lost = huntLostAt_.find(static_cast<int>(i));
+      if (!board[i]->Is_Kill && (lost == huntLostAt_.end() || lost->second != L)) {
+        cell = i;
+        break;
+      }
+    }
+    if (cell == board.size()) break;
+    if (gp.Stamina() < kHuntCost) {
+      press("Arrest_InfoWin/CloseBtn");
+      wait_for_stamina(kHuntCost);
+      if (!open_menu("Arrest_Btn")) return;
+    }
+    press(fmt::format("Arrest_InfoWin/ArrestList/{}/ReceivingBtn", cell));
+    if (!im.fight->InBattle()) {
+      close_popups();
+      huntLostAt_[static_cast<int>(cell)] = L;
+      continue;
+    }
+    ++cur.battles, ++r.battles, ++cur.hunts;
+    if (run_battle()) ++cur.huntsWon, ++cur.won;
+    else huntLostAt_[static_cast<int>(cell)] = L;
+    check_rules("a hunt");
+  }
+  if (shown("Arrest_InfoWin/CloseBtn")) press("Arrest_InfoWin/CloseBtn");
+  close_popups();
+  level_up();
+}
+
+bool Player::press_cell(const std::string& list, std::size_t i, const char* button) {
+  auto* w = game.platform().ui.find(list);
+  if (!w || i >= w->cell_count()) return false;
+  if (w->page_count() > 1) game.set(list, static_cast<int>(i / sky::Widget::kCellsPerPage));
+  return press(fmt::format("{}/{}/{}", list, i, button));
+}
+
+// The hero view of one hero, from the roster of the menu.
+bool Player::open_hero(const std::shared_ptr<StaffClass>& hero) {
+  auto& view = *im.staffProp_InfoWin;
+  if (view.is_shown() && view.CurrentStaff == hero) return true;
+  if (view.is_shown()) press("StaffProp_InfoWin/CloseBtn");
+  if (!shown("Card_InfoWin/CloseBtn") && !open_menu("ViewCardBtn")) return false;
+  std::size_t k = 0;
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict) {
+    if (!h->Is_Have) continue;
+    if (h == hero) return press_cell("Card_InfoWin/StaffContent", k, "Current_ClikBtn") && view.is_shown();
+    ++k;
+  }
+  return false;
+}
+
+// Every hero of the formation wears, in each of the six slots, the best unworn piece of the bag
+// its level allows, when it beats the one worn.
+void Player::equip_party() {
+  auto& bag = im.knapsack->EquipList;
+  if (bag.empty()) return;
+  bool opened = false;
+  for (auto& member : bt::FormationParty(im)) {
+    auto& h = member.hero;
+    for (std::size_t i = 0; i < sky::kSlotTypes.size(); ++i) {
+      const std::string type = sky::kSlotTypes[i];
+      auto* slot = sky::slot_of(*h, type);
+      if (!slot) continue;
+      const auto worn = *slot;
+      std::shared_ptr<EquipClass> best;
+      double value = worn ? piece_value(*worn, *h) : 0;
+      for (auto& e : bag)
+        if (!e->WearEquip && e->Type_ == type && e->Grade <= h->Level_Staff && piece_value(*e, *h) > value + 1e-9)
+          best = e, value = piece_value(*e, *h);
+      if (!best) continue;
+      opened = true;
+      if (!open_hero(h)) break;
+      static constexpr const char* kSlots[] = {"WeaponBtn", "ClothesBtn", "ShoesBtn", "HelmetBtn", "PantsBtn", "GloveBtn"};
+      press(fmt::format("StaffProp_InfoWin/{}", kSlots[i]));
+      if (worn) press("LookEquip_InfoWin/GH_Btn");
+      auto& grids = im.equip_InfoWin->grids;
+      for (std::size_t j = 0; j < grids.size(); ++j)
+        if (grids[j]->CurrentEquip == best) {
+          if (press_cell("Equip_InfoWin/EquipContent", j, "Current_ClikBtn")) press("LookEquip_InfoWin/Select_Btn");
+          break;
+        }
+      if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+      if (shown("Equip_InfoWin/CloseBtn")) press("Equip_InfoWin/CloseBtn");
+      close_popups();
+    }
+  }
+  if (!opened) return;
+  if (shown("StaffProp_InfoWin/CloseBtn")) press("StaffProp_InfoWin/CloseBtn");
+  if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("equipping");
+  battlesSinceChoice_ = 1 << 20;
+}
+
 void Player::level_up() {
   while (gp.Player_Level() < kMaxLordLevel && gp.Current_Exp >= gp.Max_exp) {
     const int before = gp.Player_Level();
@@ -256,12 +512,13 @@ void Player::claim_tasks() {
   level_up();
 }
 
-void Player::recruit() {
-  if (gp.Diamond() < kOneDraw) return;
-  if (!shown(std::string(kMenu) + "Recruit_Btn")) press(std::string(kMenu) + "ShrinkBtn");
-  if (!press(std::string(kMenu) + "Recruit_Btn")) return;
+// Ten-draws first; single draws (`singles`) only from what the wanted board leaves.
+void Player::recruit(bool singles) {
+  const int least = singles ? kOneDraw : kTenDraw;
+  if (gp.Diamond() < least) return;
+  if (!open_menu("Recruit_Btn")) return;
   pause(0.1);
-  for (int i = 0; i < 50 && gp.Diamond() >= kOneDraw; ++i) {
+  for (int i = 0; i < 50 && gp.Diamond() >= least; ++i) {
     const int before = gp.Diamond();
     press(gp.Diamond() >= kTenDraw ? "RecruitConfirm_InfoWin/Cost20000Btn" : "RecruitConfirm_InfoWin/Cost2000Btn");
     pause(0.6);
@@ -364,10 +621,10 @@ void Player::choose_stage() {
   battlesSinceChoice_ = 0;
 }
 
-void Player::wait_for_stamina() {
-  if (gp.Stamina() >= kStageCost) return;
+void Player::wait_for_stamina(int need) {
+  if (gp.Stamina() >= need) return;
   const double t0 = hours();
-  for (int i = 0; i < 100000 && gp.Stamina() < kStageCost; ++i) game.frame(1.0);
+  for (int i = 0; i < 100000 && gp.Stamina() < need; ++i) game.frame(1.0);
   close_popups();
   cur.waitedHours += hours() - t0;
 }
@@ -426,14 +683,19 @@ AutoplayResult Player::play() {
       break;
     }
     claim_tasks();
-    recruit();
+    recruit(false);
+    hunt_wanted();
+    recruit(true);
     check_rules("a draw");
     practice();
     arrange_formation();
+    equip_party();
     if (bt::FormationParty(im).empty()) {
       r.stopped = "no hero to fight with";
       break;
     }
+    climb_cave();
+    if (zone_run()) continue;
     if (battlesSinceChoice_ >= 10) choose_stage();
     wait_for_stamina();
     const auto won = fight_stage(target_);
@@ -441,7 +703,7 @@ AutoplayResult Player::play() {
       if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", targetNum_);
       continue;
     }
-    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[targetNum_];
+    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[targetNum_], ++fightsSinceZone_;
     if (*won) ++cur.won;
     check_rules("a battle");
     // A wall: the next stage stays out of reach battle after battle.
@@ -494,7 +756,9 @@ nlohmann::json to_json(const AutoplayResult& r) {
     levels.push_back({{"level", l.level}, {"hours", l.hours}, {"battles", l.battles}, {"won", l.won},
                       {"waitedHours", l.waitedHours}, {"gold", l.gold}, {"diamonds", l.diamonds}, {"diamondsIn", l.diamondsIn}, {"draws", l.draws}, {"heroes", l.heroes},
                       {"strength", l.strength}, {"partyLevel", l.partyLevel}, {"fought", l.fought},
-                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate}});
+                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate},
+                      {"zoneRuns", l.zoneRuns}, {"zonesCleared", l.zonesCleared}, {"caveLayer", l.caveLayer},
+                      {"hunts", l.hunts}, {"huntsWon", l.huntsWon}});
   return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
           {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"stopped", r.stopped},
           {"targetMissed", target_misses(r)}, {"levels", levels}};
@@ -502,11 +766,11 @@ nlohmann::json to_json(const AutoplayResult& r) {
 
 std::string to_text(const AutoplayResult& r) {
   std::string out =
-      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win)\n";
+      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won)\n";
   for (auto& l : r.levels)
-    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {} ({:.0f} %)\n",
+    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2})\n",
                        l.level, l.hours, l.battles, l.won, l.waitedHours, l.gold, l.diamonds, l.diamondsIn, l.draws, l.heroes, l.partyLevel,
-                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate);
+                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon);
   out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
                      r.hours, r.battles, r.seconds, r.battleSeconds);
   if (!r.wall.empty()) out += "wall: " + r.wall + "\n";

@@ -38,6 +38,9 @@ struct AutoplayLevel {
   int hardest = 0;           // the hardest stage won >= 70 % by the simulator at the level-up
   int next = 0;              // the next stage in map order and its simulated win rate
   double nextRate = 0;
+  int zoneRuns = 0, zonesCleared = 0;  // zone runs entered and finished to the door
+  int caveLayer = 0;                   // the deepest mine-cave layer won
+  int hunts = 0, huntsWon = 0;         // wanted-list hunts
 };
 
 struct AutoplayResult {
