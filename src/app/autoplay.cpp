@@ -24,11 +24,17 @@
 #include "game/game.h"
 #include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
+#include "heroes/staff_growth.h"
 #include "heroes/staff_prop_win.h"
 #include "heroes/suits.h"
 #include "heroes/practice.h"
+#include "inventory/forging_furnace.h"
+#include "inventory/furnace_common.h"
 #include "inventory/knapsack.h"
+#include "inventory/marke_win.h"
 #include "platform/random.h"
+#include "tasks/task_manager.h"
+#include "tasks/task_texts.h"
 #include "world/arrest.h"
 #include "world/zone.h"
 
@@ -100,6 +106,17 @@ class Player {
   bool press_cell(const std::string& list, std::size_t i, const char* button);
   bool open_hero(const std::shared_ptr<StaffClass>& hero);
   void equip_party();
+  void grow_heroes();
+  void forge();
+  void take_tasks();
+  // A stage wanted by a random or chain task that the party wins at least half the time: its
+  // place in map order, or -1.
+  int task_stage() const;
+  // The hardest stage won at least 70 % of the time that drops a material the forge is short of,
+  // or -1.
+  int material_stage() const;
+  void dismantle_old();
+  void buy_materials();
   void level_up();
   void claim_tasks();
   void recruit(bool singles);
@@ -120,6 +137,10 @@ class Player {
   std::map<int, int> foughtAt;  // stage number → battles at this level
   int target_ = 0, targetNum_ = 0, next_ = 0, nextNum_ = 0;
   double nextRate_ = 0;
+  std::vector<double> rates_;  // the simulated win rate of each stage in map order
+  std::set<int> wantItems_;    // materials the last forging was short of
+  std::shared_ptr<ForgingClass> shortRecipe_;  // the first recipe it was short for
+  double marketVisitedAt_ = -1;  // game hours
   int hardestNum_ = 0;
   int lowStreak_ = 0;
   int battlesSinceChoice_ = 1 << 20;
@@ -475,6 +496,234 @@ void Player::equip_party() {
   battlesSinceChoice_ = 1 << 20;
 }
 
+// Spare gold forges pieces of the tier the formation's weakest hero can wear, for each slot
+// where a hero of the formation wears less than that tier and the bag holds none to give it.
+void Player::forge() {
+  const auto party = bt::FormationParty(im);
+  if (party.empty() || gp.Player_Level() < 4) return;
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  const int tier = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1);
+  auto& win = *im.forgingFurnace_InfoWin;
+  auto& bag = im.knapsack->EquipList;
+  // The furnace's toggles in the order of its recipes: weapon, pants, glove, helmet, shoes, clothes.
+  static constexpr std::pair<const char*, const char*> kToggles[] = {
+      {"WeaponTog", "武器"}, {"PantsTog", "裤子"}, {"GloveTog", "手套"}, {"HelmetTog", "头盔"}, {"ShoesTog", "鞋子"}, {"ClothesTog", "衣服"}};
+  auto wanted = [&](const char* type) {
+    int need = 0, spare = 0;
+    for (auto& m : party)
+      if (auto* slot = sky::slot_of(*m.hero, type); slot && (!*slot || (*slot)->Grade < tier * 10)) ++need;
+    for (auto& e : bag)
+      if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10 && e->Grade <= low) ++spare;
+    return need - spare;
+  };
+  bool any = false;
+  for (auto& [tog, type] : kToggles) any = any || wanted(type) > 0;
+  wantItems_.clear();
+  shortRecipe_.reset();
+  if (!any) return;
+  go_home();
+  if (!tap_in_view("forging") || !shown("ForgingFurnace_InfoWin/CloseBtn")) return;
+  game.set("ForgingFurnace_InfoWin/MakeDropdown", tier);
+  for (auto& [tog, type] : kToggles) {
+    game.set(fmt::format("ForgingFurnace_InfoWin/{}", tog), true);
+    for (int n = wanted(type); n > 0; --n) {
+      if (!win.CurrentFc || gp.Glod() < kGoldReserve + win.CostGlod) break;
+      if (!sky::furnace::has_materials(im, win.CurrentFc->ConsumeDic)) {
+        // What is short is what the next fights are chosen for.
+        auto& items = im.knapsack->KnapsackPropDict;
+        for (auto& [id, count] : win.CurrentFc->ConsumeDic)
+          if (auto it = items.find(id); it == items.end() || it->second->Count_Int < count) wantItems_.insert(id);
+        if (!shortRecipe_) shortRecipe_ = win.CurrentFc;
+        break;
+      }
+      const auto before = bag.size();
+      press("ForgingFurnace_InfoWin/MakeBtn");
+      close_popups();
+      if (bag.size() <= before) break;
+      ++cur.forged;
+    }
+  }
+  press("ForgingFurnace_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("forging");
+}
+
+// Unworn pieces below the tier the formation wears are taken apart for their shards.
+void Player::dismantle_old() {
+  const auto party = bt::FormationParty(im);
+  if (party.empty()) return;
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
+  auto old = [&](const EquipClass& e) { return !e.WearEquip && e.Grade < floor; };
+  auto& bag = im.knapsack->EquipList;
+  if (std::none_of(bag.begin(), bag.end(), [&](auto& e) { return old(*e); })) return;
+  if (!open_menu("Equip_Btn") || !press("Equip_InfoWin/OpenResolve_Btn")) {
+    close_popups();
+    return;
+  }
+  auto& grids = im.equip_InfoWin->grids;
+  for (std::size_t j = 0; j < grids.size(); ++j)
+    if (old(*grids[j]->CurrentEquip)) {
+      press_cell("Equip_InfoWin/EquipContent", j, "Current_ClikBtn");
+      if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+    }
+  press("Equip_InfoWin/Resolve_Btn");
+  for (int i = 0; i < 600 && std::any_of(bag.begin(), bag.end(), [&](auto& e) { return old(*e); }); ++i) pause(0.1);
+  close_popups();
+  if (shown("Equip_InfoWin/CloseBtn")) press("Equip_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("dismantling");
+}
+
+// Random tasks from lord level 10 and chain tasks from 20, one of each at a time, taken at the
+// task NPC; one still open three lord levels after it was taken (a chain's step five) is given
+// up for a fresh one.
+void Player::take_tasks() {
+  const int L = gp.Player_Level();
+  if (L < 10) return;
+  auto& list = im.taskManager->SaveTaskList;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto& t = *list[i];
+    const bool random = t.TaskTag == sky::text::TaskRandom, chain = t.TaskTag == sky::text::TaskChain;
+    if ((!random && !chain) || t.Is_TaskFnish || L - t.GetTaskLevel < (chain ? 5 : 3)) continue;
+    if (!shown("TaskManager/CloseBtn") && !open_menu("TaskBtn")) return;
+    press(fmt::format("TaskManager/TaskGridTrans/{}/ClickBtn", i));
+    if (!shown("TaskManager/GiveUpBtn") || !press("TaskManager/GiveUpBtn")) break;
+    ++cur.tasksDropped;
+    i = static_cast<std::size_t>(-1);  // the list is drawn anew
+  }
+  if (shown("TaskManager/CloseBtn")) press("TaskManager/CloseBtn");
+  close_popups();
+  auto have = [&](const char* tag) {
+    return std::any_of(list.begin(), list.end(), [&](auto& t) { return t->TaskTag == tag; });
+  };
+  const bool random = !have(sky::text::TaskRandom), chain = L >= 20 && !have(sky::text::TaskChain);
+  if (!random && !chain) return;
+  go_home();
+  if (!tap_in_view("task_npc") || !shown("GetTask_InfoWin/CloseBtn")) return;
+  const auto before = list.size();
+  if (random) press("GetTask_InfoWin/RandomTaskBtn");
+  close_popups();
+  if (chain) press("GetTask_InfoWin/ChainTaskBtn");
+  close_popups();
+  cur.tasksTaken += static_cast<int>(list.size() - before);
+  if (shown("GetTask_InfoWin/CloseBtn")) press("GetTask_InfoWin/CloseBtn");
+  close_popups();
+}
+
+int Player::material_stage() const {
+  if (wantItems_.empty()) return -1;
+  const auto order = stages();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  int best = -1;
+  for (std::size_t i = 0; i < order.size() && i < rates_.size(); ++i) {
+    if (rates_[i] < kWinTarget) continue;
+    for (auto& reward : dict.at(order[i])->WorldMapStageClass->StageReward)
+      if (wantItems_.count(reward.RewardID)) best = static_cast<int>(i);
+  }
+  return best;
+}
+
+int Player::task_stage() const {
+  const auto order = stages();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  int best = -1;
+  for (auto& t : im.taskManager->SaveTaskList) {
+    if (t->TaskTag == sky::text::TaskMain || t->Is_TaskFnish) continue;
+    const bool clear = t->TaskType == sky::text::TypeClear, kill = t->TaskType == sky::text::TypeKill;
+    if (!clear && !kill) continue;
+    for (auto& target : t->TaskTarget) {
+      if (!target || target->Is_TagetFinish) continue;
+      for (std::size_t i = 0; i < order.size() && i < rates_.size(); ++i) {
+        auto& stage = *dict.at(order[i])->WorldMapStageClass;
+        bool wants = clear && stage.StageID == target->TagetID;
+        for (auto& m : stage.MonsterIDAndVec2) wants = wants || (kill && m.Monster_Id == target->TagetID);
+        if (wants && rates_[i] >= 0.5 && (best < 0 || rates_[i] > rates_[best])) best = static_cast<int>(i);
+      }
+    }
+  }
+  return best;
+}
+
+// What the forge is short of, from the raw-materials stall, once a restock (an hour): enough for
+// three pieces of the recipe that was short, as far as the stock and the spare gold go.
+void Player::buy_materials() {
+  if (!shortRecipe_ || (marketVisitedAt_ >= 0 && hours() - marketVisitedAt_ < 1)) return;
+  marketVisitedAt_ = hours();
+  const auto need = shortRecipe_->ConsumeDic;
+  go_home();
+  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/MarkeScenceBtn")) {
+    close_popups();
+    return;
+  }
+  pause(0.1);
+  auto& market = *im.marke_InfoWin;
+  if (tap_in_view("marke_npc_4") && shown("Marke_InfoWin/CloseBtn") && market.CurrentMarke) {
+    auto& items = im.knapsack->KnapsackPropDict;
+    auto goods = market.CurrentMarke->SaveBuyList;
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+      auto want = std::find_if(need.begin(), need.end(), [&](auto& n) { return n.first == goods[i]->M_Goods_Id; });
+      if (want == need.end()) continue;
+      auto held = items.find(want->first);
+      const int have = held == items.end() ? 0 : held->second->Count_Int;
+      const int n = std::min(3 * want->second - have, goods[i]->M_Goods_Count);
+      if (n <= 0 || gp.Glod() < kGoldReserve + n * goods[i]->Buy_Price) continue;
+      if (!press_cell("Marke_InfoWin/GoodsContent", i, "SelectBtn")) continue;
+      for (int k = 1; k < n; ++k) press("Marke_InfoWin/AddBtn");
+      const int before = gp.Glod();
+      press("Marke_InfoWin/BuyBtn");
+      close_popups();
+      if (gp.Glod() < before) cur.bought += n;
+    }
+    press("Marke_InfoWin/CloseBtn");
+  }
+  close_popups();
+  go_home();
+  check_rules("the market");
+}
+
+// The formation's heroes take every star their shards pay for, and put their free points into
+// their own kind of attack (strength or intelligence): what their damage grows with.
+void Player::grow_heroes() {
+  auto& chips = im.card_InfoWin->StaffChip_Save;
+  auto star_due = [&](const StaffClass& h) {
+    auto it = chips.find(h.StaffChipsID);
+    return h.Star_Num < 5 && it != chips.end() && it->second->Chips_Count >= UpGrade_InfoWin::NeedYuanGod(h.Star_Num);
+  };
+  bool opened = false;
+  for (auto& member : bt::FormationParty(im)) {
+    auto& h = member.hero;
+    if (h->MaxPoints <= 0 && !star_due(*h)) continue;
+    opened = true;
+    if (!open_hero(h)) break;
+    if (star_due(*h) && game.set("StaffProp_InfoWin/UpGradeTog", true).status == 200) {
+      for (int i = 0; i < 5 && star_due(*h); ++i) {
+        const int before = h->Star_Num;
+        if (!press("StaffProp_InfoWin/Up_Btn") || h->Star_Num == before) break;
+        ++cur.stars;
+      }
+      close_popups();
+    }
+    if (h->MaxPoints > 0 && game.set("StaffProp_InfoWin/AddPointTog", true).status == 200) {
+      const std::string add = h->Z_MagicAttack > h->Z_Attack ? "StaffProp_InfoWin/IntelligenceAddBtn" : "StaffProp_InfoWin/PwoerAddBtn";
+      const int points = h->MaxPoints;
+      for (int i = 0; i < points; ++i)
+        if (!press(add)) break;
+      press("StaffProp_InfoWin/Save_Btn");
+      cur.points += points - h->MaxPoints;
+      close_popups();
+    }
+    game.set("StaffProp_InfoWin/PropertyTog", true);
+  }
+  if (!opened) return;
+  if (shown("StaffProp_InfoWin/CloseBtn")) press("StaffProp_InfoWin/CloseBtn");
+  if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  close_popups();
+  battlesSinceChoice_ = 1 << 20;
+}
+
 void Player::level_up() {
   while (gp.Player_Level() < kMaxLordLevel && gp.Current_Exp >= gp.Max_exp) {
     const int before = gp.Player_Level();
@@ -616,6 +865,7 @@ void Player::choose_stage() {
     if (rates[i] > best + 1e-9 && hardestNum_ == 0) best = rates[i], target_ = order[i], targetNum_ = static_cast<int>(i) + 1;
   }
   if (hardestNum_ > 0) target_ = order[hardestNum_ - 1], targetNum_ = hardestNum_;
+  rates_ = rates;
   const std::size_t nextIx = std::min<std::size_t>(hardestNum_, order.size() - 1);
   next_ = order[nextIx], nextNum_ = static_cast<int>(nextIx) + 1, nextRate_ = rates[nextIx];
   battlesSinceChoice_ = 0;
@@ -683,13 +933,19 @@ AutoplayResult Player::play() {
       break;
     }
     claim_tasks();
+    take_tasks();
     recruit(false);
     hunt_wanted();
     recruit(true);
     check_rules("a draw");
-    practice();
+    // Gold goes to gear first, what is left to the training hall.
     arrange_formation();
+    dismantle_old();
+    forge();
+    buy_materials();
     equip_party();
+    grow_heroes();
+    practice();
     if (bt::FormationParty(im).empty()) {
       r.stopped = "no hero to fight with";
       break;
@@ -698,12 +954,17 @@ AutoplayResult Player::play() {
     if (zone_run()) continue;
     if (battlesSinceChoice_ >= 10) choose_stage();
     wait_for_stamina();
-    const auto won = fight_stage(target_);
+    // A task's stage first, when the party takes it at least half the time, then one that drops
+    // what the forge is short of.
+    int stage = target_, stageNum = targetNum_;
+    if (const int t = task_stage(); t >= 0) stage = stages()[t], stageNum = t + 1;
+    else if (const int m = material_stage(); m >= 0) stage = stages()[m], stageNum = m + 1;
+    const auto won = fight_stage(stage);
     if (!won) {
-      if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", targetNum_);
+      if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", stageNum);
       continue;
     }
-    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[targetNum_], ++fightsSinceZone_;
+    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[stageNum], ++fightsSinceZone_;
     if (*won) ++cur.won;
     check_rules("a battle");
     // A wall: the next stage stays out of reach battle after battle.
@@ -758,7 +1019,9 @@ nlohmann::json to_json(const AutoplayResult& r) {
                       {"strength", l.strength}, {"partyLevel", l.partyLevel}, {"fought", l.fought},
                       {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate},
                       {"zoneRuns", l.zoneRuns}, {"zonesCleared", l.zonesCleared}, {"caveLayer", l.caveLayer},
-                      {"hunts", l.hunts}, {"huntsWon", l.huntsWon}});
+                      {"hunts", l.hunts}, {"huntsWon", l.huntsWon}, {"forged", l.forged},
+                      {"tasksTaken", l.tasksTaken}, {"tasksDropped", l.tasksDropped}, {"bought", l.bought},
+                      {"stars", l.stars}, {"points", l.points}});
   return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
           {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"stopped", r.stopped},
           {"targetMissed", target_misses(r)}, {"levels", levels}};
@@ -766,11 +1029,11 @@ nlohmann::json to_json(const AutoplayResult& r) {
 
 std::string to_text(const AutoplayResult& r) {
   std::string out =
-      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won)\n";
+      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won) | forged | tasks (given up) | bought | stars | points\n";
   for (auto& l : r.levels)
-    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2})\n",
+    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} | {:3}\n",
                        l.level, l.hours, l.battles, l.won, l.waitedHours, l.gold, l.diamonds, l.diamondsIn, l.draws, l.heroes, l.partyLevel,
-                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon);
+                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon, l.forged, l.tasksTaken, l.tasksDropped, l.bought, l.stars, l.points);
   out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
                      r.hours, r.battles, r.seconds, r.battleSeconds);
   if (!r.wall.empty()) out += "wall: " + r.wall + "\n";
