@@ -48,8 +48,8 @@ constexpr int kStageCost = 30;  // stamina of a world-map fight
 constexpr int kZoneCost = 100, kCaveCost = 10, kHuntCost = 30;
 constexpr int kZoneLevel = 30, kCaveLevel = 20, kWantedLevel = 15;
 constexpr int kBoardCost = 100;
-// After a zone run, this many world-map fights before the next: half the stamina to each.
-constexpr int kFightsPerZone = 3;
+// After a zone run, as much stamina spent elsewhere before the next: half the stamina to zones.
+constexpr int kStaminaPerZone = 100;
 constexpr double kWinTarget = 0.7;
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
@@ -149,7 +149,7 @@ class Player {
   sky::Random simRandom_{1};
   std::chrono::steady_clock::duration battleTime_{};
   std::map<int, int> zoneLostAt_;  // zone id → the lord level a run of it was lost at
-  int fightsSinceZone_ = kFightsPerZone;
+  int staminaSinceZone_ = kStaminaPerZone;  // spent outside zones since the last zone run
   int caveClimbedAt_ = 0, boardBoughtAt_ = 0;
   std::map<int, int> huntLostAt_;  // bounty cell → the lord level it was lost at
 };
@@ -295,7 +295,7 @@ bool Player::open_menu(const char* button) {
 // every drop picked up, home by the door. False when none was entered.
 bool Player::zone_run() {
   const int L = gp.Player_Level();
-  if (L < kZoneLevel || fightsSinceZone_ < kFightsPerZone) return false;
+  if (L < kZoneLevel || staminaSinceZone_ < kStaminaPerZone) return false;
   int pick = 0;
   std::size_t cell = 0, i = 0;
   for (auto& [id, zc] : im.gameDictionary->ZoneDict) {
@@ -316,7 +316,7 @@ bool Player::zone_run() {
     return false;
   }
   ++cur.zoneRuns;
-  fightsSinceZone_ = 0;
+  staminaSinceZone_ = 0;
   auto& zm = *im.zoneManager;
   auto visible = [&](const char* tag) {
     std::vector<std::string> ids;
@@ -372,6 +372,7 @@ void Player::climb_cave() {
       break;
     }
     ++cur.battles, ++r.battles;
+    staminaSinceZone_ += kCaveCost;
     const bool won = run_battle(true);
     check_rules("a cave layer");
     if (!won) break;
@@ -422,6 +423,7 @@ void Player::hunt_wanted() {
       continue;
     }
     ++cur.battles, ++r.battles, ++cur.hunts;
+    staminaSinceZone_ += kHuntCost;
     if (run_battle()) ++cur.huntsWon, ++cur.won;
     else huntLostAt_[static_cast<int>(cell)] = L;
     check_rules("a hunt");
@@ -496,7 +498,7 @@ void Player::equip_party() {
   battlesSinceChoice_ = 1 << 20;
 }
 
-// Spare gold forges pieces of the tier the formation's weakest hero can wear, for each slot
+// Spare gold forges pieces of the tier the formation's weakest hero has reached, for each slot
 // where a hero of the formation wears less than that tier and the bag holds none to give it.
 void Player::forge() {
   const auto party = bt::FormationParty(im);
@@ -514,7 +516,7 @@ void Player::forge() {
     for (auto& m : party)
       if (auto* slot = sky::slot_of(*m.hero, type); slot && (!*slot || (*slot)->Grade < tier * 10)) ++need;
     for (auto& e : bag)
-      if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10 && e->Grade <= low) ++spare;
+      if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10) ++spare;  // worn once the level is there
     return need - spare;
   };
   bool any = false;
@@ -964,7 +966,8 @@ AutoplayResult Player::play() {
       if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", stageNum);
       continue;
     }
-    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[stageNum], ++fightsSinceZone_;
+    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[stageNum];
+    staminaSinceZone_ += kStageCost;
     if (*won) ++cur.won;
     check_rules("a battle");
     // A wall: the next stage stays out of reach battle after battle.
