@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace sky {
 
@@ -24,6 +26,11 @@ const char* widget_kind_name(WidgetKind k) {
 
 Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
     : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
+
+const Widget::Extra& Widget::no_extra() {
+  static const Extra none;
+  return none;
+}
 
 Widget* Widget::window_root() {
   Widget* w = this;
@@ -77,7 +84,7 @@ Widget& Widget::add_button(const std::string& name, const std::string& label, st
 Widget& Widget::add_toggle(const std::string& name, const std::string& label, std::function<void(bool)> on_change) {
   auto& w = add(name, WidgetKind::Toggle);
   w.text_ = label;
-  w.on_toggle_ = std::move(on_change);
+  w.extra().on_toggle = std::move(on_change);
   return w;
 }
 
@@ -87,21 +94,21 @@ Widget& Widget::add_slider(const std::string& name, double min, double max, doub
   w.min_ = min;
   w.max_ = max;
   w.value_ = value;
-  w.on_slide_ = std::move(on_change);
+  w.extra().on_slide = std::move(on_change);
   return w;
 }
 
 Widget& Widget::add_input(const std::string& name, std::function<void(const std::string&)> on_change) {
   auto& w = add(name, WidgetKind::Input);
-  w.on_input_ = std::move(on_change);
+  if (on_change) w.extra().on_input = std::move(on_change);
   return w;
 }
 
 Widget& Widget::add_dropdown(const std::string& name, std::vector<std::string> options,
                              std::function<void(int)> on_change) {
   auto& w = add(name, WidgetKind::Dropdown);
-  w.options_ = std::move(options);
-  w.on_select_ = std::move(on_change);
+  w.extra().options = std::move(options);
+  w.extra().on_select = std::move(on_change);
   return w;
 }
 
@@ -185,7 +192,7 @@ void Widget::set_text(const std::string& t) {
 void Widget::set_text_notify(const std::string& t) {
   bool changed = t != text_;
   set_text(t);
-  if (changed && on_input_) on_input_(t);
+  if (changed && extra_ && extra_->on_input) extra_->on_input(t);
 }
 
 void Widget::set_image(const std::string& img) {
@@ -195,14 +202,14 @@ void Widget::set_image(const std::string& img) {
 }
 
 void Widget::set_style(const std::string& s) {
-  if (style_ == s) return;
-  style_ = s;
+  if (ex().style == s) return;
+  extra().style = s;
   touch();
 }
 
 void Widget::set_hint(const std::string& h) {
-  if (hint_ == h) return;
-  hint_ = h;
+  if (ex().hint == h) return;
+  extra().hint = h;
   touch();
 }
 
@@ -232,8 +239,8 @@ void Widget::set_shows_result(bool on) {
 }
 
 void Widget::set_ask(const std::string& q) {
-  if (ask_ == q) return;
-  ask_ = q;
+  if (ex().ask == q) return;
+  extra().ask = q;
   touch();
 }
 
@@ -253,48 +260,48 @@ void Widget::set_value(double v) {
 void Widget::set_value_notify(double v) {
   if (kind_ == WidgetKind::Dropdown) {
     int i = static_cast<int>(v);
-    if (i < 0 || i >= static_cast<int>(options_.size())) return;
+    if (i < 0 || i >= static_cast<int>(ex().options.size())) return;
     bool changed = i != selected();
     set_value(i);
-    if (changed && on_select_) on_select_(i);
+    if (changed && extra_ && extra_->on_select) extra_->on_select(i);
     return;
   }
   double before = value_;
   set_value(v);
-  if (value_ != before && on_slide_) on_slide_(value_);
+  if (value_ != before && extra_ && extra_->on_slide) extra_->on_slide(value_);
 }
 
 void Widget::set_on(bool on) {
   if (on_ == on) return;
-  if (!group_.empty() && parent_) {
+  if (!ex().group.empty() && parent_) {
     // The siblings sharing this group name form the group.
     std::vector<Widget*> others;
     for (auto& c : parent_->children_)
-      if (c.get() != this && c->group_ == group_) others.push_back(c.get());
+      if (c.get() != this && c->ex().group == ex().group) others.push_back(c.get());
     if (!on) {
       bool another_on = std::any_of(others.begin(), others.end(), [](Widget* w) { return w->on_; });
       if (!another_on) return;  // a group always keeps one toggle on
     }
     on_ = on;
     touch();
-    if (on_toggle_) on_toggle_(on);
+    if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
     if (on) {
       for (auto* o : others)
         if (o->on_) {
           o->on_ = false;
-          if (o->on_toggle_) o->on_toggle_(false);
+          if (o->extra_ && o->extra_->on_toggle) o->extra_->on_toggle(false);
         }
     }
     return;
   }
   on_ = on;
   touch();
-  if (on_toggle_) on_toggle_(on);
+  if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
 }
 
 void Widget::set_options(std::vector<std::string> opts) {
-  options_ = std::move(opts);
-  if (selected() >= static_cast<int>(options_.size())) value_ = 0;
+  extra().options = std::move(opts);
+  if (selected() >= static_cast<int>(extra_->options.size())) value_ = 0;
   touch();
 }
 
@@ -333,10 +340,10 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   in_cell = in_cell || is_cell();
   if (!text_.empty()) j["t"] = text_;
   if (!image_.empty()) j["img"] = image_;
-  if (!style_.empty()) j["s"] = style_;
+  if (!ex().style.empty()) j["s"] = ex().style;
   if (!interactable_) j["off"] = true;
-  if (!interactable_ && !hint_.empty()) j["hint"] = hint_;
-  if (!ask_.empty()) j["ask"] = ask_;
+  if (!interactable_ && !ex().hint.empty()) j["hint"] = ex().hint;
+  if (!ex().ask.empty()) j["ask"] = ex().ask;
   if (layout_ != Layout::Unset) {
     j["lay"] = layout_ == Layout::Grid ? "grid" : "rows";
     if (layout_ == Layout::Grid && columns_ > 0) j["cols"] = columns_;
@@ -367,7 +374,7 @@ nlohmann::json Widget::to_json(bool in_cell) const {
     case WidgetKind::Dropdown:
       if (!in_cell) j["p"] = path();
       j["v"] = selected();
-      j["opts"] = options_;
+      j["opts"] = ex().options;
       break;
     default:
       break;
@@ -407,18 +414,62 @@ bool addressed(WidgetKind k) {
 }
 }  // namespace
 
+namespace {
+// For each name, the widget a path lookup from one scope meets first: from a window or a cell,
+// a widget's own children before their children, never into a list; from a list, its cells.
+using FirstByName = std::unordered_map<std::string_view, const Widget*>;
+
+void first_names(const Widget& w, FirstByName& first) {
+  for (auto& c : w.children()) first.try_emplace(c->name(), c.get());
+  for (auto& c : w.children())
+    if (c->kind() != WidgetKind::List) first_names(*c, first);
+}
+
+bool usable_name(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+}  // namespace
+
+// One pass per scope instead of a path lookup per widget; a widget passes exactly when its path
+// would lead back to it.
 void Ui::check_names() {
+  std::unordered_map<std::string_view, int> window_count;
+  for (auto& e : windows_) ++window_count[e.root->name()];
   for (auto& e : windows_) {
-    for (auto& other : windows_)
-      if (&other != &e && other.root->name() == e.root->name())
-        throw std::runtime_error("two windows are named " + e.root->name());
+    if (window_count[e.root->name()] > 1) throw std::runtime_error("two windows are named " + e.root->name());
+    std::unordered_map<const Widget*, FirstByName> scopes;
+    auto first_in = [&](const Widget& scope) -> const FirstByName& {
+      auto [it, fresh] = scopes.try_emplace(&scope);
+      if (fresh) {
+        if (scope.kind() == WidgetKind::List) {
+          for (auto& c : scope.children()) it->second.try_emplace(c->name(), c.get());
+        } else {
+          first_names(scope, it->second);
+        }
+      }
+      return it->second;
+    };
+    // The scope a widget's path is read from, as path() climbs: its window, list or cell.
+    auto scope_of = [](const Widget& w) {
+      const Widget* up = w.parent();
+      while (up->parent() && up->kind() != WidgetKind::List && !up->is_cell()) up = up->parent();
+      return up;
+    };
+    auto reached = [&](const Widget* w) {
+      if (!usable_name(e.root->name())) return false;
+      for (; w->parent(); w = scope_of(*w)) {
+        if (!usable_name(w->name())) return false;
+        const auto& first = first_in(*scope_of(*w));
+        auto it = first.find(w->name());
+        if (it == first.end() || it->second != w) return false;
+      }
+      return true;
+    };
     // What a player can use is pressed and set by its path: the path must lead back to it, not
     // to another widget of the same name earlier in the window (or the cell).
     std::vector<Widget*> todo{e.root.get()};
     while (!todo.empty()) {
       Widget* w = todo.back();
       todo.pop_back();
-      if (w->parent_ && addressed(w->kind_) && find(w->path()) != w)
+      if (w->parent_ && addressed(w->kind_) && !reached(w))
         throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
       for (auto& c : w->children_) todo.push_back(c.get());
     }

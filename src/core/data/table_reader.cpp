@@ -56,17 +56,20 @@ std::optional<int> parse_int(std::string_view text) {
 
 void split_into(std::string_view text, char sep, std::vector<std::string_view>& out) {
   out.clear();
-  std::size_t start = 0;
-  while (true) {
-    auto pos = text.find(sep, start);
-    if (pos == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return;
+  // The fields are short: a plain scan beats a search call per field.
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* start = begin;
+  for (const char* c = begin; c != end; ++c) {
+    if (*c == sep) {
+      out.emplace_back(start, static_cast<std::size_t>(c - start));
+      start = c + 1;
     }
-    out.push_back(text.substr(start, pos - start));
-    start = pos + 1;
   }
+  out.emplace_back(start, static_cast<std::size_t>(end - start));
 }
+
+std::size_t Pieces::size() const { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), sep_)) + 1; }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
   std::vector<std::string_view> out;
@@ -121,12 +124,16 @@ int TableRow::number(int col) const {
   return v;
 }
 
-std::vector<std::string_view> TableRow::list(int col) const { return split(text(col), '-'); }
+Pieces TableRow::list(int col) const { return Pieces(text(col), '-'); }
 
-std::vector<std::string_view> TableRow::parts(int col, std::string_view entry, std::size_t n) const {
-  auto p = split(entry, '*');
-  if (p.size() != n)
-    fail_entry(col, entry, fmt::format("has {} part{} separated by '*', {} expected", p.size(), p.size() == 1 ? "" : "s", n));
+Parts TableRow::parts(int col, std::string_view entry, std::size_t n) const {
+  Pieces pieces(entry, '*');
+  std::size_t have = pieces.size();
+  if (have != n)
+    fail_entry(col, entry, fmt::format("has {} part{} separated by '*', {} expected", have, have == 1 ? "" : "s", n));
+  if (n > Parts::kMax) throw std::logic_error("TableRow::parts: more parts than Parts holds");
+  Parts p;
+  for (auto piece : pieces) p.part[p.count++] = piece;
   return p;
 }
 
@@ -155,10 +162,11 @@ IdMap TableRow::id_map(int col) const {
 
 std::pair<int, int> TableRow::id_pair(int col) const {
   auto entries = list(col);
-  if (entries.size() != 1)
-    fail(col, fmt::format("{}: exactly one id*count pair expected, found {} entries", quote(text(col)), entries.size()));
-  auto p = parts(col, entries[0], 2);
-  return {entry_number(col, entries[0], p[0]), entry_number(col, entries[0], p[1])};
+  if (auto n = entries.size(); n != 1)
+    fail(col, fmt::format("{}: exactly one id*count pair expected, found {} entries", quote(text(col)), n));
+  auto entry = text(col);
+  auto p = parts(col, entry, 2);
+  return {entry_number(col, entry, p[0]), entry_number(col, entry, p[1])};
 }
 
 std::vector<int> TableRow::id_list(int col) const {
