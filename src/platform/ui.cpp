@@ -483,8 +483,9 @@ Widget& Ui::add_window(const std::string& name, Layer layer) {
 }
 
 const Ui::Entry* Ui::entry(const Widget* root) const {
-  for (auto& e : windows_)
-    if (e.root.get() == root) return &e;
+  // From the newest: the window being built at the start is the last one added.
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (it->root.get() == root) return &*it;
   return nullptr;
 }
 

@@ -56,17 +56,16 @@ std::optional<int> parse_int(std::string_view text) {
 
 void split_into(std::string_view text, char sep, std::vector<std::string_view>& out) {
   out.clear();
-  // The fields are short: a plain scan beats a search call per field.
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const char* start = begin;
-  for (const char* c = begin; c != end; ++c) {
-    if (*c == sep) {
-      out.emplace_back(start, static_cast<std::size_t>(c - start));
-      start = c + 1;
+  std::size_t start = 0;
+  while (true) {
+    auto pos = text.find(sep, start);
+    if (pos == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return;
     }
+    out.push_back(text.substr(start, pos - start));
+    start = pos + 1;
   }
-  out.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 std::size_t Pieces::size() const { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), sep_)) + 1; }
