@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sky {
 
@@ -415,62 +416,60 @@ bool addressed(WidgetKind k) {
 }  // namespace
 
 namespace {
-// For each name, the widget a path lookup from one scope meets first: from a window or a cell,
-// a widget's own children before their children, never into a list; from a list, its cells.
-using FirstByName = std::unordered_map<std::string_view, const Widget*>;
+bool usable_name(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
 
-void first_names(const Widget& w, FirstByName& first) {
-  for (auto& c : w.children()) first.try_emplace(c->name(), c.get());
+// The widgets a path lookup from a window or a cell searches, in its order: a widget's own
+// children before their children, never into a list.
+void search_order(const Widget& w, std::vector<const Widget*>& out) {
+  for (auto& c : w.children()) out.push_back(c.get());
   for (auto& c : w.children())
-    if (c->kind() != WidgetKind::List) first_names(*c, first);
+    if (c->kind() != WidgetKind::List) search_order(*c, out);
 }
 
-bool usable_name(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+// Marks in `bad` each addressed widget its path would not lead back to: the scope's path must
+// lead to the scope, and the widget must be the first of its name that the lookup meets. One
+// sort per scope instead of a path lookup per widget.
+void mark_unreached(const Widget& scope, bool scope_reached, std::unordered_set<const Widget*>& bad) {
+  std::vector<const Widget*> order;
+  if (scope.kind() == WidgetKind::List) {
+    for (auto& c : scope.children()) order.push_back(c.get());  // its cells, by their names
+  } else {
+    search_order(scope, order);
+  }
+  std::vector<std::size_t> by_name(order.size());
+  for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) {
+    int c = order[a]->name().compare(order[b]->name());
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::vector<std::pair<const Widget*, bool>> inner;  // the lists and cells met, and whether reached
+  for (std::size_t k = 0; k < by_name.size(); ++k) {
+    const Widget* w = order[by_name[k]];
+    bool first = k == 0 || order[by_name[k - 1]]->name() != w->name();
+    bool reached = scope_reached && first && usable_name(w->name());
+    if (!reached && addressed(w->kind())) bad.insert(w);
+    if (w->kind() == WidgetKind::List || w->is_cell()) inner.emplace_back(w, reached);
+  }
+  for (auto& [w, reached] : inner) mark_unreached(*w, reached, bad);
+}
 }  // namespace
 
-// One pass per scope instead of a path lookup per widget; a widget passes exactly when its path
-// would lead back to it.
 void Ui::check_names() {
   std::unordered_map<std::string_view, int> window_count;
   for (auto& e : windows_) ++window_count[e.root->name()];
   for (auto& e : windows_) {
     if (window_count[e.root->name()] > 1) throw std::runtime_error("two windows are named " + e.root->name());
-    std::unordered_map<const Widget*, FirstByName> scopes;
-    auto first_in = [&](const Widget& scope) -> const FirstByName& {
-      auto [it, fresh] = scopes.try_emplace(&scope);
-      if (fresh) {
-        if (scope.kind() == WidgetKind::List) {
-          for (auto& c : scope.children()) it->second.try_emplace(c->name(), c.get());
-        } else {
-          first_names(scope, it->second);
-        }
-      }
-      return it->second;
-    };
-    // The scope a widget's path is read from, as path() climbs: its window, list or cell.
-    auto scope_of = [](const Widget& w) {
-      const Widget* up = w.parent();
-      while (up->parent() && up->kind() != WidgetKind::List && !up->is_cell()) up = up->parent();
-      return up;
-    };
-    auto reached = [&](const Widget* w) {
-      if (!usable_name(e.root->name())) return false;
-      for (; w->parent(); w = scope_of(*w)) {
-        if (!usable_name(w->name())) return false;
-        const auto& first = first_in(*scope_of(*w));
-        auto it = first.find(w->name());
-        if (it == first.end() || it->second != w) return false;
-      }
-      return true;
-    };
+    std::unordered_set<const Widget*> bad;
+    mark_unreached(*e.root, usable_name(e.root->name()), bad);
+    if (bad.empty()) continue;
     // What a player can use is pressed and set by its path: the path must lead back to it, not
-    // to another widget of the same name earlier in the window (or the cell).
+    // to another widget of the same name earlier in the window (or the cell). The first one in
+    // the window's order is named.
     std::vector<Widget*> todo{e.root.get()};
     while (!todo.empty()) {
       Widget* w = todo.back();
       todo.pop_back();
-      if (w->parent_ && addressed(w->kind_) && !reached(w))
-        throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
+      if (bad.count(w)) throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
       for (auto& c : w->children_) todo.push_back(c.get());
     }
   }

@@ -19,6 +19,21 @@ std::string_view trim(std::string_view s) {
 enum class NumberProblem { None, NotANumber, OutOfRange };
 
 NumberProblem to_int(std::string_view text, int& out) {
+  // Nearly every number of the tables is a few bare digits: those need no trimming, sign or
+  // range check (nine digits cannot leave the 32-bit range).
+  if (!text.empty() && text.size() <= 9) {
+    int v = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+      if (d > 9) break;
+      v = v * 10 + static_cast<int>(d);
+    }
+    if (i == text.size()) {
+      out = v;
+      return NumberProblem::None;
+    }
+  }
   auto s = trim(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
