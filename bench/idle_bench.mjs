@@ -4,8 +4,10 @@
 // page that only receives the event stream, the browsers measured at once.
 //
 //   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--root DIR] [--only bytes|page]
+//                             [--beside skycity --beside-root DIR]
 //
-// --root runs another checkout's data and web folders (to measure an older build the same way).
+// --root runs another checkout's data and web folders (to measure an older build the same way);
+// --beside adds that other build's city page to the same page run, measured at the same time.
 // Every figure comes from one run: the scenarios run side by side for the same N seconds.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -24,13 +26,16 @@ const seconds = Number(option('--seconds', 60));
 const root = path.resolve(option('--root', repo));
 const only = option('--only', '');
 const given = process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : path.join(root, 'build', 'release');
-const bin = fs.existsSync(given) && fs.statSync(given).isDirectory() ? path.join(given, 'skycity') : given;
+const programIn = (p) => (fs.existsSync(p) && fs.statSync(p).isDirectory() ? path.join(p, 'skycity') : p);
+const bin = programIn(given);
+const beside = option('--beside', '') && programIn(path.resolve(option('--beside', '')));
+const besideRoot = path.resolve(option('--beside-root', root));
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-idle-'));
 const games = [];
 
-async function startGame(name) {
-  const game = new Game(path.resolve(bin), path.join(tmp, name + '.db'),
-    ['--data', path.join(root, 'data'), '--web', path.join(root, 'web')]);
+async function startGame(name, program = bin, from = root) {
+  const game = new Game(path.resolve(program), path.join(tmp, name + '.db'),
+    ['--data', path.join(from, 'data'), '--web', path.join(from, 'web')]);
   games.push(game);
   await game.start();
   return game;
@@ -160,15 +165,17 @@ async function streamOnly(game) {
 }
 
 async function pageFigures() {
-  const [game, other] = await Promise.all([startGame('page'), startGame('stream')]);
-  await Promise.all([intoCity(game), intoCity(other)]);
+  const [game, other, older] = await Promise.all([startGame('page'), startGame('stream'),
+    beside ? startGame('beside', beside, besideRoot) : null]);
+  await Promise.all([intoCity(game), intoCity(other), older && intoCity(older)]);
   const blank = await browserWith('about:blank');
   const ticking = await browserWith('about:blank', tickingText);
   const stream = await streamOnly(other);
   const city = await browserWith(game.url);
-  await city.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
+  const besideCity = older && (await browserWith(older.url));
+  for (const b of [city, besideCity]) if (b) await b.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
   await sleep(6000); // past the page's own start and the rest of the decorative motion
-  const all = [blank, ticking, stream, city];
+  const all = [blank, ticking, stream, city, ...(besideCity ? [besideCity] : [])];
   const before = all.map((b) => treeCpu(b.pid));
   await sleep(seconds * 1000);
   const used = all.map((b, i) => treeCpu(b.pid) - before[i]);
@@ -179,6 +186,7 @@ async function pageFigures() {
   console.log(`  one text ticking 1/s  ${share(used[1])} %   ratio ${ratio(used[1])}`);
   console.log(`  the event stream only ${share(used[2])} %   ratio ${ratio(used[2])}`);
   console.log(`  city                  ${share(used[3])} %   ratio ${ratio(used[3])}`);
+  if (besideCity) console.log(`  city, the other build ${share(used[4])} %   ratio ${ratio(used[4])}`);
   // What a page that receives the stream and draws a ticking text cannot go below.
   const floor = used[1] + used[2] - used[0];
   console.log(`  floor (ticking text + stream − blank) ${share(floor)} %   ratio ${ratio(floor)}; the city ${(used[3] / floor).toFixed(2)}× it`);

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game, VIEWPORT, assert, at, buttonWith, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
+import { Game, VIEWPORT, assert, at, buttonWith, clockKeepsUp, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
 
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
@@ -209,30 +209,8 @@ async function main() {
     });
 
     await test('the page counts the clock on by itself and keeps with the game at ×1 and ×30', async () => {
-      const sel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
-      const seconds = (t) => {
-        const m = /^(\d+) 天 {4}(\d+) : (\d+) : (\d+)$/.exec(t || '');
-        assert(m, `the clock reads "${t}"`);
-        return ((Number(m[1]) * 24 + Number(m[2])) * 60 + Number(m[3])) * 60 + Number(m[4]);
-      };
-      const gameClock = async () => {
-        const w = (await game.snapshot()).windows.find((x) => x.n === 'GameTime_InfoWin');
-        return seconds(w.c.find((c) => c.n === 'TimeText').t);
-      };
-      // The game's reading, taken between two looks at the page, lies within a real second of
-      // what the page showed.
-      async function keepsUp(scale, what) {
-        for (let i = 0; i < 4; i++) {
-          const before = seconds(await textOf(page, sel));
-          const theirs = await gameClock();
-          const after = seconds(await textOf(page, sel));
-          assert(theirs >= before - scale && theirs <= after + scale * 1.25,
-            `${what}: the page showed ${before} and ${after}, the game ${theirs}`);
-          await sleep(600);
-        }
-      }
-      // Meanwhile the stream sends the clock's seconds only to set a count right: after the first
-      // second of a new stream, at most a new minute.
+      // The stream sends the clock's seconds only to set the page's count right: in the first
+      // second of a new stream, and at most a new minute.
       const onlyClock = (data) => {
         const d = JSON.parse(data);
         return Object.keys(d).join() === 'f' && d.f.every(([, , , fields]) => Object.keys(fields).every((k) => k === 't' || k === 'clock'));
@@ -248,7 +226,7 @@ async function main() {
         }
       })();
       await sleep(2500);
-      await keepsUp(1, 'idle at ×1');
+      await clockKeepsUp(page, game, 1, 'idle at ×1');
       reader.cancel().catch(() => {});
       await reading;
       const clockEvents = stream.split('\n\n').filter((e) => e.startsWith('data: ')).map((e) => e.slice(6)).filter(onlyClock);
@@ -256,10 +234,10 @@ async function main() {
 
       await game.press('SpeedUp/TestBtn');
       await sleep(2500);
-      await keepsUp(30, 'at ×30');
+      await clockKeepsUp(page, game, 30, 'at ×30');
       await game.press('SpeedUp/TestBtn');
       await sleep(2500);
-      await keepsUp(1, 'back at ×1');
+      await clockKeepsUp(page, game, 1, 'back at ×1');
     });
 
     await test('a colour-tagged text becomes a coloured span, never markup', async () => {

@@ -15,7 +15,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import {
-  Game, VIEWPORT, assert, serveFolder, at, click, closeMenu, dragToLeftEnd, chromiumArgs, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
+  Game, VIEWPORT, assert, serveFolder, at, click, clockKeepsUp, closeMenu, dragToLeftEnd, chromiumArgs, findChromium, here, levelUp, menu, menuList, repo, steps, tapObject, textAt,
   until, waitGone, waitShown, win,
 } from './harness.mjs';
 
@@ -101,6 +101,10 @@ async function main() {
       await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 15000 });
       await newGame(page, game);
       await game.advance(3);
+    });
+
+    await step('the page counts the clock on from the worker\'s events and keeps with the game', async () => {
+      await clockKeepsUp(page, game, 1, 'idle at ×1');
     });
 
     await step('a hero is recruited and stands in the formation', async () => {
