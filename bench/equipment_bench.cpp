@@ -158,6 +158,27 @@ struct City {
     state.counters["draws_worth"] = draw > 0 ? each / draw : 0;
     state.counters["frames_worth"] = frame > 0 ? each / frame : 0;
   }
+  // Times `press` alone; `prepare(n)` runs before the n-th press, outside the timing. `press`
+  // answers whether the game took it; a refused press ends the bench with `refused`.
+  template <class Prepare, class Press>
+  void time_presses(benchmark::State& state, const char* counter, const char* refused, Prepare prepare, Press press) {
+    std::int64_t n = 0;
+    double ns = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      prepare(n);
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      const bool taken = press();
+      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      if (!taken) {
+        state.SkipWithError(refused);
+        return;
+      }
+      ++n;
+    }
+    report(state, counter, ns / static_cast<double>(n));
+  }
 };
 
 // One attempt at level 6 (52 %), the piece put back to level 6 between attempts; the draws are
@@ -171,27 +192,17 @@ void BM_StrengthenPress(benchmark::State& state) {
     furnace.Show();
     furnace.PutEquip(ec);
     const auto base = *ec;
-    std::int64_t n = 0;
-    double ns = 0;
-    for (auto _ : state) {
-      state.PauseTiming();
-      *ec = base;
-      ec->StrengLevel = 6;
-      gp.Glod(1'000'000);
-      for (auto& [id, count] : c.im.gameDictionary->StrengthenDict.at(100001 + 6)->MaterialDic) c.im.knapsack->AddKnapsackList(id, count);
-      c.clear_messages();
-      c.game.platform().random.script({n % 2 == 0 ? 0 : 99});
-      state.ResumeTiming();
-      auto t0 = Clock::now();
-      auto r = c.game.press("StrengthenFurnace_InfoWin/StrengthenBtn");
-      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-      if (r.status != 200) {
-        state.SkipWithError("the strengthen button was refused");
-        return;
-      }
-      ++n;
-    }
-    c.report(state, "attempt_ns", ns / static_cast<double>(n));
+    c.time_presses(
+        state, "attempt_ns", "the strengthen button was refused",
+        [&](std::int64_t n) {
+          *ec = base;
+          ec->StrengLevel = 6;
+          gp.Glod(1'000'000);
+          for (auto& [id, count] : c.im.gameDictionary->StrengthenDict.at(100001 + 6)->MaterialDic) c.im.knapsack->AddKnapsackList(id, count);
+          c.clear_messages();
+          c.game.platform().random.script({n % 2 == 0 ? 0 : 99});
+        },
+        [&] { return c.game.press("StrengthenFurnace_InfoWin/StrengthenBtn").status == 200; });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
@@ -205,25 +216,15 @@ void BM_ForgePress(benchmark::State& state) {
     auto& gp = *c.im.gamePlayer_ControlCenter;
     c.im.forgingFurnace_InfoWin->Show();
     c.im.forgingFurnace_InfoWin->GetDropdown(0);
-    std::int64_t n = 0;
-    double ns = 0;
-    for (auto _ : state) {
-      state.PauseTiming();
-      gp.Glod(1'000'000);
-      for (auto& [id, count] : c.im.forgingFurnace_InfoWin->CurrentFc->ConsumeDic) c.im.knapsack->AddKnapsackList(id, count);
-      if (n % 100 == 0) c.im.knapsack->EquipList.clear();
-      c.clear_messages();
-      state.ResumeTiming();
-      auto t0 = Clock::now();
-      auto r = c.game.press("ForgingFurnace_InfoWin/MakeBtn");
-      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-      if (r.status != 200) {
-        state.SkipWithError("the make button was refused");
-        return;
-      }
-      ++n;
-    }
-    c.report(state, "forge_ns", ns / static_cast<double>(n));
+    c.time_presses(
+        state, "forge_ns", "the make button was refused",
+        [&](std::int64_t n) {
+          gp.Glod(1'000'000);
+          for (auto& [id, count] : c.im.forgingFurnace_InfoWin->CurrentFc->ConsumeDic) c.im.knapsack->AddKnapsackList(id, count);
+          if (n % 100 == 0) c.im.knapsack->EquipList.clear();
+          c.clear_messages();
+        },
+        [&] { return c.game.press("ForgingFurnace_InfoWin/MakeBtn").status == 200; });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
@@ -240,24 +241,17 @@ void BM_ReRollAndKeep(benchmark::State& state) {
     furnace.Show();
     furnace.PutEquip(ec);
     furnace.EquipXLTog.set_on(true);
-    std::int64_t n = 0;
-    double ns = 0;
-    for (auto _ : state) {
-      state.PauseTiming();
-      gp.Glod(1'000'000);
-      c.clear_messages();
-      state.ResumeTiming();
-      auto t0 = Clock::now();
-      auto a = c.game.press("StrengthenFurnace_InfoWin/Xl_Btn");
-      auto b = c.game.press("StrengthenFurnace_InfoWin/Save_Btn");
-      ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-      if (a.status != 200 || b.status != 200) {
-        state.SkipWithError("the re-roll or keep button was refused");
-        return;
-      }
-      ++n;
-    }
-    c.report(state, "reroll_keep_ns", ns / static_cast<double>(n));
+    c.time_presses(
+        state, "reroll_keep_ns", "the re-roll or keep button was refused",
+        [&](std::int64_t) {
+          gp.Glod(1'000'000);
+          c.clear_messages();
+        },
+        [&] {
+          auto a = c.game.press("StrengthenFurnace_InfoWin/Xl_Btn");
+          auto b = c.game.press("StrengthenFurnace_InfoWin/Save_Btn");
+          return a.status == 200 && b.status == 200;
+        });
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

@@ -191,25 +191,33 @@ void BattleReport::Begin(const std::string& sceneName, const std::string& stageN
   }
 }
 
-void BattleReport::Action(int round, const ActionRecord& r) {
+LogEntry& BattleReport::turn(EntryKind kind, int round, const BattleUnit* actor, const BattleUnit* target,
+                             const std::string& command, const std::string& skill, const std::string& shape,
+                             const std::array<int, 6>& draws) {
   auto& e = entries.emplace_back();
-  e.kind = EntryKind::Action;
+  e.kind = kind;
   e.round = round;
-  e.actor = unit_of(r.actor);
-  e.target = unit_of(r.target);
+  e.actor = unit_of(actor);
+  e.target = unit_of(target);
+  auto& last = last_names(e.actor);
+  e.command = name_index(command, last[0]);
+  e.skill = name_index(skill, last[1]);
+  e.shape = name_index(shape, last[2]);
+  e.critRoll = static_cast<std::int16_t>(draws[0]);
+  e.chanceRoll = static_cast<std::int16_t>(draws[1]);
+  e.spreadRoll = static_cast<std::int16_t>(draws[2]);
+  e.targetDraw = static_cast<std::int16_t>(draws[3]);
+  e.skillDraw = static_cast<std::int16_t>(draws[4]);
+  e.retargetDraw = static_cast<std::int16_t>(draws[5]);
+  return e;
+}
+
+void BattleReport::Action(int round, const ActionRecord& r) {
+  auto& e = turn(EntryKind::Action, round, r.actor, r.target, r.command, r.skill, r.shape,
+                 {r.critRoll, r.chanceRoll, r.spreadRoll, r.targetDraw, r.skillDraw, r.retargetDraw});
   e.targets.first = static_cast<std::uint32_t>(targets_.size());
   for (auto* t : r.targets) targets_.push_back(unit_of(t));
   e.targets.count = static_cast<std::uint32_t>(r.targets.size());
-  auto& last = last_names(e.actor);
-  e.command = name_index(r.command, last[0]);
-  e.skill = name_index(r.skill, last[1]);
-  e.shape = name_index(r.shape, last[2]);
-  e.critRoll = r.critRoll;
-  e.chanceRoll = r.chanceRoll;
-  e.spreadRoll = r.spreadRoll;
-  e.targetDraw = r.targetDraw;
-  e.skillDraw = r.skillDraw;
-  e.retargetDraw = r.retargetDraw;
   e.critDrawn = r.critDrawn;
   e.critThreshold = r.critThreshold;
   e.crit = r.crit;
@@ -229,21 +237,8 @@ void BattleReport::Action(int round, const ActionRecord& r) {
 }
 
 void BattleReport::Skipped(int round, const BattleAnimClass& a, const char* why) {
-  auto& e = entries.emplace_back();
-  e.kind = EntryKind::Skipped;
-  e.round = round;
-  e.actor = unit_of(a.SelfStaff);
-  e.target = unit_of(a.TargetStaff);
-  auto& last = last_names(e.actor);
-  e.command = name_index(a.AttackType, last[0]);
-  e.skill = name_index(a.SkillName, last[1]);
-  e.shape = name_index(a.AnimType, last[2]);
-  e.critRoll = a.HitNumber1;
-  e.chanceRoll = a.HitNumber2;
-  e.spreadRoll = a.HitNumber3;
-  e.targetDraw = a.TargetDraw;
-  e.skillDraw = a.SkillDraw;
-  e.retargetDraw = a.RetargetDraw;
+  auto& e = turn(EntryKind::Skipped, round, a.SelfStaff, a.TargetStaff, a.AttackType, a.SkillName, a.AnimType,
+                 {a.HitNumber1, a.HitNumber2, a.HitNumber3, a.TargetDraw, a.SkillDraw, a.RetargetDraw});
   auto* u = a.SelfStaff;
   if (why) e.result = why;
   else if (!u || !u->Alive()) e.result = "已倒下";

@@ -194,6 +194,11 @@ class BattleReport {
     return {list.data() + e.parts.first, e.parts.count};
   }
   LogRange put(const UnitEvents& events);
+  // What an action and a turn not taken both record: who, at whom, with what, and the six draws
+  // (crit, chance, spread, target, skill, retarget).
+  LogEntry& turn(LogEntry::Kind kind, int round, const BattleUnit* actor, const BattleUnit* target,
+                 const std::string& command, const std::string& skill, const std::string& shape,
+                 const std::array<int, 6>& draws);
   int name_index(const std::string& s, int& last);
   // The names each unit used last (a unit not in the battle shares the last slot).
   std::array<int, 3>& last_names(int unit) {

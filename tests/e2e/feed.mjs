@@ -4,31 +4,14 @@
 // is spent; with 系统通知 on, a new entry becomes a system notification only while the page is
 // hidden; the recruit window and the wheel show their odds. Usage:
 //   node feed.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-
 import {
-  Game, VIEWPORT, assert, at, click, chromiumArgs, findChromium, findGame, here, menu, sleep, steps, textAt, until, waitGone, waitShown,
+  assert, at, click, menu, openSession, runMain, sleep, textAt, until, waitGone, waitShown,
 } from './harness.mjs';
 
-const shots = path.join(here, 'test-results', 'feed');
-
 async function main() {
-  const bin = findGame();
-  const executablePath = findChromium();
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-feed-'));
-  fs.rmSync(shots, { recursive: true, force: true });
-  fs.mkdirSync(shots, { recursive: true });
-  const args = chromiumArgs();
-
-  const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '5']).start();
-  const browser = await chromium.launch({ executablePath, headless: true, args });
-  const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' });
   // The page's notifications and its being hidden, as a test can see and set them: the browser's
   // own permission prompt and tab switching have no headless form.
-  await context.addInitScript(() => {
+  const initScript = () => {
     window.__shown = [];
     window.__asked = 0;
     window.__hidden = false;
@@ -39,14 +22,9 @@ async function main() {
       constructor(title, options) { window.__shown.push({ title, body: options && options.body }); }
     }
     window.Notification = FakeNotification;
-  });
-  const page = await context.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-
-  let shot = 0;
-  const picture = async (name) => page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
-  const { step, summary } = steps((name) => picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
+  };
+  const session = await openSession('feed', { gameArgs: ['--seed', '5'], initScript, pictureDelay: 0 });
+  const { game, page, pageErrors, picture, step, summary } = session;
   const scene = async () => (await game.snapshot()).scene;
   const fillStamina = async () => {
     await game.devSet('Stamina', 995);
@@ -156,14 +134,9 @@ async function main() {
       assert(pageErrors.length === 0, pageErrors.join('\n'));
     });
   } finally {
-    await browser.close();
-    await game.stop();
-    fs.rmSync(tmp, { recursive: true, force: true });
+    await session.close();
   }
-  process.exit(summary());
+  return summary();
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runMain(main);

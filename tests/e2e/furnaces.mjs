@@ -4,42 +4,15 @@
 // gem list. Usage:
 //   node furnaces.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
 // Keeps a picture of every screen in tests/e2e/test-results/furnaces/.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-
 import {
-  Game, VIEWPORT, assert, at, buttonWith, click, chromiumArgs, findChromium, findGame, here, menu, sleep, steps, tapObject, textAt,
-  until, waitGone, waitShown, win,
+  assert, at, buttonWith, click, menu, openSession, runMain, sleep, tapObject, textAt, until, waitGone, waitShown, win,
 } from './harness.mjs';
 
-const shots = path.join(here, 'test-results', 'furnaces');
 const plain = (s) => (s || '').replace(/\s+/g, ' ').trim();
 
 async function main() {
-  const bin = findGame();
-  const executablePath = findChromium();
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-furnaces-'));
-  fs.rmSync(shots, { recursive: true, force: true });
-  fs.mkdirSync(shots, { recursive: true });
-  const args = chromiumArgs();
-
-  const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '11']).start();
-  const browser = await chromium.launch({ executablePath, headless: true, args });
-  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' })).newPage();
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  page.on('console', (m) => {
-    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
-  });
-
-  let shot = 0;
-  const picture = async (name) => {
-    await sleep(250);
-    await page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
-  };
-  const { step, summary } = steps((name) => picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
+  const session = await openSession('furnaces', { gameArgs: ['--seed', '11'], consoleErrors: true });
+  const { game, page, pageErrors, picture, step, summary } = session;
   const give = (id, count) => game.api('POST', '/api/dev/give', { id, count });
   const gold = async () => Number(await textAt(page, 'GamePlayer_InfoWin/GlodText'));
   const closeTip = async () => {
@@ -154,14 +127,9 @@ async function main() {
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     });
   } finally {
-    await browser.close().catch(() => {});
-    await game.stop();
-    fs.rmSync(tmp, { recursive: true, force: true });
+    await session.close();
   }
   return summary();
 }
 
-main().then((code) => process.exit(code), (e) => {
-  console.error(e.stack || String(e));
-  process.exit(1);
-});
+runMain(main);

@@ -3,8 +3,10 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '..', '..');
@@ -304,4 +306,51 @@ export async function setMenu(page, game, open) {
   }
   const panel = `${win('ShrinkMenu_InfoWin')} [data-w="AllMenuBtnTrans"]`;
   await until(async () => ((await page.locator(panel).count()) > 0) === open, `the page to ${open ? 'show' : 'hide'} the menu`);
+}
+
+// A browser program's set-up: one game on a fresh temporary save and a phone-sized page in a headless
+// browser, the page's errors gathered, numbered pictures kept in test-results/<name>/ (a failed step
+// keeps one too). `close()` ends the game in `session.game` (a program may restart it), the browser,
+// and removes the save.
+export async function openSession(name, { gameArgs = [], initScript, consoleErrors = false, pictureDelay = 250 } = {}) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), `skycity-${name}-`));
+  const shots = path.join(here, 'test-results', name);
+  fs.rmSync(shots, { recursive: true, force: true });
+  fs.mkdirSync(shots, { recursive: true });
+  const savePath = path.join(tmp, 'save.db');
+  const game = await new Game(findGame(), savePath, gameArgs).start();
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs() });
+  const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  if (consoleErrors) {
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
+    });
+  }
+  let shot = 0;
+  const picture = async (what) => {
+    if (pictureDelay) await sleep(pictureDelay);
+    await page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${what}.png`) });
+  };
+  const { step, summary } = steps((what) => picture(`failed-${what.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
+  const session = {
+    game, browser, context, page, pageErrors, picture, step, summary, savePath, shots,
+    async close() {
+      await browser.close().catch(() => {});
+      await session.game.stop();
+      fs.rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+  return session;
+}
+
+// Runs a browser program's main(), which answers its exit code.
+export function runMain(main) {
+  main().then((code) => process.exit(code), (e) => {
+    console.error(e.stack || String(e));
+    process.exit(1);
+  });
 }

@@ -4,25 +4,15 @@
 // process that continues with everything as it was. Usage:
 //   node new_player.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
 // Keeps a picture of every screen in tests/e2e/test-results/new-player/.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-
 import {
-  Game as GameProcess, VIEWPORT, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, chromiumArgs, findChromium, findGame, here, levelUp, menu,
-  menuList, shown, sleep, steps, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
+  Game, assert, at, buttonWith, click, closeMenu, dragToLeftEnd, findGame, levelUp, menu, menuList, openSession, runMain,
+  shown, sleep, tapObject, textAt, until as untilWithin, waitGone, waitShown, win,
 } from './harness.mjs';
 
-const shots = path.join(here, 'test-results', 'new-player');
 // The first hour takes its time on a slow machine: waits here are longer than the harness's.
 const until = (fn, what, timeout = 8000) => untilWithin(fn, what, timeout);
 // The same seed every run, so the hero drawn and the fight fought are the same.
-class Game extends GameProcess {
-  constructor(bin, savePath) {
-    super(bin, savePath, ['--seed', '5']);
-  }
-}
+const SEED = ['--seed', '5'];
 
 // What the player owns, read from the windows the player would look in.
 async function readState(game, page) {
@@ -45,27 +35,9 @@ async function readState(game, page) {
 }
 
 async function main() {
-  const bin = findGame();
-  const executablePath = findChromium();
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-new-player-'));
-  const savePath = path.join(tmp, 'save.db');
-  fs.rmSync(shots, { recursive: true, force: true });
-  fs.mkdirSync(shots, { recursive: true });
-  const args = chromiumArgs();
-
-  let game = await new Game(bin, savePath).start();
-  const browser = await chromium.launch({ executablePath, headless: true, args });
-  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' })).newPage();
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-
-  let shot = 0;
-  const picture = async (name) => {
-    await sleep(250);
-    await page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
-  };
-
-  const { step, summary } = steps((name) => picture(`failed-${name.replace(/[^\w\u4e00-\u9fff]+/g, '_')}`));
+  const session = await openSession('new-player', { gameArgs: SEED });
+  const { page, pageErrors, picture, step, summary } = session;
+  let { game } = session;
 
   let before;
   try {
@@ -214,7 +186,7 @@ async function main() {
 
     await step('a restarted process continues with everything as it was', async () => {
       await game.stop();
-      game = await new Game(bin, savePath).start();
+      game = session.game = await new Game(findGame(), session.savePath, SEED).start();
       await page.goto(game.url);
       await page.locator(win('GameMain_InfoWin')).waitFor({ timeout: 10000 });
       await click(page, 'GameMain_InfoWin/ContinueGame_Btn');
@@ -228,15 +200,10 @@ async function main() {
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     });
   } finally {
-    await browser.close().catch(() => {});
-    await game.stop();
-    fs.rmSync(tmp, { recursive: true, force: true });
+    await session.close();
   }
 
   return summary();
 }
 
-main().then((code) => process.exit(code), (e) => {
-  console.error(e.stack || String(e));
-  process.exit(1);
-});
+runMain(main);

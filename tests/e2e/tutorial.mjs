@@ -4,14 +4,8 @@
 // or while it still shrinks do nothing. Usage:
 //   node tutorial.mjs [BUILD_DIR or path to skycity]     (or set SKYCITY_BIN; CHROMIUM picks the browser)
 // Keeps a picture of the mask at each step in tests/e2e/test-results/tutorial/.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { assert, at, click, openSession, runMain, sleep, until as untilWithin, waitShown, win } from './harness.mjs';
 
-import { Game, VIEWPORT, assert, at, click, chromiumArgs, findChromium, findGame, here, sleep, steps, until as untilWithin, waitShown, win } from './harness.mjs';
-
-const shots = path.join(here, 'test-results', 'tutorial');
 const until = (fn, what, timeout = 8000) => untilWithin(fn, what, timeout);
 const MENU = 'ShrinkMenu_InfoWin/';
 
@@ -55,21 +49,8 @@ function inside(p, box) {
 }
 
 async function main() {
-  const bin = findGame();
-  const executablePath = findChromium();
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'skycity-tutorial-'));
-  fs.rmSync(shots, { recursive: true, force: true });
-  fs.mkdirSync(shots, { recursive: true });
-  const args = chromiumArgs();
-
-  const game = await new Game(bin, path.join(tmp, 'save.db'), ['--seed', '5']).start();
-  const browser = await chromium.launch({ executablePath, headless: true, args });
-  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' })).newPage();
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  const { step, summary } = steps(async (name) => {
-    await page.screenshot({ path: path.join(shots, `failed-${name.replace(/[^\w]+/g, '_')}.png`) });
-  });
+  const session = await openSession('tutorial', { gameArgs: ['--seed', '5'], pictureDelay: 0 });
+  const { game, page, pageErrors, picture, step, summary } = session;
 
   const maskTarget = async () => {
     const guide = (await game.snapshot()).windows.find((w) => w.n === 'RectGuide');
@@ -116,7 +97,7 @@ async function main() {
       const name = centre(await page.locator(at('GamePlayer_InfoWin/NameBtn')).first().boundingBox());
       await clickIgnored(name, target, async () => !(await game.widget('GamePlayer_InfoWin/NameField')).shown,
         'the rename field opened through the mask');
-      await page.screenshot({ path: path.join(shots, '01-menu-button.png') });
+      await picture('menu-button');
     });
 
     await step('every step is played inside its hole up to the first fight', async () => {
@@ -150,14 +131,9 @@ async function main() {
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     });
   } finally {
-    await browser.close().catch(() => {});
-    await game.stop();
-    fs.rmSync(tmp, { recursive: true, force: true });
+    await session.close();
   }
   return summary();
 }
 
-main().then((code) => process.exit(code), (e) => {
-  console.error(e.stack || String(e));
-  process.exit(1);
-});
+runMain(main);

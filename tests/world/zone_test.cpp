@@ -93,10 +93,14 @@ TEST_F(ZoneTest, LocksFollowThePlayersLevel) {
     auto& cell = pf().ui.find("Zone_InfoWin/ZoneList")->cell(1);
     EXPECT_EQ(cell.field("ZoneBtn").interactable(), second_open) << level;
     EXPECT_EQ(cell.field("LockText").shown(), !second_open);
-    if (!second_open) EXPECT_EQ(cell.field("LockText").text(), "( 解锁  Lv.40 )");
+    if (!second_open) {
+      EXPECT_EQ(cell.field("LockText").text(), "( 解锁  Lv.40 )");
+    }
     EXPECT_EQ(pf().ui.find("Zone_InfoWin/ZoneList")->cell(0).field("ZoneBtn").interactable(), level >= 30);
     // A locked cell's button refuses the press.
-    if (!second_open) EXPECT_EQ(game->press("Zone_InfoWin/ZoneList/1/ZoneBtn").status, 409);
+    if (!second_open) {
+      EXPECT_EQ(game->press("Zone_InfoWin/ZoneList/1/ZoneBtn").status, 409);
+    }
     press("Zone_InfoWin/CloseBtn");
   }
 }
