@@ -591,10 +591,12 @@ ENEMIES = [
     (1011, "山贼", "敏", 1.0, "致命突刺", ["贼王之砍"], "山贼"),
     (1012, "山贼头目", "兽", 1.1, "重劈", ["双刃斩刺"], "山贼"),
     # tier 3 (stages 9-12)
-    (1013, "亡灵法师", "法", 1.15, "冥斩", ["亡灵摄魂箭"], "亡灵"),
+    (1013, "亡灵法师", "法", 0.85, "冥斩", ["亡灵摄魂箭"], "亡灵"),
     (1014, "石像鬼", "甲", 1.2, "诅咒石拳", [], "魔物"),
     (1015, "火焰蜥蜴", "法", 1.2, "火焰刺", ["热火弹"], "元素"),
     (1016, "冰霜巨狼", "敏", 1.22, "极寒爪击", ["寒风袭"], "野外"),
+    # From stage 13 on the powers are fitted with `skycity simulate`, not ranked by tier: past lord
+    # level 11 a party gains only slowly on the map, so stages 13-20 sit close (docs/economy.md).
     (1017, "沙漠蝎子", "兽", 0.81, "剧毒咬击", ["浸毒之刃"], "野外"),
     (1018, "海妖", "法", 0.79, "浪花拳", ["深海喷涌"], "海洋"),
     # tier 4 (stages 13-16)
@@ -1153,13 +1155,13 @@ def wanted_tables():
     return stages, arrests
 
 
+WORLD_DIAMONDS = (25, 2)
+
+
 def world_diamonds(k):
     """Diamonds a win at world-map stage k pays (not scaled by level), enough for a ten-draw
     every few lord levels from the first ten on."""
     return WORLD_DIAMONDS[0] + WORLD_DIAMONDS[1] * k
-
-
-WORLD_DIAMONDS = (25, 2)
 
 
 def stage_tables():
