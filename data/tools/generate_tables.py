@@ -661,10 +661,23 @@ ENEMIES = [
 ENEMY = {e[0]: e for e in ENEMIES}
 
 
+# On top of the fitted powers, each world-map stage from 13 on is WORLD_STEP times harder than
+# the one before: gear, stars and points let a party outgrow the lord, and the map should take
+# most of the way to 60 to climb.
+WORLD_STEP = 1.04
+
+
+def world_step(eid):
+    first = min((n + 1 for n, (_e, _b, _d, slots, _r) in enumerate(WORLD) if any(s[1] == eid for s in slots)),
+                default=0)
+    return WORLD_STEP ** (first - 12) if first > 12 else 1.0
+
+
 def enemy_rows():
     rows = []
     for eid, name, role, k, normal, skills, camp in ENEMIES:
         mul = EROLE[role]
+        k *= world_step(eid)
         vals = [max(1, int(round(STD[i] * mul[i] * k))) for i in range(6)]
         rows.append([eid, f"Monster_{eid}", name] + vals + [0, 200, normal, "-".join(skills) if skills else "无",
                                                            0, camp, 0])
@@ -805,7 +818,7 @@ ENTRY_ROWS = [
 # A level needs at least LEVEL_FLOOR × n, so the first ten levels take a few wins each, and the
 # curve rises by LEVEL_LATE × n / 60 towards 60: heroes only gain experience by winning, so the
 # more wins a lord level takes, the closer the heroes keep to the lord.
-LEVEL_FLOOR, LEVEL_LATE = 45, 0.7
+LEVEL_FLOOR, LEVEL_LATE = 45, 0.3
 
 
 def player_level_exp(n):
@@ -1026,6 +1039,9 @@ CAVE_ENEMIES = [1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110]
 CAVE_SLOTS = [(0, 0), (0, 1), (0, 2), (1, 0), (1, 1), (1, 2)]
 
 
+CAVE_DIAMONDS = 10  # a layer won, whatever its depth: climbing the cave keeps the draws coming
+
+
 def cave_stage(k):
     """k = 0..99 -> stage 45001 + k; each theme keeps to its own pair of enemy kinds."""
     theme = k % 10
@@ -1043,7 +1059,7 @@ def cave_stage(k):
             rank = E
         slots.append((rank, eid, x, y))
     ore = [2035, 2036, 2037, 2038, 2032, 2034, 2035, 2036, 2037, 2016][theme]
-    rew = [(2901, 8 + k // 10, 100), (2903, 3 + k // 25, 100), (ore, 2, 100)]
+    rew = [(2901, 8 + k // 10, 100), (2903, 3 + k // 25, 100), (2902, CAVE_DIAMONDS, 100), (ore, 2, 100)]
     if theme in (1, 4):
         rew.append((2043, 1, 100))
     if theme == 9:
@@ -1155,7 +1171,7 @@ def wanted_tables():
     return stages, arrests
 
 
-WORLD_DIAMONDS = (25, 2)
+WORLD_DIAMONDS = (40, 4)
 
 
 def world_diamonds(k):
