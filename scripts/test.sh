@@ -22,6 +22,8 @@ ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
 echo "== data check"
 build/release/skycity --check-data
+echo "== win-rate table of docs/economy.md (a few seconds; rerun data/tools/win_rates.py after a data change)"
+python3 data/tools/win_rates.py --check
 echo "== autoplay, one seed to lord level 15 (fails on a wall or a broken rule)"
 build/release/skycity autoplay --seed 1 --until-level 15
 node data/tools/extract_pictures.mjs --check

@@ -591,26 +591,28 @@ ENEMIES = [
     (1011, "山贼", "敏", 1.0, "致命突刺", ["贼王之砍"], "山贼"),
     (1012, "山贼头目", "兽", 1.1, "重劈", ["双刃斩刺"], "山贼"),
     # tier 3 (stages 9-12)
-    (1013, "亡灵法师", "法", 1.15, "冥斩", ["亡灵摄魂箭"], "亡灵"),
+    (1013, "亡灵法师", "法", 0.85, "冥斩", ["亡灵摄魂箭"], "亡灵"),
     (1014, "石像鬼", "甲", 1.2, "诅咒石拳", [], "魔物"),
     (1015, "火焰蜥蜴", "法", 1.2, "火焰刺", ["热火弹"], "元素"),
-    (1016, "冰霜巨狼", "敏", 1.25, "极寒爪击", ["寒风袭"], "野外"),
-    (1017, "沙漠蝎子", "兽", 1.3, "剧毒咬击", ["浸毒之刃"], "野外"),
-    (1018, "海妖", "法", 1.3, "浪花拳", ["深海喷涌"], "海洋"),
+    (1016, "冰霜巨狼", "敏", 1.22, "极寒爪击", ["寒风袭"], "野外"),
+    # From stage 13 on the powers are fitted with `skycity simulate`, not ranked by tier: past lord
+    # level 11 a party gains only slowly on the map, so stages 13-20 sit close (docs/economy.md).
+    (1017, "沙漠蝎子", "兽", 0.81, "剧毒咬击", ["浸毒之刃"], "野外"),
+    (1018, "海妖", "法", 0.79, "浪花拳", ["深海喷涌"], "海洋"),
     # tier 4 (stages 13-16)
-    (1019, "雷鸟", "敏", 1.4, "电锤击", ["闪电箭"], "元素"),
-    (1020, "暗影刺客", "敏", 1.45, "影刺", ["暗影拳"], "暗影"),
-    (1021, "岩石巨人", "甲", 1.5, "冰石拳", ["巨力神锤"], "魔物"),
-    (1022, "堕落骑士", "兽", 1.55, "腐化剑", ["重剑怨气"], "暗影"),
-    (1023, "魔化树人", "甲", 1.6, "自然重击", ["森林之力"], "自然"),
-    (1024, "女妖", "法", 1.6, "魔幻之刺", ["紫电击"], "亡灵"),
+    (1019, "雷鸟", "敏", 1.03, "电锤击", ["闪电箭"], "元素"),
+    (1020, "暗影刺客", "敏", 1.08, "影刺", ["暗影拳"], "暗影"),
+    (1021, "岩石巨人", "甲", 0.755, "冰石拳", ["巨力神锤"], "魔物"),
+    (1022, "堕落骑士", "兽", 1.11, "腐化剑", ["重剑怨气"], "暗影"),
+    (1023, "魔化树人", "甲", 0.78, "自然重击", ["森林之力"], "自然"),
+    (1024, "女妖", "法", 1.13, "魔幻之刺", ["紫电击"], "亡灵"),
     # tier 5 (stages 17-20)
-    (1025, "幼龙", "兽", 1.7, "猩红之爪", ["火灵吐焰"], "龙族"),
-    (1026, "恶魔卫士", "兽", 1.8, "魔统劈", ["魔神之跃"], "恶魔"),
-    (1027, "黑暗主教", "法", 1.8, "教主击打", ["暗教群疗术"], "暗影"),
-    (1028, "骨龙", "法", 1.9, "冥斩", ["恶灵吐息"], "龙族"),
-    (1029, "堕落天使", "法", 2.0, "圣珠击", ["神之裁决"], "恶魔"),
-    (1030, "深渊魔王", "兽", 2.1, "弑神斩", ["死灵暴雷术"], "恶魔"),
+    (1025, "幼龙", "兽", 1.16, "猩红之爪", ["火灵吐焰"], "龙族"),
+    (1026, "恶魔卫士", "兽", 0.84, "魔统劈", ["魔神之跃"], "恶魔"),
+    (1027, "黑暗主教", "法", 0.84, "教主击打", ["暗教群疗术"], "暗影"),
+    (1028, "骨龙", "法", 1.23, "冥斩", ["恶灵吐息"], "龙族"),
+    (1029, "堕落天使", "法", 0.89, "圣珠击", ["神之裁决"], "恶魔"),
+    (1030, "深渊魔王", "兽", 0.63, "弑神斩", ["死灵暴雷术"], "恶魔"),
     # mine cave
     (1101, "矿洞蝙蝠", "敏", 0.5, "劈爪", [], "矿洞"),
     (1102, "岩石傀儡", "甲", 0.55, "冰石拳", [], "矿洞"),
@@ -659,10 +661,23 @@ ENEMIES = [
 ENEMY = {e[0]: e for e in ENEMIES}
 
 
+# On top of the fitted powers, each world-map stage from 13 on is WORLD_STEP times harder than
+# the one before: gear, stars and points let a party outgrow the lord, and the map should take
+# most of the way to 60 to climb.
+WORLD_STEP = 1.04
+
+
+def world_step(eid):
+    first = min((n + 1 for n, (_e, _b, _d, slots, _r) in enumerate(WORLD) if any(s[1] == eid for s in slots)),
+                default=0)
+    return WORLD_STEP ** (first - 12) if first > 12 else 1.0
+
+
 def enemy_rows():
     rows = []
     for eid, name, role, k, normal, skills, camp in ENEMIES:
         mul = EROLE[role]
+        k *= world_step(eid)
         vals = [max(1, int(round(STD[i] * mul[i] * k))) for i in range(6)]
         rows.append([eid, f"Monster_{eid}", name] + vals + [0, 200, normal, "-".join(skills) if skills else "无",
                                                            0, camp, 0])
@@ -800,23 +815,35 @@ ENTRY_ROWS = [
 ]
 
 
+# A level needs at least LEVEL_FLOOR × n, so the first ten levels take a few wins each, and the
+# curve rises by LEVEL_LATE × n / 60 towards 60: heroes only gain experience by winning, so the
+# more wins a lord level takes, the closer the heroes keep to the lord.
+LEVEL_FLOOR, LEVEL_LATE = 45, 0.3
+
+
 def player_level_exp(n):
     """Experience needed at player level n to rise to n + 1 (level 0 needs 60, set by the game)."""
-    v = (3 + n / 6.0) * n * (3 + 0.3 * n)
-    return max(15, r10(v))
+    v = (3 + n / 6.0) * n * (3 + 0.3 * n) * (1 + LEVEL_LATE * n / 60.0)
+    return max(15, LEVEL_FLOOR * n, r10(v))
 
 
 LEVEL_ROWS = [[230000 + n, player_level_exp(n)] for n in range(1, 62)]
 
 SUIT_ROWS = [[sid, name, f"三件套：{a}", f"五件套：{b}"] for sid, name, _t, _g, a, b in SUITS]
 
-PRACTICE_ROWS = [
-    [1, 1, "物攻强化", 30, 100, 300, "力拔山河", "每级使所有英雄的物理攻击+30，最高25级。"],
-    [2, 2, "魔攻强化", 30, 100, 300, "奥术通明", "每级使所有英雄的魔法攻击+30，最高25级。"],
-    [3, 3, "物防强化", 15, 100, 300, "铜墙铁壁", "每级使所有英雄的物理防御+15，最高25级。"],
-    [4, 4, "魔防强化", 15, 100, 300, "心如止水", "每级使所有英雄的魔法防御+15，最高25级。"],
-    [5, 5, "生命强化", 150, 100, 300, "生生不息", "每级使所有英雄的生命上限+150，最高25级。"],
+# (name, stat word, gain per level, title); every discipline: first level 100 exp, PRACTICE_STEP
+# gold per step of 10 exp. Cheap enough that spare gold keeps buying levels up to lord 60: the
+# gains are flat, so they are what lets a party gain on enemies that grow with the lord.
+PRACTICE = [
+    ("物攻强化", "物理攻击", 60, "力拔山河"),
+    ("魔攻强化", "魔法攻击", 60, "奥术通明"),
+    ("物防强化", "物理防御", 30, "铜墙铁壁"),
+    ("魔防强化", "魔法防御", 30, "心如止水"),
+    ("生命强化", "生命上限", 300, "生生不息"),
 ]
+PRACTICE_STEP = 100
+PRACTICE_ROWS = [[n, n, name, gain, 100, PRACTICE_STEP, title, f"每级使所有英雄的{word}+{gain}，最高25级。"]
+                 for n, (name, word, gain, title) in enumerate(PRACTICE, 1)]
 
 # forging materials per tier (forging level 0..60)
 FORGE_COST = [
@@ -981,22 +1008,22 @@ WORLD = [
      [(C, 1016, 0, 0), (C, 1016, 0, 2), (E, 1016, 0, 1), (C, 1015, 1, 1)],
      [(2901, 34, 100), (2903, 9, 100), (2034, 3, 100), (2037, 2, 100), (2052, 3, 100)]),
     ("沙暴荒漠", "Desert", "沙暴里藏着剧毒的蝎子，一不小心就会中毒。",
-     [(C, 1017, 0, 0), (C, 1017, 0, 2), (E, 1017, 0, 1), (C, 1013, 1, 1)],
+     [(C, 1017, 0, 0), (C, 1017, 0, 2), (E, 1017, 0, 1), (C, 1017, 1, 1)],
      [(2901, 36, 100), (2903, 9, 100), (2034, 4, 100), (2037, 2, 100), (2043, 1, 100)]),
     ("海妖礁石", "Sea", "礁石上的海妖用歌声引诱水手，再把他们拖进海里。",
-     [(C, 1018, 0, 1), (C, 1018, 1, 0), (C, 1018, 1, 2), (E, 1014, 0, 0)],
+     [(C, 1018, 0, 1), (C, 1018, 1, 0), (C, 1018, 1, 2), (E, 1018, 0, 0)],
      [(2901, 38, 100), (2903, 10, 100), (2005, 1, 100), (2043, 1, 100), (2037, 3, 100)]),
     ("雷鸣高地", "Highland", "高地上雷声不断，雷鸟在云层间穿梭。",
-     [(C, 1019, 0, 0), (C, 1019, 0, 2), (E, 1021, 0, 1), (C, 1020, 1, 1)],
+     [(C, 1019, 0, 0), (C, 1019, 0, 2), (E, 1019, 0, 1), (C, 1019, 1, 1)],
      [(2901, 40, 100), (2903, 10, 100), (2043, 2, 100), (2037, 3, 100), (2060, 1, 100)]),
     ("暗影密林", "Forest", "暗影刺客和堕落骑士潜伏在不见天日的密林深处。",
      [(C, 1020, 0, 0), (C, 1020, 0, 2), (E, 1022, 0, 1), (C, 1024, 1, 0), (C, 1024, 1, 2)],
      [(2901, 44, 100), (2903, 11, 100), (2059, 2, 100), (2016, 1, 100), (2054, 4, 100)]),
     ("巨人之脊", "Highland", "岩石巨人和魔化树人盘踞在山脊上，一步就是一阵地震。",
-     [(C, 1023, 0, 0), (E, 1021, 0, 1), (C, 1023, 0, 2), (C, 1024, 1, 1)],
+     [(C, 1023, 0, 0), (E, 1021, 0, 1), (C, 1023, 0, 2), (C, 1023, 1, 1)],
      [(2901, 48, 100), (2903, 12, 100), (2016, 1, 100), (2032, 6, 100), (2055, 1, 100)]),
     ("龙骨荒原", "Abyss", "遍地龙骨的荒原，骨龙在这里游荡，幼龙在骨堆里筑巢。",
-     [(C, 1025, 0, 0), (C, 1025, 0, 2), (E, 1028, 1, 1), (C, 1026, 0, 1)],
+     [(C, 1025, 0, 0), (C, 1025, 0, 2), (E, 1028, 1, 1), (C, 1025, 0, 1)],
      [(2901, 52, 100), (2903, 13, 100), (2016, 2, 100), (2053, 1, 100), (2060, 2, 100)]),
     ("堕落神殿", "Abyss", "曾经供奉众神的神殿，如今被黑暗主教和恶魔占据。",
      [(C, 1026, 0, 0), (C, 1026, 0, 2), (E, 1027, 1, 1), (E, 1029, 0, 1)],
@@ -1010,6 +1037,9 @@ CAVE_THEMES = ["废弃矿道", "水晶洞窟", "熔岩矿脉", "地下暗河", "
                "深层矿井", "魔像工坊"]
 CAVE_ENEMIES = [1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110]
 CAVE_SLOTS = [(0, 0), (0, 1), (0, 2), (1, 0), (1, 1), (1, 2)]
+
+
+CAVE_DIAMONDS = 10  # a layer won, whatever its depth: climbing the cave keeps the draws coming
 
 
 def cave_stage(k):
@@ -1029,7 +1059,7 @@ def cave_stage(k):
             rank = E
         slots.append((rank, eid, x, y))
     ore = [2035, 2036, 2037, 2038, 2032, 2034, 2035, 2036, 2037, 2016][theme]
-    rew = [(2901, 8 + k // 10, 100), (2903, 3 + k // 25, 100), (ore, 2, 100)]
+    rew = [(2901, 8 + k // 10, 100), (2903, 3 + k // 25, 100), (2902, CAVE_DIAMONDS, 100), (ore, 2, 100)]
     if theme in (1, 4):
         rew.append((2043, 1, 100))
     if theme == 9:
@@ -1141,11 +1171,21 @@ def wanted_tables():
     return stages, arrests
 
 
+WORLD_DIAMONDS = (40, 4)
+
+
+def world_diamonds(k):
+    """Diamonds a win at world-map stage k pays (not scaled by level), enough for a ten-draw
+    every few lord levels from the first ten on."""
+    return WORLD_DIAMONDS[0] + WORLD_DIAMONDS[1] * k
+
+
 def stage_tables():
     rows = []
     world_map = []
     for n, (name, backdrop, desc, slots, rew) in enumerate(WORLD):
         sid = 40001 + n
+        rew = rew[:2] + [(2902, world_diamonds(n + 1), 100)] + rew[2:]
         rows.append([sid, name, backdrop, lineup(slots), rewards(rew)])
         world_map.append([65001 + n, name, n + 1, sid, desc])
     for k in range(100):

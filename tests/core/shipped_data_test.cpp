@@ -71,8 +71,6 @@ TEST_F(ShippedData, PassesTheCrossCheck) {
 
 TEST_F(ShippedData, EveryStageIsFoughtSomewhereAndItsEnemiesAndRewardsExist) {
   auto fought = fought_stages();
-  std::set<int> zone_stages;
-  for (auto& [id, m] : d().MonsterDict) zone_stages.insert(m->MonsterStageClass->StageID);
   for (auto& [id, st] : d().StageDict) {
     SCOPED_TRACE("stage " + std::to_string(id));
     EXPECT_TRUE(fought.count(id)) << "no world-map entry, zone monster, bounty or cave layer fights it";
@@ -85,12 +83,8 @@ TEST_F(ShippedData, EveryStageIsFoughtSomewhereAndItsEnemiesAndRewardsExist) {
     for (auto& r : st->StageReward) {
       EXPECT_TRUE(d().RewardDict.count(r.RewardID)) << r.RewardID;
       EXPECT_GT(r.RewardCount, 0);
-      // Only zone drops pay diamonds; the result window pays items, gold and experience.
-      if (!zone_stages.count(id)) {
-        EXPECT_TRUE(is_item(r.RewardID) || r.RewardID == 2901 || r.RewardID == 2903) << r.RewardID;
-      } else {
-        EXPECT_TRUE(is_item(r.RewardID) || (r.RewardID >= 2901 && r.RewardID <= 2903)) << r.RewardID;
-      }
+      // Items, gold, diamonds or experience; stamina (2904) is never a stage reward.
+      EXPECT_TRUE(is_item(r.RewardID) || (r.RewardID >= 2901 && r.RewardID <= 2903)) << r.RewardID;
     }
   }
   ASSERT_TRUE(d().WorldMapDict.count(65001));
