@@ -11,7 +11,7 @@ out=build/web
 # The linker's node scripts look for their modules here on Debian.
 export NODE_PATH=/usr/share/nodejs
 
-[ -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ] ||
+[ -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ] && [ -x src/wasm/node_modules/.bin/esbuild ] ||
   (cd src/wasm && npm ci --no-audit --no-fund --silent)
 
 emcmake cmake -S src/wasm -B build/wasm -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -22,6 +22,8 @@ mkdir -p "$out/core" "$out/vendor/sqlite"
 cp -r web/. "$out/"
 cp build/wasm/skycity_core.mjs build/wasm/skycity_core.wasm "$out/core/"
 sqlite=src/wasm/node_modules/@sqlite.org/sqlite-wasm/dist
-cp "$sqlite/index.mjs" "$sqlite/sqlite3.wasm" "$out/vendor/sqlite/"
+# The SQLite module's script ships minified: it is the largest script of the download.
+src/wasm/node_modules/.bin/esbuild "$sqlite/index.mjs" --minify --format=esm --log-level=warning \
+  --outfile="$out/vendor/sqlite/index.mjs"
+cp "$sqlite/sqlite3.wasm" "$out/vendor/sqlite/"
 node scripts/web-manifest.mjs "$root/$out"
-echo "built $out ($(du -sh "$out" | cut -f1))"

@@ -38,7 +38,7 @@ if [ "$want_browser" = 1 ]; then
   [ -d data/tools/node_modules/@iconify-json/game-icons ] ||
     (cd data/tools && npm ci --no-audit --no-fund --silent)
 fi
-if [ "$want_browser" = 1 ] && [ ! -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ]; then
+if [ "$want_browser" = 1 ] && { [ ! -d src/wasm/node_modules/@sqlite.org/sqlite-wasm ] || [ ! -x src/wasm/node_modules/.bin/esbuild ]; }; then
   (cd src/wasm && npm ci --no-audit --no-fund --silent)
 fi
 

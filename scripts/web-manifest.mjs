@@ -4,6 +4,7 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const out = process.argv[2];
 if (!out) throw new Error('usage: node web-manifest.mjs BUILD_WEB_DIR');
@@ -65,4 +66,15 @@ self.addEventListener('fetch', (e) => {
     .then((hit) => hit || fetch(e.request))));
 });
 `);
-console.log(`web build ${version}: ${files.length} files`);
+// What a browser downloads: every file's bytes, and gzipped each on its own as a web server sends it.
+let raw = 0;
+let gz = 0;
+for (const f of fs.readdirSync(out, { recursive: true })) {
+  const p = path.join(out, f);
+  if (!fs.statSync(p).isFile()) continue;
+  const b = fs.readFileSync(p);
+  raw += b.length;
+  gz += zlib.gzipSync(b, { level: 9 }).length;
+}
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+console.log(`web build ${version}: ${files.length} files, ${kb(raw)} (${raw} bytes), ${kb(gz)} gzip (${gz} bytes)`);

@@ -278,10 +278,7 @@ RouteAnswer Router::serve_file(const std::string& path) const {
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return refusal(404, "there is nothing at this path");
   RouteAnswer a{200, content_type_for(real.string()), std::move(data)};
-  // Pictures are many and never change while the game runs: the page keeps them for a while,
-  // so a window opened again does not ask for its pictures again. The rest is checked each time.
-  bool picture = path.rfind("/res/", 0) == 0 && path.size() > 9 && path.compare(path.size() - 4, 4, ".svg") == 0;
-  a.cache = picture ? "private, max-age=3600" : "no-cache";
+  a.cache = "no-cache";
   a.nosniff = true;
   return a;
 }

@@ -231,6 +231,12 @@ void Widget::set_shows_result(bool on) {
   touch();
 }
 
+void Widget::set_clock(const std::optional<ClockReading>& reading) {
+  if (clock_ == reading) return;
+  clock_ = reading;
+  touch();
+}
+
 void Widget::set_ask(const std::string& q) {
   if (ask_ == q) return;
   ask_ = q;
@@ -349,6 +355,9 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   }
   if (spends_) j["spend"] = true;
   if (shows_result_) j["result"] = true;
+  if (clock_)
+    j["clock"] = {{"day", clock_->day},       {"hour", clock_->hour}, {"minute", clock_->minute},
+                  {"second", clock_->second}, {"runs", clock_->runs}, {"scale", clock_->scale}};
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:

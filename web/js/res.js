@@ -1,21 +1,25 @@
-// Pictures: web/res/index.json lists every picture name that has a file (web/res/<name>.svg) and
-// how to draw it: "c" a colour picture as it is, "m" (optionally "m#rrggbb") a one-colour shape
-// tinted by its grade frame, else by the colour given. Only listed names are ever requested; a
-// name that is not listed is drawn as a placeholder and reported once on the console.
+// Pictures: web/res/pictures.json holds every picture name and its SVG, and how to draw it: "c" a
+// colour picture as it is, "m" (optionally "m#rrggbb") a one-colour shape tinted by its grade
+// frame, else by the colour given. A name that is not there is drawn as a placeholder and
+// reported once on the console.
 import { html } from './html.js';
+import { readPictureBundle } from './picture_bundle.js';
 import { plainText } from './rich.js';
 
-let index = {};
+let pictures = new Map();
 try {
-  const res = await fetch('res/index.json', { cache: 'no-cache' });
-  if (res.ok) index = await res.json();
-  else console.error(`pictures: res/index.json answered ${res.status}`);
+  const res = await fetch('res/pictures.json');
+  if (res.ok) pictures = readPictureBundle(await res.json());
+  else console.error(`pictures: res/pictures.json answered ${res.status}`);
 } catch (e) {
-  console.error('pictures: no res/index.json', e);
+  console.error('pictures: no res/pictures.json', e);
 }
 
-export function resUrl(path) {
-  return '/res/' + String(path).split('/').map(encodeURIComponent).join('/') + '.svg';
+// Each SVG is drawn from an address that holds it (made once, shared by every name that shows it).
+// The address is the same in every page, so two pages that draw the same thing have the same markup.
+const urls = [];
+function pictureUrl(p) {
+  return urls[p.n] || (urls[p.n] = 'data:image/svg+xml,' + encodeURIComponent(p.svg));
 }
 
 // Grade frames and the transparent picture are drawn by the page itself, from their names.
@@ -27,12 +31,12 @@ function kindOf(path) {
   if (typeof path !== 'string' || path === '') return '';
   if (FRAME.test(path)) return 'frame';
   if (EMPTY.test(path)) return 'empty';
-  const k = Object.prototype.hasOwnProperty.call(index, path) ? index[path] : undefined;
-  if (k === undefined && !reported.has(path)) {
+  const p = pictures.get(path);
+  if (p === undefined && !reported.has(path)) {
     reported.add(path);
     console.error(`pictures: no picture named "${path}" (add it to data/pictures.json)`);
   }
-  return k || '';
+  return p ? p.kind : '';
 }
 
 // 'ok' when the name has a picture, else 'missing'.
@@ -61,10 +65,10 @@ export function Picture({ path, name, frame, cls }) {
   }
   if (k === 'empty') return html`<span class=${c + ' blank'} data-frame=${fr} aria-hidden="true">${mark}</span>`;
   if (k === 'c') {
-    return html`<span class=${c} data-frame=${fr}><img src=${resUrl(path)} alt="" draggable="false" />${mark}</span>`;
+    return html`<span class=${c} data-frame=${fr}><img src=${pictureUrl(pictures.get(path))} alt="" draggable="false" />${mark}</span>`;
   }
   if (k && k[0] === 'm') {
-    const style = { '--mask': `url("${resUrl(path)}")`, '--tint': k.length > 1 ? k.slice(1) : undefined };
+    const style = { '--mask': `url("${pictureUrl(pictures.get(path))}")`, '--tint': k.length > 1 ? k.slice(1) : undefined };
     return html`<span class=${c + ' tinted'} data-frame=${fr}><i class="shape" style=${style}></i>${mark}</span>`;
   }
   // The whole name rides along for styles that want more than the first character.
