@@ -122,7 +122,8 @@ class Player {
   void recruit(bool singles);
   void practice();
   void arrange_formation();
-  void choose_stage();
+  // Simulates every stage at lord level `level` with the party standing now.
+  void choose_stage(int level);
   void wait_for_stamina(int need = kStageCost);
   void check_rules(const char* after);
   void close_level(int level);
@@ -142,6 +143,7 @@ class Player {
   std::shared_ptr<ForgingClass> shortRecipe_;  // the first recipe it was short for
   double marketVisitedAt_ = -1;  // game hours
   int hardestNum_ = 0;
+  int chosenAt_ = -1;  // the lord level the stages were last simulated at
   int lowStreak_ = 0;
   int battlesSinceChoice_ = 1 << 20;
   std::set<int> seenBroken_;
@@ -850,7 +852,7 @@ void Player::arrange_formation() {
 }
 
 // The hardest stage the party wins at least 70 % of the time, and the next one in map order.
-void Player::choose_stage() {
+void Player::choose_stage(int level) {
   const auto party = bt::FormationParty(im);
   const auto order = stages();
   auto& dict = im.gameDictionary->WorldMapDict;
@@ -859,7 +861,7 @@ void Player::choose_stage() {
   std::vector<double> rates;
   for (int id : order) {
     auto& w = *dict.at(id);
-    auto s = bt::SimulateStage(im, *w.WorldMapStageClass, gp.Player_Level(), party, o.sim_battles, simRandom_);
+    auto s = bt::SimulateStage(im, *w.WorldMapStageClass, level, party, o.sim_battles, simRandom_);
     rates.push_back(s.WinRate());
   }
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -871,6 +873,7 @@ void Player::choose_stage() {
   const std::size_t nextIx = std::min<std::size_t>(hardestNum_, order.size() - 1);
   next_ = order[nextIx], nextNum_ = static_cast<int>(nextIx) + 1, nextRate_ = rates[nextIx];
   battlesSinceChoice_ = 0;
+  chosenAt_ = level;
 }
 
 void Player::wait_for_stamina(int need) {
@@ -893,6 +896,8 @@ void Player::check_rules(const char* after) {
 }
 
 void Player::close_level(int level) {
+  // A level passed in the cave or a zone had no world-map fight to measure it by.
+  if (chosenAt_ != level) choose_stage(level);
   cur.level = level;
   cur.hours = hours();
   cur.gold = gp.Glod();
@@ -954,7 +959,7 @@ AutoplayResult Player::play() {
     }
     climb_cave();
     if (zone_run()) continue;
-    if (battlesSinceChoice_ >= 10) choose_stage();
+    if (battlesSinceChoice_ >= 10 || chosenAt_ != gp.Player_Level()) choose_stage(gp.Player_Level());
     wait_for_stamina();
     // A task's stage first, when the party takes it at least half the time, then one that drops
     // what the forge is short of.
