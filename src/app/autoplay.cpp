@@ -23,9 +23,20 @@
 #include "core/texts.h"
 #include "game/game.h"
 #include "heroes/card_info_win.h"
+#include "heroes/equip_win.h"
+#include "heroes/staff_growth.h"
+#include "heroes/staff_prop_win.h"
+#include "heroes/suits.h"
 #include "heroes/practice.h"
+#include "inventory/forging_furnace.h"
+#include "inventory/furnace_common.h"
 #include "inventory/knapsack.h"
+#include "inventory/marke_win.h"
 #include "platform/random.h"
+#include "tasks/task_manager.h"
+#include "tasks/task_texts.h"
+#include "world/arrest.h"
+#include "world/zone.h"
 
 namespace sky {
 
@@ -34,6 +45,11 @@ namespace bt = sky::battle;
 namespace {
 
 constexpr int kStageCost = 30;  // stamina of a world-map fight
+constexpr int kZoneCost = 100, kCaveCost = 10, kHuntCost = 30;
+constexpr int kZoneLevel = 30, kCaveLevel = 20, kWantedLevel = 15;
+constexpr int kBoardCost = 100;
+// After a zone run, as much stamina spent elsewhere before the next: half the stamina to zones.
+constexpr int kStaminaPerZone = 100;
 constexpr double kWinTarget = 0.7;
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
@@ -42,6 +58,16 @@ const char* kMenu = "ShrinkMenu_InfoWin/";
 
 double strength_of(const StaffClass& h) {
   return h.Z_Hp / 5.0 + std::max(h.Z_Attack, h.Z_MagicAttack) + (h.Z_Defense + h.Z_MagicDefense) / 2.0 + h.Z_Speed;
+}
+
+// What a piece adds to a hero, in the same measure as the hero's strength; the attack is the
+// hero's own kind.
+double piece_value(const EquipClass& e, const StaffClass& h) {
+  const bool magic = h.Z_MagicAttack > h.Z_Attack;
+  const int attack = magic ? e.Z_Equip_MagicAttack + e.Entrys_MagicAttack : e.Z_Equip_Attack + e.Entrys_Attack;
+  return (e.Z_Equip_Hp + e.Entrys_Hp) / 5.0 + attack +
+         (e.Z_Equip_Defense + e.Z_Equip_MagicDefense + e.Entrys_Defense + e.Entrys_MagicDefense) / 2.0 + e.Z_Equip_Speed +
+         e.Entrys_Speed;
 }
 
 class Player {
@@ -68,14 +94,36 @@ class Player {
   // Fights the stage: none (not started), lost or won.
   std::optional<bool> fight_stage(int worldMapId);
   bool tap_in_view(const std::string& id);
-  bool run_battle();  // true when won
+  // true when won; `stay` takes the result's continue button (back into the zone or the cave)
+  // instead of the one home.
+  bool run_battle(bool stay = false);
+  void go_home();
+  bool open_menu(const char* button);
+  bool zone_run();
+  void climb_cave();
+  void hunt_wanted();
+  // Presses a cell's button of a list, turning to the cell's page first.
+  bool press_cell(const std::string& list, std::size_t i, const char* button);
+  bool open_hero(const std::shared_ptr<StaffClass>& hero);
+  void equip_party();
+  void grow_heroes();
+  void forge();
+  void take_tasks();
+  // A stage wanted by a random or chain task that the party wins at least half the time: its
+  // place in map order, or -1.
+  int task_stage() const;
+  // The hardest stage won at least 70 % of the time that drops a material the forge is short of,
+  // or -1.
+  int material_stage() const;
+  void dismantle_old();
+  void buy_materials();
   void level_up();
   void claim_tasks();
-  void recruit();
+  void recruit(bool singles);
   void practice();
   void arrange_formation();
   void choose_stage();
-  void wait_for_stamina();
+  void wait_for_stamina(int need = kStageCost);
   void check_rules(const char* after);
   void close_level(int level);
   std::vector<int> stages() const;  // world-map entries in map order
@@ -89,6 +137,10 @@ class Player {
   std::map<int, int> foughtAt;  // stage number → battles at this level
   int target_ = 0, targetNum_ = 0, next_ = 0, nextNum_ = 0;
   double nextRate_ = 0;
+  std::vector<double> rates_;  // the simulated win rate of each stage in map order
+  std::set<int> wantItems_;    // materials the last forging was short of
+  std::shared_ptr<ForgingClass> shortRecipe_;  // the first recipe it was short for
+  double marketVisitedAt_ = -1;  // game hours
   int hardestNum_ = 0;
   int lowStreak_ = 0;
   int battlesSinceChoice_ = 1 << 20;
@@ -96,6 +148,10 @@ class Player {
   long long spentThisLevel_ = 0, diamondsAtStart_ = 0;
   sky::Random simRandom_{1};
   std::chrono::steady_clock::duration battleTime_{};
+  std::map<int, int> zoneLostAt_;  // zone id → the lord level a run of it was lost at
+  int staminaSinceZone_ = kStaminaPerZone;  // spent outside zones since the last zone run
+  int caveClimbedAt_ = 0, boardBoughtAt_ = 0;
+  std::map<int, int> huntLostAt_;  // bounty cell → the lord level it was lost at
 };
 
 std::vector<int> Player::stages() const {
@@ -160,7 +216,7 @@ void Player::tutorial() {
   if (im.fight->InBattle()) run_battle();
 }
 
-bool Player::run_battle() {
+bool Player::run_battle(bool stay) {
   const auto t0 = std::chrono::steady_clock::now();
   auto& f = *im.fight;
   for (int i = 0; i < 100 && f.InBattle() && !shown("Fight_InfoWin/ExitAutoBtn"); ++i) {
@@ -172,8 +228,9 @@ bool Player::run_battle() {
   const bool won = std::string(bt::Outcome(f.FriendStaffList, f.EnemyStaffList)) == bt::Victory;
   game.frame(1.0);  // the result's payout
   battleTime_ += std::chrono::steady_clock::now() - t0;
-  for (int i = 0; i < 10 && !shown("VictoryOrDeath_InfoWin/BackKingScenceBtn"); ++i) pause(0.2);
-  if (shown("VictoryOrDeath_InfoWin/BackKingScenceBtn")) press("VictoryOrDeath_InfoWin/BackKingScenceBtn");
+  const std::string button = stay ? "VictoryOrDeath_InfoWin/ContinueBtn" : "VictoryOrDeath_InfoWin/BackKingScenceBtn";
+  for (int i = 0; i < 10 && !shown(button); ++i) pause(0.2);
+  if (shown(button)) press(button);
   pause(0.6);  // the spend guard after a result
   close_popups();
   return won;
@@ -219,6 +276,456 @@ std::optional<bool> Player::fight_stage(int worldMapId) {
   return run_battle();
 }
 
+// Home by the button of the scene, or by the door out of a finished zone.
+void Player::go_home() {
+  if (im.cameraPos->CurrentScene() == sky::text::KingCity) return;
+  if (shown("MiningCave_InfoWin/CloseBtn")) press("MiningCave_InfoWin/CloseBtn");
+  else if (shown("CameraPos/ReturnBtn")) press("CameraPos/ReturnBtn");
+  pause(0.1);
+  close_popups();
+}
+
+bool Player::open_menu(const char* button) {
+  const std::string path = std::string(kMenu) + button;
+  if (!shown(path)) press(std::string(kMenu) + "ShrinkBtn");
+  return press(path);
+}
+
+// The hardest open zone not lost at this lord level, for its diamonds: every monster fought,
+// every drop picked up, home by the door. False when none was entered.
+bool Player::zone_run() {
+  const int L = gp.Player_Level();
+  if (L < kZoneLevel || staminaSinceZone_ < kStaminaPerZone) return false;
+  int pick = 0;
+  std::size_t cell = 0, i = 0;
+  for (auto& [id, zc] : im.gameDictionary->ZoneDict) {
+    auto lost = zoneLostAt_.find(id);
+    if (!Zone_InfoWin::IsLocked(L, id) && (lost == zoneLostAt_.end() || lost->second != L)) pick = id, cell = i;
+    ++i;
+  }
+  if (!pick) return false;
+  wait_for_stamina(kZoneCost);
+  go_home();
+  if (!tap_in_view("zone") || !shown("Zone_InfoWin/CloseBtn")) return false;
+  press(fmt::format("Zone_InfoWin/ZoneList/{}/ZoneBtn", cell));
+  press("Zone_InfoWin/EnterBtn");
+  if (im.cameraPos->CurrentScene() != sky::text::ZoneScene) {
+    close_popups();
+    if (shown("Zone_InfoWin/CloseBtn")) press("Zone_InfoWin/CloseBtn");
+    zoneLostAt_[pick] = L;
+    return false;
+  }
+  ++cur.zoneRuns;
+  staminaSinceZone_ = 0;
+  auto& zm = *im.zoneManager;
+  auto visible = [&](const char* tag) {
+    std::vector<std::string> ids;
+    for (auto* o : game.platform().world.visible())
+      if (o->active && o->tag == tag) ids.push_back(o->id);
+    return ids;
+  };
+  auto pick_up = [&] {
+    for (auto& id : visible("DropProps")) game.tap_object(id);
+  };
+  bool cleared = false;
+  for (int step = 0; step < 100 && zm.TimeRunning(); ++step) {
+    pick_up();
+    auto monsters = visible("Monster");
+    if (monsters.empty() || game.tap_object(monsters.front()).status != 200) break;
+    if (!press("FightConfirm_InfoWin/FightBtn") || !im.fight->InBattle()) {
+      close_popups();
+      break;
+    }
+    ++cur.battles, ++r.battles;
+    const bool won = run_battle(true);
+    check_rules("a zone fight");
+    if (!won) break;
+    ++cur.won;
+    if (!zm.TimeRunning() && zm.CurrentMonsterCount <= 0) cleared = true;
+  }
+  pick_up();
+  if (cleared) {
+    ++cur.zonesCleared;
+    game.tap_object(ZoneManager::DoorId);
+    pause(0.1);
+  } else {
+    zoneLostAt_[pick] = L;
+  }
+  go_home();
+  check_rules("a zone");
+  level_up();
+  return true;
+}
+
+// One climb a lord level, layer after layer until one is lost: the ores and the cave's tasks.
+void Player::climb_cave() {
+  const int L = gp.Player_Level();
+  if (L < kCaveLevel || caveClimbedAt_ == L) return;
+  caveClimbedAt_ = L;
+  go_home();
+  if (!tap_in_view("mining_npc") || im.cameraPos->CurrentScene() != sky::text::MiningCave) return;
+  for (int layer = 1; layer <= 100 && shown("MiningCave_InfoWin/NextLayersBtn"); ++layer) {
+    wait_for_stamina(kCaveCost);
+    press("MiningCave_InfoWin/NextLayersBtn");
+    if (!im.fight->InBattle()) {
+      close_popups();
+      break;
+    }
+    ++cur.battles, ++r.battles;
+    staminaSinceZone_ += kCaveCost;
+    const bool won = run_battle(true);
+    check_rules("a cave layer");
+    if (!won) break;
+    ++cur.won;
+    cur.caveLayer = std::max(cur.caveLayer, layer);
+  }
+  go_home();
+  level_up();
+}
+
+// The wanted list: each bounty of the board hunted (one lost waits for the next lord level), a
+// new board bought once a lord level when this one is done.
+void Player::hunt_wanted() {
+  const int L = gp.Player_Level();
+  if (L < kWantedLevel) return;
+  auto& board = im.arrest_InfoWin->SaveArrestClassList;
+  go_home();
+  for (int round = 0; round < 2 * Arrest_InfoWin::BoardSize + 1; ++round) {
+    const bool done = std::all_of(board.begin(), board.end(), [](auto& ac) { return ac->Is_Kill; });
+    if (done && (boardBoughtAt_ == L || gp.Diamond() < kBoardCost)) break;
+    if (!open_menu("Arrest_Btn") || !shown("Arrest_InfoWin/CloseBtn")) return;
+    if (done) {
+      boardBoughtAt_ = L;
+      const int before = gp.Diamond();
+      press("Arrest_InfoWin/RenovateBtn");
+      if (gp.Diamond() >= before) break;
+      spentThisLevel_ += before - gp.Diamond();
+      huntLostAt_.clear();
+    }
+    std::size_t cell = board.size();
+    for (std::size_t i = 0; i < board.size(); ++i) {
+      auto lost = huntLostAt_.find(static_cast<int>(i));
+      if (!board[i]->Is_Kill && (lost == huntLostAt_.end() || lost->second != L)) {
+        cell = i;
+        break;
+      }
+    }
+    if (cell == board.size()) break;
+    if (gp.Stamina() < kHuntCost) {
+      press("Arrest_InfoWin/CloseBtn");
+      wait_for_stamina(kHuntCost);
+      if (!open_menu("Arrest_Btn")) return;
+    }
+    press(fmt::format("Arrest_InfoWin/ArrestList/{}/ReceivingBtn", cell));
+    if (!im.fight->InBattle()) {
+      close_popups();
+      huntLostAt_[static_cast<int>(cell)] = L;
+      continue;
+    }
+    ++cur.battles, ++r.battles, ++cur.hunts;
+    staminaSinceZone_ += kHuntCost;
+    if (run_battle()) ++cur.huntsWon, ++cur.won;
+    else huntLostAt_[static_cast<int>(cell)] = L;
+    check_rules("a hunt");
+  }
+  if (shown("Arrest_InfoWin/CloseBtn")) press("Arrest_InfoWin/CloseBtn");
+  close_popups();
+  level_up();
+}
+
+bool Player::press_cell(const std::string& list, std::size_t i, const char* button) {
+  auto* w = game.platform().ui.find(list);
+  if (!w || i >= w->cell_count()) return false;
+  if (w->page_count() > 1) game.set(list, static_cast<int>(i / sky::Widget::kCellsPerPage));
+  return press(fmt::format("{}/{}/{}", list, i, button));
+}
+
+// The hero view of one hero, from the roster of the menu.
+bool Player::open_hero(const std::shared_ptr<StaffClass>& hero) {
+  auto& view = *im.staffProp_InfoWin;
+  if (view.is_shown() && view.CurrentStaff == hero) return true;
+  if (view.is_shown()) press("StaffProp_InfoWin/CloseBtn");
+  if (!shown("Card_InfoWin/CloseBtn") && !open_menu("ViewCardBtn")) return false;
+  std::size_t k = 0;
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict) {
+    if (!h->Is_Have) continue;
+    if (h == hero) return press_cell("Card_InfoWin/StaffContent", k, "Current_ClikBtn") && view.is_shown();
+    ++k;
+  }
+  return false;
+}
+
+// Every hero of the formation wears, in each of the six slots, the best unworn piece of the bag
+// its level allows, when it beats the one worn.
+void Player::equip_party() {
+  auto& bag = im.knapsack->EquipList;
+  if (bag.empty()) return;
+  bool opened = false;
+  for (auto& member : bt::FormationParty(im)) {
+    auto& h = member.hero;
+    for (std::size_t i = 0; i < sky::kSlotTypes.size(); ++i) {
+      const std::string type = sky::kSlotTypes[i];
+      auto* slot = sky::slot_of(*h, type);
+      if (!slot) continue;
+      const auto worn = *slot;
+      std::shared_ptr<EquipClass> best;
+      double value = worn ? piece_value(*worn, *h) : 0;
+      for (auto& e : bag)
+        if (!e->WearEquip && e->Type_ == type && e->Grade <= h->Level_Staff && piece_value(*e, *h) > value + 1e-9)
+          best = e, value = piece_value(*e, *h);
+      if (!best) continue;
+      opened = true;
+      if (!open_hero(h)) break;
+      static constexpr const char* kSlots[] = {"WeaponBtn", "ClothesBtn", "ShoesBtn", "HelmetBtn", "PantsBtn", "GloveBtn"};
+      press(fmt::format("StaffProp_InfoWin/{}", kSlots[i]));
+      if (worn) press("LookEquip_InfoWin/GH_Btn");
+      auto& grids = im.equip_InfoWin->grids;
+      for (std::size_t j = 0; j < grids.size(); ++j)
+        if (grids[j]->CurrentEquip == best) {
+          if (press_cell("Equip_InfoWin/EquipContent", j, "Current_ClikBtn")) press("LookEquip_InfoWin/Select_Btn");
+          break;
+        }
+      if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+      if (shown("Equip_InfoWin/CloseBtn")) press("Equip_InfoWin/CloseBtn");
+      close_popups();
+    }
+  }
+  if (!opened) return;
+  if (shown("StaffProp_InfoWin/CloseBtn")) press("StaffProp_InfoWin/CloseBtn");
+  if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("equipping");
+  battlesSinceChoice_ = 1 << 20;
+}
+
+// Spare gold forges pieces of the tier the formation's weakest hero has reached, for each slot
+// where a hero of the formation wears less than that tier and the bag holds none to give it.
+void Player::forge() {
+  const auto party = bt::FormationParty(im);
+  if (party.empty() || gp.Player_Level() < 4) return;
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  const int tier = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1);
+  auto& win = *im.forgingFurnace_InfoWin;
+  auto& bag = im.knapsack->EquipList;
+  // The furnace's toggles in the order of its recipes: weapon, pants, glove, helmet, shoes, clothes.
+  static constexpr std::pair<const char*, const char*> kToggles[] = {
+      {"WeaponTog", "武器"}, {"PantsTog", "裤子"}, {"GloveTog", "手套"}, {"HelmetTog", "头盔"}, {"ShoesTog", "鞋子"}, {"ClothesTog", "衣服"}};
+  auto wanted = [&](const char* type) {
+    int need = 0, spare = 0;
+    for (auto& m : party)
+      if (auto* slot = sky::slot_of(*m.hero, type); slot && (!*slot || (*slot)->Grade < tier * 10)) ++need;
+    for (auto& e : bag)
+      if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10) ++spare;  // worn once the level is there
+    return need - spare;
+  };
+  bool any = false;
+  for (auto& [tog, type] : kToggles) any = any || wanted(type) > 0;
+  wantItems_.clear();
+  shortRecipe_.reset();
+  if (!any) return;
+  go_home();
+  if (!tap_in_view("forging") || !shown("ForgingFurnace_InfoWin/CloseBtn")) return;
+  game.set("ForgingFurnace_InfoWin/MakeDropdown", tier);
+  for (auto& [tog, type] : kToggles) {
+    game.set(fmt::format("ForgingFurnace_InfoWin/{}", tog), true);
+    for (int n = wanted(type); n > 0; --n) {
+      if (!win.CurrentFc || gp.Glod() < kGoldReserve + win.CostGlod) break;
+      if (!sky::furnace::has_materials(im, win.CurrentFc->ConsumeDic)) {
+        // What is short is what the next fights are chosen for.
+        auto& items = im.knapsack->KnapsackPropDict;
+        for (auto& [id, count] : win.CurrentFc->ConsumeDic)
+          if (auto it = items.find(id); it == items.end() || it->second->Count_Int < count) wantItems_.insert(id);
+        if (!shortRecipe_) shortRecipe_ = win.CurrentFc;
+        break;
+      }
+      const auto before = bag.size();
+      press("ForgingFurnace_InfoWin/MakeBtn");
+      close_popups();
+      if (bag.size() <= before) break;
+      ++cur.forged;
+    }
+  }
+  press("ForgingFurnace_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("forging");
+}
+
+// Unworn pieces below the tier the formation wears are taken apart for their shards.
+void Player::dismantle_old() {
+  const auto party = bt::FormationParty(im);
+  if (party.empty()) return;
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
+  auto old = [&](const EquipClass& e) { return !e.WearEquip && e.Grade < floor; };
+  auto& bag = im.knapsack->EquipList;
+  if (std::none_of(bag.begin(), bag.end(), [&](auto& e) { return old(*e); })) return;
+  if (!open_menu("Equip_Btn") || !press("Equip_InfoWin/OpenResolve_Btn")) {
+    close_popups();
+    return;
+  }
+  auto& grids = im.equip_InfoWin->grids;
+  for (std::size_t j = 0; j < grids.size(); ++j)
+    if (old(*grids[j]->CurrentEquip)) {
+      press_cell("Equip_InfoWin/EquipContent", j, "Current_ClikBtn");
+      if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+    }
+  press("Equip_InfoWin/Resolve_Btn");
+  for (int i = 0; i < 600 && std::any_of(bag.begin(), bag.end(), [&](auto& e) { return old(*e); }); ++i) pause(0.1);
+  close_popups();
+  if (shown("Equip_InfoWin/CloseBtn")) press("Equip_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("dismantling");
+}
+
+// Random tasks from lord level 10 and chain tasks from 20, one of each at a time, taken at the
+// task NPC; one still open three lord levels after it was taken (a chain's step five) is given
+// up for a fresh one.
+void Player::take_tasks() {
+  const int L = gp.Player_Level();
+  if (L < 10) return;
+  auto& list = im.taskManager->SaveTaskList;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto& t = *list[i];
+    const bool random = t.TaskTag == sky::text::TaskRandom, chain = t.TaskTag == sky::text::TaskChain;
+    if ((!random && !chain) || t.Is_TaskFnish || L - t.GetTaskLevel < (chain ? 5 : 3)) continue;
+    if (!shown("TaskManager/CloseBtn") && !open_menu("TaskBtn")) return;
+    press(fmt::format("TaskManager/TaskGridTrans/{}/ClickBtn", i));
+    if (!shown("TaskManager/GiveUpBtn") || !press("TaskManager/GiveUpBtn")) break;
+    ++cur.tasksDropped;
+    i = static_cast<std::size_t>(-1);  // the list is drawn anew
+  }
+  if (shown("TaskManager/CloseBtn")) press("TaskManager/CloseBtn");
+  close_popups();
+  auto have = [&](const char* tag) {
+    return std::any_of(list.begin(), list.end(), [&](auto& t) { return t->TaskTag == tag; });
+  };
+  const bool random = !have(sky::text::TaskRandom), chain = L >= 20 && !have(sky::text::TaskChain);
+  if (!random && !chain) return;
+  go_home();
+  if (!tap_in_view("task_npc") || !shown("GetTask_InfoWin/CloseBtn")) return;
+  const auto before = list.size();
+  if (random) press("GetTask_InfoWin/RandomTaskBtn");
+  close_popups();
+  if (chain) press("GetTask_InfoWin/ChainTaskBtn");
+  close_popups();
+  cur.tasksTaken += static_cast<int>(list.size() - before);
+  if (shown("GetTask_InfoWin/CloseBtn")) press("GetTask_InfoWin/CloseBtn");
+  close_popups();
+}
+
+int Player::material_stage() const {
+  if (wantItems_.empty()) return -1;
+  const auto order = stages();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  int best = -1;
+  for (std::size_t i = 0; i < order.size() && i < rates_.size(); ++i) {
+    if (rates_[i] < kWinTarget) continue;
+    for (auto& reward : dict.at(order[i])->WorldMapStageClass->StageReward)
+      if (wantItems_.count(reward.RewardID)) best = static_cast<int>(i);
+  }
+  return best;
+}
+
+int Player::task_stage() const {
+  const auto order = stages();
+  auto& dict = im.gameDictionary->WorldMapDict;
+  int best = -1;
+  for (auto& t : im.taskManager->SaveTaskList) {
+    if (t->TaskTag == sky::text::TaskMain || t->Is_TaskFnish) continue;
+    const bool clear = t->TaskType == sky::text::TypeClear, kill = t->TaskType == sky::text::TypeKill;
+    if (!clear && !kill) continue;
+    for (auto& target : t->TaskTarget) {
+      if (!target || target->Is_TagetFinish) continue;
+      for (std::size_t i = 0; i < order.size() && i < rates_.size(); ++i) {
+        auto& stage = *dict.at(order[i])->WorldMapStageClass;
+        bool wants = clear && stage.StageID == target->TagetID;
+        for (auto& m : stage.MonsterIDAndVec2) wants = wants || (kill && m.Monster_Id == target->TagetID);
+        if (wants && rates_[i] >= 0.5 && (best < 0 || rates_[i] > rates_[best])) best = static_cast<int>(i);
+      }
+    }
+  }
+  return best;
+}
+
+// What the forge is short of, from the raw-materials stall, once a restock (an hour): enough for
+// three pieces of the recipe that was short, as far as the stock and the spare gold go.
+void Player::buy_materials() {
+  if (!shortRecipe_ || (marketVisitedAt_ >= 0 && hours() - marketVisitedAt_ < 1)) return;
+  marketVisitedAt_ = hours();
+  const auto need = shortRecipe_->ConsumeDic;
+  go_home();
+  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/MarkeScenceBtn")) {
+    close_popups();
+    return;
+  }
+  pause(0.1);
+  auto& market = *im.marke_InfoWin;
+  if (tap_in_view("marke_npc_4") && shown("Marke_InfoWin/CloseBtn") && market.CurrentMarke) {
+    auto& items = im.knapsack->KnapsackPropDict;
+    auto goods = market.CurrentMarke->SaveBuyList;
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+      auto want = std::find_if(need.begin(), need.end(), [&](auto& n) { return n.first == goods[i]->M_Goods_Id; });
+      if (want == need.end()) continue;
+      auto held = items.find(want->first);
+      const int have = held == items.end() ? 0 : held->second->Count_Int;
+      const int n = std::min(3 * want->second - have, goods[i]->M_Goods_Count);
+      if (n <= 0 || gp.Glod() < kGoldReserve + n * goods[i]->Buy_Price) continue;
+      if (!press_cell("Marke_InfoWin/GoodsContent", i, "SelectBtn")) continue;
+      for (int k = 1; k < n; ++k) press("Marke_InfoWin/AddBtn");
+      const int before = gp.Glod();
+      press("Marke_InfoWin/BuyBtn");
+      close_popups();
+      if (gp.Glod() < before) cur.bought += n;
+    }
+    press("Marke_InfoWin/CloseBtn");
+  }
+  close_popups();
+  go_home();
+  check_rules("the market");
+}
+
+// The formation's heroes take every star their shards pay for, and put their free points into
+// their own kind of attack (strength or intelligence): what their damage grows with.
+void Player::grow_heroes() {
+  auto& chips = im.card_InfoWin->StaffChip_Save;
+  auto star_due = [&](const StaffClass& h) {
+    auto it = chips.find(h.StaffChipsID);
+    return h.Star_Num < 5 && it != chips.end() && it->second->Chips_Count >= UpGrade_InfoWin::NeedYuanGod(h.Star_Num);
+  };
+  bool opened = false;
+  for (auto& member : bt::FormationParty(im)) {
+    auto& h = member.hero;
+    if (h->MaxPoints <= 0 && !star_due(*h)) continue;
+    opened = true;
+    if (!open_hero(h)) break;
+    if (star_due(*h) && game.set("StaffProp_InfoWin/UpGradeTog", true).status == 200) {
+      for (int i = 0; i < 5 && star_due(*h); ++i) {
+        const int before = h->Star_Num;
+        if (!press("StaffProp_InfoWin/Up_Btn") || h->Star_Num == before) break;
+        ++cur.stars;
+      }
+      close_popups();
+    }
+    if (h->MaxPoints > 0 && game.set("StaffProp_InfoWin/AddPointTog", true).status == 200) {
+      const std::string add = h->Z_MagicAttack > h->Z_Attack ? "StaffProp_InfoWin/IntelligenceAddBtn" : "StaffProp_InfoWin/PwoerAddBtn";
+      const int points = h->MaxPoints;
+      for (int i = 0; i < points; ++i)
+        if (!press(add)) break;
+      press("StaffProp_InfoWin/Save_Btn");
+      cur.points += points - h->MaxPoints;
+      close_popups();
+    }
+    game.set("StaffProp_InfoWin/PropertyTog", true);
+  }
+  if (!opened) return;
+  if (shown("StaffProp_InfoWin/CloseBtn")) press("StaffProp_InfoWin/CloseBtn");
+  if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  close_popups();
+  battlesSinceChoice_ = 1 << 20;
+}
+
 void Player::level_up() {
   while (gp.Player_Level() < kMaxLordLevel && gp.Current_Exp >= gp.Max_exp) {
     const int before = gp.Player_Level();
@@ -256,12 +763,13 @@ void Player::claim_tasks() {
   level_up();
 }
 
-void Player::recruit() {
-  if (gp.Diamond() < kOneDraw) return;
-  if (!shown(std::string(kMenu) + "Recruit_Btn")) press(std::string(kMenu) + "ShrinkBtn");
-  if (!press(std::string(kMenu) + "Recruit_Btn")) return;
+// Ten-draws first; single draws (`singles`) only from what the wanted board leaves.
+void Player::recruit(bool singles) {
+  const int least = singles ? kOneDraw : kTenDraw;
+  if (gp.Diamond() < least) return;
+  if (!open_menu("Recruit_Btn")) return;
   pause(0.1);
-  for (int i = 0; i < 50 && gp.Diamond() >= kOneDraw; ++i) {
+  for (int i = 0; i < 50 && gp.Diamond() >= least; ++i) {
     const int before = gp.Diamond();
     press(gp.Diamond() >= kTenDraw ? "RecruitConfirm_InfoWin/Cost20000Btn" : "RecruitConfirm_InfoWin/Cost2000Btn");
     pause(0.6);
@@ -359,15 +867,16 @@ void Player::choose_stage() {
     if (rates[i] > best + 1e-9 && hardestNum_ == 0) best = rates[i], target_ = order[i], targetNum_ = static_cast<int>(i) + 1;
   }
   if (hardestNum_ > 0) target_ = order[hardestNum_ - 1], targetNum_ = hardestNum_;
+  rates_ = rates;
   const std::size_t nextIx = std::min<std::size_t>(hardestNum_, order.size() - 1);
   next_ = order[nextIx], nextNum_ = static_cast<int>(nextIx) + 1, nextRate_ = rates[nextIx];
   battlesSinceChoice_ = 0;
 }
 
-void Player::wait_for_stamina() {
-  if (gp.Stamina() >= kStageCost) return;
+void Player::wait_for_stamina(int need) {
+  if (gp.Stamina() >= need) return;
   const double t0 = hours();
-  for (int i = 0; i < 100000 && gp.Stamina() < kStageCost; ++i) game.frame(1.0);
+  for (int i = 0; i < 100000 && gp.Stamina() < need; ++i) game.frame(1.0);
   close_popups();
   cur.waitedHours += hours() - t0;
 }
@@ -426,22 +935,39 @@ AutoplayResult Player::play() {
       break;
     }
     claim_tasks();
-    recruit();
+    take_tasks();
+    recruit(false);
+    hunt_wanted();
+    recruit(true);
     check_rules("a draw");
-    practice();
+    // Gold goes to gear first, what is left to the training hall.
     arrange_formation();
+    dismantle_old();
+    forge();
+    buy_materials();
+    equip_party();
+    grow_heroes();
+    practice();
     if (bt::FormationParty(im).empty()) {
       r.stopped = "no hero to fight with";
       break;
     }
+    climb_cave();
+    if (zone_run()) continue;
     if (battlesSinceChoice_ >= 10) choose_stage();
     wait_for_stamina();
-    const auto won = fight_stage(target_);
+    // A task's stage first, when the party takes it at least half the time, then one that drops
+    // what the forge is short of.
+    int stage = target_, stageNum = targetNum_;
+    if (const int t = task_stage(); t >= 0) stage = stages()[t], stageNum = t + 1;
+    else if (const int m = material_stage(); m >= 0) stage = stages()[m], stageNum = m + 1;
+    const auto won = fight_stage(stage);
     if (!won) {
-      if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", targetNum_);
+      if (r.stopped.empty()) r.stopped = fmt::format("a fight at stage {} did not start", stageNum);
       continue;
     }
-    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[targetNum_];
+    ++cur.battles, ++r.battles, ++battlesSinceChoice_, ++foughtAt[stageNum];
+    staminaSinceZone_ += kStageCost;
     if (*won) ++cur.won;
     check_rules("a battle");
     // A wall: the next stage stays out of reach battle after battle.
@@ -494,7 +1020,11 @@ nlohmann::json to_json(const AutoplayResult& r) {
     levels.push_back({{"level", l.level}, {"hours", l.hours}, {"battles", l.battles}, {"won", l.won},
                       {"waitedHours", l.waitedHours}, {"gold", l.gold}, {"diamonds", l.diamonds}, {"diamondsIn", l.diamondsIn}, {"draws", l.draws}, {"heroes", l.heroes},
                       {"strength", l.strength}, {"partyLevel", l.partyLevel}, {"fought", l.fought},
-                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate}});
+                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate},
+                      {"zoneRuns", l.zoneRuns}, {"zonesCleared", l.zonesCleared}, {"caveLayer", l.caveLayer},
+                      {"hunts", l.hunts}, {"huntsWon", l.huntsWon}, {"forged", l.forged},
+                      {"tasksTaken", l.tasksTaken}, {"tasksDropped", l.tasksDropped}, {"bought", l.bought},
+                      {"stars", l.stars}, {"points", l.points}});
   return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
           {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"stopped", r.stopped},
           {"targetMissed", target_misses(r)}, {"levels", levels}};
@@ -502,11 +1032,11 @@ nlohmann::json to_json(const AutoplayResult& r) {
 
 std::string to_text(const AutoplayResult& r) {
   std::string out =
-      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win)\n";
+      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won) | forged | tasks (given up) | bought | stars | points\n";
   for (auto& l : r.levels)
-    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {} ({:.0f} %)\n",
+    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} | {:3}\n",
                        l.level, l.hours, l.battles, l.won, l.waitedHours, l.gold, l.diamonds, l.diamondsIn, l.draws, l.heroes, l.partyLevel,
-                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate);
+                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon, l.forged, l.tasksTaken, l.tasksDropped, l.bought, l.stars, l.points);
   out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
                      r.hours, r.battles, r.seconds, r.battleSeconds);
   if (!r.wall.empty()) out += "wall: " + r.wall + "\n";

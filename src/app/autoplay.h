@@ -38,6 +38,13 @@ struct AutoplayLevel {
   int hardest = 0;           // the hardest stage won >= 70 % by the simulator at the level-up
   int next = 0;              // the next stage in map order and its simulated win rate
   double nextRate = 0;
+  int zoneRuns = 0, zonesCleared = 0;  // zone runs entered and finished to the door
+  int caveLayer = 0;                   // the deepest mine-cave layer won
+  int hunts = 0, huntsWon = 0;         // wanted-list hunts
+  int forged = 0;                      // pieces forged
+  int tasksTaken = 0, tasksDropped = 0;  // random and chain tasks taken and given up
+  int bought = 0;                      // materials bought at the market
+  int stars = 0, points = 0;           // stars raised and points allotted
 };
 
 struct AutoplayResult {

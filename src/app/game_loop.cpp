@@ -162,6 +162,7 @@ GameLoop::Wake GameLoop::wait_events(std::uint64_t& seen, std::chrono::milliseco
     if (streamed_.seq <= seen || hung_up_) return Wake::Ended;
     bool caught_up = seen > 0 && !changes_.empty() && changes_.front().first <= seen + 1;
     if (!caught_up) {
+      resync_clock_ = true;
       auto text = streamed_.json;
       seen = streamed_.seq;
       lock.unlock();
@@ -221,16 +222,27 @@ void GameLoop::publish(bool asked, double now) {
   if (unasked_too_soon) return;
   std::shared_ptr<const std::string> change;
   if (have_streamed_) {
-    auto delta = snapshot_delta(last_streamed_, held_);
-    change = std::make_shared<const std::string>(delta.empty() ? "" : "data: " + to_text(delta) + "\n\n");
+    // A page that has just connected counts from the moment its picture came, not from the
+    // clock's second: the next second goes out to set it right.
+    if (resync_clock_.exchange(false)) sent_clock_.reading = nullptr;
+    auto delta = stream_change(last_streamed_, held_, now, sent_clock_);
+    if (!delta.empty()) change = std::make_shared<const std::string>("data: " + to_text(delta) + "\n\n");
   }
   last_streamed_ = std::move(held_);
   held_ = nullptr;
   holding_ = false;
-  have_streamed_ = true;
   streamed_at_ = now;
+  bool first = !have_streamed_;
+  have_streamed_ = true;
   {
     std::lock_guard lock(mu_);
+    // Nothing to send: a stream that connects now still gets the picture as it stands, and the
+    // streams' copies differ from it in no more than the clock they count themselves.
+    if (!first && !change) {
+      streamed_.revision = latest_.revision;
+      streamed_.json = latest_.json;
+      return;
+    }
     streamed_ = Published{streamed_.seq + 1, latest_.revision, latest_.json};
     if (change) changes_.emplace_back(streamed_.seq, std::move(change));
     if (changes_.size() > kKeptChanges) changes_.pop_front();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/game_api.h"
+#include "app/snapshot_delta.h"
 
 namespace sky {
 
@@ -107,7 +108,8 @@ class GameLoop {
   // The same wait for an event stream that has shown the snapshot numbered `seen`: `events` gets
   // what it sends next and `seen` moves on. A new stream (seen 0), or one too far behind, gets the
   // whole snapshot; the others only the changes since, one event for each snapshot that changed
-  // something a reader sees (see app/snapshot_delta.h). While time runs faster than real time,
+  // something a reader sees (see app/snapshot_delta.h), the clock's seconds the readers count
+  // themselves left out (stream_change). While time runs faster than real time,
   // changes no input asked for (the clock ticking) reach the streams at most once a real second,
   // gathered into one event; `seen` counts what the streams were sent, not latest().seq.
   Wake wait_events(std::uint64_t& seen, std::chrono::milliseconds timeout, std::string& events) const;
@@ -175,6 +177,8 @@ class GameLoop {
   std::function<void()> watcher_;
   // The change events of the last streamed snapshots: (seq, text, empty when nothing shown changed).
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> changes_;
+  // Set when a stream was given the whole picture: the clock's next second is sent, not counted.
+  mutable std::atomic<bool> resync_clock_{false};
 
   // Game thread only.
   bool have_published_ = false;
@@ -183,7 +187,8 @@ class GameLoop {
   nlohmann::json held_;           // a newer snapshot the streams have not been sent yet
   bool holding_ = false;
   bool have_streamed_ = false;
-  double streamed_at_ = 0;
+  double streamed_at_ = 0;  // when the streams' picture last moved on (sent, or nothing to send)
+  SentClock sent_clock_;
   double stream_clock_ = 0;  // the loop's clock at its last wake
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<std::uint64_t> wakes_{0};

@@ -1,5 +1,6 @@
 #include "app/snapshot_delta.h"
 
+#include <cmath>
 #include <string>
 
 namespace sky {
@@ -137,7 +138,75 @@ json* window_named(json& snapshot, const json& name) {
   return nullptr;
 }
 
+// How far, in real seconds, a reader's own count may run ahead of or behind the game's clock.
+constexpr double kClockSlackSeconds = 0.25;
+
+bool whole_number(const json& c, const char* key, int below) {
+  auto it = c.find(key);
+  return it != c.end() && it->is_number_integer() && *it >= 0 && (below == 0 || *it < below);
+}
+
+// A reading a reader can count on from: a running clock whose numbers are all in range.
+bool countable(const json& c) {
+  return c.is_object() && whole_number(c, "day", 0) && whole_number(c, "hour", 24) && whole_number(c, "minute", 60) &&
+         whole_number(c, "second", 60) && c.value("runs", false) && c.contains("scale") && c["scale"].is_number() &&
+         c["scale"].get<double>() > 0;
+}
+
+long long seconds_of(const json& c) {
+  return ((c["day"].get<long long>() * 24 + c["hour"].get<int>()) * 60 + c["minute"].get<int>()) * 60 + c["second"].get<int>();
+}
+
+// A reader sent `sent` at `at` shows `reading` at `now` by its own count.
+bool counted(const SentClock& sent, const json& reading, double now) {
+  if (!countable(sent.reading) || !countable(reading)) return false;
+  double scale = reading["scale"].get<double>();
+  if (sent.reading["scale"].get<double>() != scale) return false;
+  long long from = seconds_of(sent.reading), to = seconds_of(reading);
+  if (from / 60 != to / 60) return false;
+  return std::abs(static_cast<double>(to - from) / scale - (now - sent.at)) <= kClockSlackSeconds;
+}
+
+// Every entry of the change is the clock's text and reading, as the readers count it.
+bool only_counted_clock(const json& delta, const SentClock& sent, double now) {
+  if (delta.size() != 1 || !delta.contains("f")) return false;
+  for (auto& e : delta["f"]) {
+    const json& fields = e[3];
+    if (!fields.contains("clock") || !counted(sent, fields["clock"], now)) return false;
+    for (auto& [k, v] : fields.items())
+      if (k != "t" && k != "clock") return false;
+  }
+  return true;
+}
+
+// The first `clock` hint anywhere in `j` (a window, a widget, an entry's fields), or null.
+const json* find_clock(const json& j) {
+  if (j.is_object()) {
+    if (auto it = j.find("clock"); it != j.end()) return &*it;
+    for (auto& [k, v] : j.items())
+      if (v.is_structured())
+        if (const json* c = find_clock(v)) return c;
+  } else if (j.is_array()) {
+    for (auto& v : j)
+      if (const json* c = find_clock(v)) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+json stream_change(const json& before, const json& after, double now, SentClock& clock) {
+  json delta = snapshot_delta(before, after);
+  if (delta.empty() || only_counted_clock(delta, clock, now)) return json::object();
+  // Only the windows carry widgets: a top field of the same name is not the clock.
+  for (const char* kind : {"w", "p", "f"})
+    if (auto it = delta.find(kind); it != delta.end())
+      if (const json* c = find_clock(*it)) {
+        clock = {*c, now};
+        break;
+      }
+  return delta;
+}
 
 json snapshot_delta(const json& before, const json& after) {
   json out = json::object();

@@ -21,6 +21,22 @@ namespace sky {
 
 // An empty object when nothing differs.
 nlohmann::json snapshot_delta(const nlohmann::json& before, const nlohmann::json& after);
+
+// The clock a reader moves on by itself: a widget whose `clock` hint (a reading, whether it runs
+// and its time scale) came in a change is advanced by the reader each real second from that
+// reading, so the streams need not send its every second.
+struct SentClock {
+  nlohmann::json reading;  // the last `clock` hint the readers were sent; null for none
+  double at = 0;           // when, in real seconds
+};
+// What the streams send at real time `now` to take their copies from `before` to `after`: the
+// change, or an empty object when nothing shown changed or all that changed is the clock going
+// on as the readers count it themselves (running, at the pace they were sent, within a quarter
+// of a real second, and in the game minute they were sent: each new minute is sent). A change
+// for any other reason carries the clock too whenever it moved. `clock` moves on to the reading
+// a sent change carries.
+nlohmann::json stream_change(const nlohmann::json& before, const nlohmann::json& after, double now, SentClock& clock);
+
 // Applies a change made by snapshot_delta from `snapshot` (the version field aside, the result
 // equals the `after` it was made from).
 void apply_delta(nlohmann::json& snapshot, const nlohmann::json& delta);

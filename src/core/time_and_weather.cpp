@@ -73,7 +73,12 @@ void GameTime_InfoWin::Hide() {
   hide_window();
   im.speedUp->root_widget().set_active(false);
 }
-void GameTime_InfoWin::UpdateTimeUI() { TimeText.set_text(im.timeAndWeather->ReturnTimeStr()); }
+void GameTime_InfoWin::UpdateTimeUI() {
+  auto& t = *im.timeAndWeather;
+  TimeText.set_text(t.ReturnTimeStr());
+  // The page counts the seconds on from here by itself.
+  TimeText.set_clock(sky::ClockReading{t.Day, t.Hour, t.Minute, t.Second, t.Is_OpenTime, pf.scheduler.time_scale()});
+}
 
 SpeedUp::SpeedUp(InstanceManager& im)
     : WindowBase(im, "SpeedUp", sky::Layer::Hud), TestBtn(root.add_button("TestBtn", "时间 x1", [this] { ClickTestBtn(); })) {}
@@ -82,4 +87,6 @@ void SpeedUp::ClickTestBtn() {
   auto& s = pf.scheduler;
   s.set_time_scale(s.time_scale() == 1.0 ? 30.0 : 1.0);
   TestBtn.set_text(s.time_scale() == 1.0 ? "时间 x1" : "时间 x30");
+  // The clock's pace changed: the page must learn it now, not at the next second.
+  im.gameTime_InfoWin->UpdateTimeUI();
 }

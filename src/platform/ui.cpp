@@ -25,14 +25,16 @@ const char* widget_kind_name(WidgetKind k) {
 Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
     : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
 
-Widget* Widget::window_root() {
-  Widget* w = this;
-  while (w->parent_) w = w->parent_;
-  return w;
-}
-
+// Touched for every change on screen: the walk up that tells whether it is shown also finds
+// the window.
 void Widget::touch() {
-  if (shown()) ui_->window_changed(window_root());
+  const Widget* w = this;
+  for (;; w = w->parent_) {
+    if (!w->active_) return;
+    if (!w->parent_) break;
+    if (w->parent_->kind_ == WidgetKind::List && !w->parent_->on_page(*w)) return;
+  }
+  ui_->window_changed(w);
 }
 
 void Widget::set_on_silent(bool on) {
@@ -231,6 +233,12 @@ void Widget::set_shows_result(bool on) {
   touch();
 }
 
+void Widget::set_clock(const std::optional<ClockReading>& reading) {
+  if (clock_ == reading) return;
+  clock_ = reading;
+  touch();
+}
+
 void Widget::set_ask(const std::string& q) {
   if (ask_ == q) return;
   ask_ = q;
@@ -349,6 +357,9 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   }
   if (spends_) j["spend"] = true;
   if (shows_result_) j["result"] = true;
+  if (clock_)
+    j["clock"] = {{"day", clock_->day},       {"hour", clock_->hour}, {"minute", clock_->minute},
+                  {"second", clock_->second}, {"runs", clock_->runs}, {"scale", clock_->scale}};
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:
@@ -427,13 +438,13 @@ void Ui::check_names() {
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {
   windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0, 1, {}, 0});
+  windows_.back().root->entry_ = windows_.size() - 1;
   touch();
   return *windows_.back().root;
 }
 
 const Ui::Entry* Ui::entry(const Widget* root) const {
-  for (auto& e : windows_)
-    if (e.root.get() == root) return &e;
+  if (root->entry_ < windows_.size() && windows_[root->entry_].root.get() == root) return &windows_[root->entry_];
   return nullptr;
 }
 
@@ -473,8 +484,7 @@ Widget* Ui::find(const std::string& path) {
 }
 
 void Ui::window_shown(const Widget* w) {
-  for (auto& e : windows_)
-    if (e.root.get() == w) e.shown_order = next_show_order();
+  if (auto* e = const_cast<Entry*>(entry(w))) e->shown_order = next_show_order();
 }
 
 std::vector<const Widget*> Ui::shown_windows() const {

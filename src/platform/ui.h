@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ class Ui;
 
 enum class WidgetKind { Window, Panel, Text, Image, Button, Toggle, Slider, Input, Dropdown, List };
 const char* widget_kind_name(WidgetKind k);
+
+// A clock's reading as its text shows it, with what the client needs to move it on by itself
+// between snapshots: whether it runs and how many game seconds pass in a real one.
+struct ClockReading {
+  int day = 0, hour = 0, minute = 0, second = 0;
+  bool runs = false;
+  double scale = 1;
+  bool operator==(const ClockReading&) const = default;
+};
 
 class Widget {
  public:
@@ -90,6 +100,10 @@ class Widget {
   // the moment in which the client ignores spending presses.
   bool shows_result() const { return shows_result_; }
   void set_shows_result(bool on);
+  // The text is a clock the client advances each real second from this reading until the next
+  // snapshot, so the event stream need not carry every second. The text itself stays current.
+  const std::optional<ClockReading>& clock() const { return clock_; }
+  void set_clock(const std::optional<ClockReading>& reading);
 
   // Slider value / bar fill, toggle state, drop-down choice.
   double value() const { return value_; }
@@ -142,7 +156,6 @@ class Widget {
   Widget* find_in(const std::string& name);
   // What this widget draws changed: counts only while it is shown.
   void touch();
-  Widget* window_root();
   bool on_page(const Widget& cell) const;
 
   Ui* ui_;
@@ -158,9 +171,11 @@ class Widget {
   PictureRole picture_role_ = PictureRole::Unset;
   bool spends_ = false;
   bool shows_result_ = false;
+  std::optional<ClockReading> clock_;
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
   std::size_t cell_index_ = 0;  // a cell's place in its list
+  std::size_t entry_ = SIZE_MAX;  // a window's place in the interface's list of windows
   std::size_t page_ = 0;        // a list's page
   std::vector<std::string> options_;
   std::function<void()> on_click_;

@@ -73,5 +73,65 @@ TEST(SnapshotDelta, ATickingClockCostsOneSmallEntry) {
   EXPECT_EQ(snapshot_delta(before, after)["f"].size(), 1u);
 }
 
+// The bar with its clock at day 3, 7 : 5 : `second`, as the game shows it.
+json with_clock(int second, int minute = 5, double scale = 1, bool runs = true) {
+  json s = base();
+  s["windows"][0]["r"] = 100 + minute * 60 + second + (scale == 1 ? 0 : 1000) + (runs ? 0 : 2000);
+  s["windows"][0]["c"][1]["c"][0] = {
+      {"n", "Clock"}, {"k", "text"}, {"t", "3 天    7 : " + std::to_string(minute) + " : " + std::to_string(second)},
+      {"clock", {{"day", 3}, {"hour", 7}, {"minute", minute}, {"second", second}, {"runs", runs}, {"scale", scale}}}};
+  return s;
+}
+
+// The readers count the clock's seconds themselves: a change that is only that is not sent, and
+// anything else that changes, or a count that would go wrong, sends the clock with it.
+TEST(StreamChange, TheClockGoesOutOnlyWhenTheReadersCountWouldNotShowIt) {
+  struct Case {
+    const char* what;
+    json after;
+    double now;
+    bool sent;
+  } cases[] = {
+      {"the next second, a second later", with_clock(10), 1.0, false},
+      {"a second, a little late", with_clock(10), 1.2, false},
+      {"the next second, too early for the count", with_clock(10), 0.6, true},
+      {"three seconds in one (a stall made up)", with_clock(12), 1.0, true},
+      {"a new game minute", with_clock(0, 6), 51.0, true},
+      {"the pace changed", with_clock(9, 5, 30), 0.5, true},
+      {"the clock stopped", with_clock(10, 5, 1, false), 1.0, true},
+      {"a second and the gold", [] { auto s = with_clock(10); s["windows"][0]["c"][0]["t"] = "120"; return s; }(), 1.0, true},
+      {"a second and a window shown",
+       [] { auto s = with_clock(10); s["windows"].push_back(json::parse(R"({"n":"Tip","k":"window","r":1})")); return s; }(), 1.0,
+       true},
+  };
+  for (auto& c : cases) {
+    SentClock sent{with_clock(9)["windows"][0]["c"][1]["c"][0]["clock"], 0.0};
+    json delta = stream_change(with_clock(9), c.after, c.now, sent);
+    EXPECT_EQ(!delta.empty(), c.sent) << c.what << ": " << delta.dump();
+    if (!c.sent) {
+      EXPECT_EQ(sent.at, 0.0) << c.what;
+      continue;
+    }
+    // What goes out carries the clock as it stands, and the readers count from it from now.
+    json copy = with_clock(9);
+    apply_delta(copy, delta);
+    copy["version"] = c.after["version"];
+    EXPECT_EQ(copy, c.after) << c.what;
+    EXPECT_EQ(sent.reading, c.after["windows"][0]["c"][1]["c"][0]["clock"]) << c.what;
+    EXPECT_EQ(sent.at, c.now) << c.what;
+  }
+}
+
+TEST(StreamChange, SecondsCountedInTurnAreMeasuredFromTheLastSentReading) {
+  SentClock sent{with_clock(9)["windows"][0]["c"][1]["c"][0]["clock"], 0.0};
+  // The streams' picture moves on each second though nothing is sent ...
+  for (int s = 10; s < 20; ++s) EXPECT_TRUE(stream_change(with_clock(s - 1), with_clock(s), s - 9.0, sent).empty()) << s;
+  // ... and a reader that never counted (nothing sent yet) is sent the next second.
+  SentClock none;
+  EXPECT_FALSE(stream_change(with_clock(19), with_clock(20), 11.0, none).empty());
+  // A count that fell behind the game's clock by more than a quarter second is set right.
+  EXPECT_FALSE(stream_change(with_clock(19), with_clock(20), 11.5, sent).empty());
+}
+
 }  // namespace
 }  // namespace sky

@@ -208,6 +208,60 @@ async function main() {
       }
     });
 
+    await test('the page counts the clock on by itself and keeps with the game at ×1 and ×30', async () => {
+      const sel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
+      const seconds = (t) => {
+        const m = /^(\d+) 天 {4}(\d+) : (\d+) : (\d+)$/.exec(t || '');
+        assert(m, `the clock reads "${t}"`);
+        return ((Number(m[1]) * 24 + Number(m[2])) * 60 + Number(m[3])) * 60 + Number(m[4]);
+      };
+      const gameClock = async () => {
+        const w = (await game.snapshot()).windows.find((x) => x.n === 'GameTime_InfoWin');
+        return seconds(w.c.find((c) => c.n === 'TimeText').t);
+      };
+      // The game's reading, taken between two looks at the page, lies within a real second of
+      // what the page showed.
+      async function keepsUp(scale, what) {
+        for (let i = 0; i < 4; i++) {
+          const before = seconds(await textOf(page, sel));
+          const theirs = await gameClock();
+          const after = seconds(await textOf(page, sel));
+          assert(theirs >= before - scale && theirs <= after + scale * 1.25,
+            `${what}: the page showed ${before} and ${after}, the game ${theirs}`);
+          await sleep(600);
+        }
+      }
+      // Meanwhile the stream sends the clock's seconds only to set a count right: after the first
+      // second of a new stream, at most a new minute.
+      const onlyClock = (data) => {
+        const d = JSON.parse(data);
+        return Object.keys(d).join() === 'f' && d.f.every(([, , , fields]) => Object.keys(fields).every((k) => k === 't' || k === 'clock'));
+      };
+      const res = await fetch(`${game.base}/api/events?token=${game.token}`);
+      const reader = res.body.getReader();
+      let stream = '';
+      const reading = (async () => {
+        for (;;) {
+          const got = await reader.read().catch(() => ({ done: true }));
+          if (got.done) return;
+          stream += new TextDecoder().decode(got.value);
+        }
+      })();
+      await sleep(2500);
+      await keepsUp(1, 'idle at ×1');
+      reader.cancel().catch(() => {});
+      await reading;
+      const clockEvents = stream.split('\n\n').filter((e) => e.startsWith('data: ')).map((e) => e.slice(6)).filter(onlyClock);
+      assert(clockEvents.length <= 2, `${clockEvents.length} events of only the clock in 5 s idle at ×1`);
+
+      await game.press('SpeedUp/TestBtn');
+      await sleep(2500);
+      await keepsUp(30, 'at ×30');
+      await game.press('SpeedUp/TestBtn');
+      await sleep(2500);
+      await keepsUp(1, 'back at ×1');
+    });
+
     await test('a colour-tagged text becomes a coloured span, never markup', async () => {
       const name = '<color=#FF5109>勇者</color><img src=x onerror="window.__hit=1"><b>!</b>';
       await game.press('GamePlayer_InfoWin/NameBtn');

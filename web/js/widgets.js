@@ -4,12 +4,13 @@
 // (window, widget name, kind, style hint, path) that style.css keys on to dress the known windows.
 import { h } from 'preact';
 import { html, memo } from './html.js';
-import { useContext, useEffect, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { Geo } from './geo.js';
 import { Rich, plainText } from './rich.js';
 import { Picture } from './res.js';
 import { press, setValue, setText, toast, justClosed } from './net.js';
 import { ask } from './ask.js';
+import { followClock, unfollowClock } from './clock.js';
 
 function common(w, path, extra) {
   const attrs = {
@@ -125,8 +126,21 @@ function Panel({ w, path, base, cell }) {
 }
 
 function Text({ w, path, base }) {
+  if (w.clock) return h(ClockText, { w, path });
   const num = COUNT.test(plainText(w.t || '').trim()) ? '' : undefined;
   return html`<div ...${common(w, path, { class: 'w text', 'data-num': num })}><${Rich} text=${w.t || ''} />${kids(w, base)}</div>`;
+}
+
+// A clock counts its seconds on by itself from the reading it came with (clock.js), so its text
+// is the counter's, not the picture's: a new reading is a new hint object.
+function ClockText({ w, path }) {
+  const ref = useRef(null);
+  useLayoutEffect(() => followClock(ref.current, w.clock, w.t), [w.clock]);
+  useEffect(() => {
+    const el = ref.current;
+    return () => unfollowClock(el);
+  }, []);
+  return html`<div ref=${ref} ...${common(w, path, { class: 'w text' })}></div>`;
 }
 
 // An image's text is the name of what it shows: written under the picture when its role is
