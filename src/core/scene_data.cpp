@@ -59,7 +59,9 @@ void load_areas(World& world, const std::string& path) {
     area.background = maybe<std::string>(a, "background", "", where);
     world.add_area(area);
     int oi = 0;
-    for (auto& o : a.value("objects", nlohmann::json::array())) {
+    static const nlohmann::json kNoObjects = nlohmann::json::array();
+    auto listed = a.find("objects");  // read in place: value() would copy the whole list
+    for (auto& o : listed != a.end() ? *listed : kNoObjects) {
       std::string ow = fmt::format("{}: objects[{}]", where, oi++);
       WorldObject obj;
       obj.id = need<std::string>(o, "id", ow);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sky {
 
@@ -24,6 +27,11 @@ const char* widget_kind_name(WidgetKind k) {
 
 Widget::Widget(Ui* ui, Widget* parent, std::string name, WidgetKind kind)
     : ui_(ui), parent_(parent), name_(std::move(name)), kind_(kind) {}
+
+const Widget::Extra& Widget::no_extra() {
+  static const Extra none;
+  return none;
+}
 
 // Touched for every change on screen: the walk up that tells whether it is shown also finds
 // the window.
@@ -79,7 +87,7 @@ Widget& Widget::add_button(const std::string& name, const std::string& label, st
 Widget& Widget::add_toggle(const std::string& name, const std::string& label, std::function<void(bool)> on_change) {
   auto& w = add(name, WidgetKind::Toggle);
   w.text_ = label;
-  w.on_toggle_ = std::move(on_change);
+  w.extra().on_toggle = std::move(on_change);
   return w;
 }
 
@@ -89,21 +97,21 @@ Widget& Widget::add_slider(const std::string& name, double min, double max, doub
   w.min_ = min;
   w.max_ = max;
   w.value_ = value;
-  w.on_slide_ = std::move(on_change);
+  w.extra().on_slide = std::move(on_change);
   return w;
 }
 
 Widget& Widget::add_input(const std::string& name, std::function<void(const std::string&)> on_change) {
   auto& w = add(name, WidgetKind::Input);
-  w.on_input_ = std::move(on_change);
+  if (on_change) w.extra().on_input = std::move(on_change);
   return w;
 }
 
 Widget& Widget::add_dropdown(const std::string& name, std::vector<std::string> options,
                              std::function<void(int)> on_change) {
   auto& w = add(name, WidgetKind::Dropdown);
-  w.options_ = std::move(options);
-  w.on_select_ = std::move(on_change);
+  w.extra().options = std::move(options);
+  w.extra().on_select = std::move(on_change);
   return w;
 }
 
@@ -187,7 +195,7 @@ void Widget::set_text(const std::string& t) {
 void Widget::set_text_notify(const std::string& t) {
   bool changed = t != text_;
   set_text(t);
-  if (changed && on_input_) on_input_(t);
+  if (changed && extra_ && extra_->on_input) extra_->on_input(t);
 }
 
 void Widget::set_image(const std::string& img) {
@@ -197,14 +205,14 @@ void Widget::set_image(const std::string& img) {
 }
 
 void Widget::set_style(const std::string& s) {
-  if (style_ == s) return;
-  style_ = s;
+  if (ex().style == s) return;
+  extra().style = s;
   touch();
 }
 
 void Widget::set_hint(const std::string& h) {
-  if (hint_ == h) return;
-  hint_ = h;
+  if (ex().hint == h) return;
+  extra().hint = h;
   touch();
 }
 
@@ -240,8 +248,8 @@ void Widget::set_clock(const std::optional<ClockReading>& reading) {
 }
 
 void Widget::set_ask(const std::string& q) {
-  if (ask_ == q) return;
-  ask_ = q;
+  if (ex().ask == q) return;
+  extra().ask = q;
   touch();
 }
 
@@ -261,48 +269,48 @@ void Widget::set_value(double v) {
 void Widget::set_value_notify(double v) {
   if (kind_ == WidgetKind::Dropdown) {
     int i = static_cast<int>(v);
-    if (i < 0 || i >= static_cast<int>(options_.size())) return;
+    if (i < 0 || i >= static_cast<int>(ex().options.size())) return;
     bool changed = i != selected();
     set_value(i);
-    if (changed && on_select_) on_select_(i);
+    if (changed && extra_ && extra_->on_select) extra_->on_select(i);
     return;
   }
   double before = value_;
   set_value(v);
-  if (value_ != before && on_slide_) on_slide_(value_);
+  if (value_ != before && extra_ && extra_->on_slide) extra_->on_slide(value_);
 }
 
 void Widget::set_on(bool on) {
   if (on_ == on) return;
-  if (!group_.empty() && parent_) {
+  if (!ex().group.empty() && parent_) {
     // The siblings sharing this group name form the group.
     std::vector<Widget*> others;
     for (auto& c : parent_->children_)
-      if (c.get() != this && c->group_ == group_) others.push_back(c.get());
+      if (c.get() != this && c->ex().group == ex().group) others.push_back(c.get());
     if (!on) {
       bool another_on = std::any_of(others.begin(), others.end(), [](Widget* w) { return w->on_; });
       if (!another_on) return;  // a group always keeps one toggle on
     }
     on_ = on;
     touch();
-    if (on_toggle_) on_toggle_(on);
+    if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
     if (on) {
       for (auto* o : others)
         if (o->on_) {
           o->on_ = false;
-          if (o->on_toggle_) o->on_toggle_(false);
+          if (o->extra_ && o->extra_->on_toggle) o->extra_->on_toggle(false);
         }
     }
     return;
   }
   on_ = on;
   touch();
-  if (on_toggle_) on_toggle_(on);
+  if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
 }
 
 void Widget::set_options(std::vector<std::string> opts) {
-  options_ = std::move(opts);
-  if (selected() >= static_cast<int>(options_.size())) value_ = 0;
+  extra().options = std::move(opts);
+  if (selected() >= static_cast<int>(extra_->options.size())) value_ = 0;
   touch();
 }
 
@@ -341,10 +349,10 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   in_cell = in_cell || is_cell();
   if (!text_.empty()) j["t"] = text_;
   if (!image_.empty()) j["img"] = image_;
-  if (!style_.empty()) j["s"] = style_;
+  if (!ex().style.empty()) j["s"] = ex().style;
   if (!interactable_) j["off"] = true;
-  if (!interactable_ && !hint_.empty()) j["hint"] = hint_;
-  if (!ask_.empty()) j["ask"] = ask_;
+  if (!interactable_ && !ex().hint.empty()) j["hint"] = ex().hint;
+  if (!ex().ask.empty()) j["ask"] = ex().ask;
   if (layout_ != Layout::Unset) {
     j["lay"] = layout_ == Layout::Grid ? "grid" : "rows";
     if (layout_ == Layout::Grid && columns_ > 0) j["cols"] = columns_;
@@ -378,7 +386,7 @@ nlohmann::json Widget::to_json(bool in_cell) const {
     case WidgetKind::Dropdown:
       if (!in_cell) j["p"] = path();
       j["v"] = selected();
-      j["opts"] = options_;
+      j["opts"] = ex().options;
       break;
     default:
       break;
@@ -418,19 +426,61 @@ bool addressed(WidgetKind k) {
 }
 }  // namespace
 
+namespace {
+bool usable_name(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+
+// The widgets a path lookup from a window or a cell searches, in its order: a widget's own
+// children before their children, never into a list.
+void search_order(const Widget& w, std::vector<const Widget*>& out) {
+  for (auto& c : w.children()) out.push_back(c.get());
+  for (auto& c : w.children())
+    if (c->kind() != WidgetKind::List) search_order(*c, out);
+}
+
+// Marks in `bad` each addressed widget its path would not lead back to: the scope's path must
+// lead to the scope, and the widget must be the first of its name that the lookup meets. One
+// sort per scope instead of a path lookup per widget.
+void mark_unreached(const Widget& scope, bool scope_reached, std::unordered_set<const Widget*>& bad) {
+  std::vector<const Widget*> order;
+  if (scope.kind() == WidgetKind::List) {
+    for (auto& c : scope.children()) order.push_back(c.get());  // its cells, by their names
+  } else {
+    search_order(scope, order);
+  }
+  std::vector<std::size_t> by_name(order.size());
+  for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::sort(by_name.begin(), by_name.end(), [&](std::size_t a, std::size_t b) {
+    int c = order[a]->name().compare(order[b]->name());
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::vector<std::pair<const Widget*, bool>> inner;  // the lists and cells met, and whether reached
+  for (std::size_t k = 0; k < by_name.size(); ++k) {
+    const Widget* w = order[by_name[k]];
+    bool first = k == 0 || order[by_name[k - 1]]->name() != w->name();
+    bool reached = scope_reached && first && usable_name(w->name());
+    if (!reached && addressed(w->kind())) bad.insert(w);
+    if (w->kind() == WidgetKind::List || w->is_cell()) inner.emplace_back(w, reached);
+  }
+  for (auto& [w, reached] : inner) mark_unreached(*w, reached, bad);
+}
+}  // namespace
+
 void Ui::check_names() {
+  std::unordered_map<std::string_view, int> window_count;
+  for (auto& e : windows_) ++window_count[e.root->name()];
   for (auto& e : windows_) {
-    for (auto& other : windows_)
-      if (&other != &e && other.root->name() == e.root->name())
-        throw std::runtime_error("two windows are named " + e.root->name());
+    if (window_count[e.root->name()] > 1) throw std::runtime_error("two windows are named " + e.root->name());
+    std::unordered_set<const Widget*> bad;
+    mark_unreached(*e.root, usable_name(e.root->name()), bad);
+    if (bad.empty()) continue;
     // What a player can use is pressed and set by its path: the path must lead back to it, not
-    // to another widget of the same name earlier in the window (or the cell).
+    // to another widget of the same name earlier in the window (or the cell). The first one in
+    // the window's order is named.
     std::vector<Widget*> todo{e.root.get()};
     while (!todo.empty()) {
       Widget* w = todo.back();
       todo.pop_back();
-      if (w->parent_ && addressed(w->kind_) && find(w->path()) != w)
-        throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
+      if (bad.count(w)) throw std::runtime_error("window " + e.root->name() + ": two widgets are named " + w->name());
       for (auto& c : w->children_) todo.push_back(c.get());
     }
   }

@@ -71,13 +71,13 @@ class Widget {
   const std::string& image() const { return image_; }
   void set_image(const std::string& img);
   // Presentation hint for the client (a grade frame, a layout kind); no rule reads it.
-  const std::string& style() const { return style_; }
+  const std::string& style() const { return ex().style; }
   void set_style(const std::string& s);
   // What the client tells the player on a press while the control cannot be pressed ("10级开启").
-  const std::string& hint() const { return hint_; }
+  const std::string& hint() const { return ex().hint; }
   void set_hint(const std::string& h);
   // A question the client asks once before a press goes through ("确定逃跑？"); no rule reads it.
-  const std::string& ask() const { return ask_; }
+  const std::string& ask() const { return ex().ask; }
   void set_ask(const std::string& q);
 
   // Layout hints, set where the window is defined so the client need not guess; no rule reads
@@ -120,9 +120,9 @@ class Widget {
   void set_on(bool on);
   // The authored state a toggle starts in; tells no one.
   void set_on_silent(bool on);
-  void set_toggle_group(const std::string& group) { group_ = group; }
-  const std::string& toggle_group() const { return group_; }
-  const std::vector<std::string>& options() const { return options_; }
+  void set_toggle_group(const std::string& group) { extra().group = group; }
+  const std::string& toggle_group() const { return ex().group; }
+  const std::vector<std::string>& options() const { return ex().options; }
   void set_options(std::vector<std::string> opts);
   int selected() const { return static_cast<int>(value_); }
 
@@ -165,7 +165,7 @@ class Widget {
   std::vector<std::unique_ptr<Widget>> children_;
   bool active_ = true;
   bool interactable_ = true;
-  std::string text_, image_, style_, group_, hint_, ask_;
+  std::string text_, image_;
   Layout layout_ = Layout::Unset;
   int columns_ = 0;
   PictureRole picture_role_ = PictureRole::Unset;
@@ -177,12 +177,24 @@ class Widget {
   std::size_t cell_index_ = 0;  // a cell's place in its list
   std::size_t entry_ = SIZE_MAX;  // a window's place in the interface's list of windows
   std::size_t page_ = 0;        // a list's page
-  std::vector<std::string> options_;
   std::function<void()> on_click_;
-  std::function<void(bool)> on_toggle_;
-  std::function<void(double)> on_slide_;
-  std::function<void(const std::string&)> on_input_;
-  std::function<void(int)> on_select_;
+  // What only some widgets carry, apart, so the many plain panels, texts and pictures stay small
+  // (a start builds thousands of them).
+  struct Extra {
+    std::string style, group, hint, ask;
+    std::vector<std::string> options;
+    std::function<void(bool)> on_toggle;
+    std::function<void(double)> on_slide;
+    std::function<void(const std::string&)> on_input;
+    std::function<void(int)> on_select;
+  };
+  std::unique_ptr<Extra> extra_;
+  Extra& extra() {
+    if (!extra_) extra_ = std::make_unique<Extra>();
+    return *extra_;
+  }
+  const Extra& ex() const { return extra_ ? *extra_ : no_extra(); }
+  static const Extra& no_extra();
 };
 
 // Window layers, bottom to top; inside a layer the window shown last is on top.

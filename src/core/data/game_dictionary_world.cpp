@@ -27,7 +27,9 @@ void GameDictionary::ReadStageData() {
     auto r = std::make_shared<StageClass>();
     read_columns(row, *r, [&](int col) {
       if (col == 3) {
-        for (auto entry : row.list(3)) {
+        auto entries = row.list(3);
+        r->MonsterIDAndVec2.reserve(entries.size());
+        for (auto entry : entries) {
           auto p = row.parts(3, entry, 4);  // type*id*x*y
           MonsterInt m;
           m.MonsterType = str(p[0]);
@@ -38,7 +40,9 @@ void GameDictionary::ReadStageData() {
         return;
       }
       // Each entry is the stage's own copy of the reward row, with its own count and odds.
-      for (auto entry : row.list(4)) {
+      auto entries = row.list(4);
+      r->StageReward.reserve(entries.size());
+      for (auto entry : entries) {
         auto p = row.parts(4, entry, 3);  // id*count*odds
         int id = row.entry_number(4, entry, p[0]);
         auto it = RewardDict.find(id);

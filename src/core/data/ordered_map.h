@@ -34,27 +34,27 @@ class OrderedMap {
     index_.clear();
   }
 
-  std::size_t count(const K& key) const { return index_.count(key); }
-  bool contains(const K& key) const { return index_.count(key) != 0; }
+  std::size_t count(const K& key) const { return position(key) != kNone ? 1 : 0; }
+  bool contains(const K& key) const { return position(key) != kNone; }
 
   iterator find(const K& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? items_.end() : items_.begin() + static_cast<std::ptrdiff_t>(it->second);
+    auto i = position(key);
+    return i == kNone ? items_.end() : items_.begin() + static_cast<std::ptrdiff_t>(i);
   }
   const_iterator find(const K& key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? items_.end() : items_.begin() + static_cast<std::ptrdiff_t>(it->second);
+    auto i = position(key);
+    return i == kNone ? items_.end() : items_.begin() + static_cast<std::ptrdiff_t>(i);
   }
 
   V& at(const K& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) throw std::out_of_range("OrderedMap::at: no such key");
-    return items_[it->second].second;
+    auto i = position(key);
+    if (i == kNone) throw std::out_of_range("OrderedMap::at: no such key");
+    return items_[i].second;
   }
   const V& at(const K& key) const {
-    auto it = index_.find(key);
-    if (it == index_.end()) throw std::out_of_range("OrderedMap::at: no such key");
-    return items_[it->second].second;
+    auto i = position(key);
+    if (i == kNone) throw std::out_of_range("OrderedMap::at: no such key");
+    return items_[i].second;
   }
 
   // Adds a default value at the end when the key is new.
@@ -62,10 +62,10 @@ class OrderedMap {
 
   // Adds at the end when the key is new; an existing key keeps its place and its value.
   std::pair<iterator, bool> emplace(const K& key, V value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return {items_.begin() + static_cast<std::ptrdiff_t>(it->second), false};
-    index_.emplace(key, items_.size());
+    if (auto i = position(key); i != kNone) return {items_.begin() + static_cast<std::ptrdiff_t>(i), false};
     items_.emplace_back(key, std::move(value));
+    if (!index_.empty()) index_.emplace(key, items_.size() - 1);
+    else if (items_.size() > kScanUpTo) reindex();
     return {items_.end() - 1, true};
   }
   std::pair<iterator, bool> insert(value_type kv) { return emplace(kv.first, std::move(kv.second)); }
@@ -78,19 +78,37 @@ class OrderedMap {
   }
 
   std::size_t erase(const K& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return 0;
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    auto i = position(key);
+    if (i == kNone) return 0;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
     index_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+    if (items_.size() > kScanUpTo) reindex();
     return 1;
   }
 
   bool operator==(const OrderedMap& o) const { return items_ == o.items_; }
 
  private:
+  // Most maps of the tables hold a handful of entries: those are searched in place, and only a
+  // longer one keeps an index (which would cost an allocation per key for every row read).
+  static constexpr std::size_t kScanUpTo = 16;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t position(const K& key) const {
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].first == key) return i;
+      return kNone;
+    }
+    auto it = index_.find(key);
+    return it == index_.end() ? kNone : it->second;
+  }
+  void reindex() {
+    for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+  }
+
   std::vector<value_type> items_;
-  std::map<K, std::size_t> index_;
+  std::map<K, std::size_t> index_;  // empty while the map is short
 };
 
 // An id map of the tables: id → count, in written order.

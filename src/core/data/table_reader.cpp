@@ -19,6 +19,21 @@ std::string_view trim(std::string_view s) {
 enum class NumberProblem { None, NotANumber, OutOfRange };
 
 NumberProblem to_int(std::string_view text, int& out) {
+  // Nearly every number of the tables is a few bare digits: those need no trimming, sign or
+  // range check (nine digits cannot leave the 32-bit range).
+  if (!text.empty() && text.size() <= 9) {
+    int v = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+      if (d > 9) break;
+      v = v * 10 + static_cast<int>(d);
+    }
+    if (i == text.size()) {
+      out = v;
+      return NumberProblem::None;
+    }
+  }
   auto s = trim(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -67,6 +82,8 @@ void split_into(std::string_view text, char sep, std::vector<std::string_view>& 
     start = pos + 1;
   }
 }
+
+std::size_t Pieces::size() const { return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), sep_)) + 1; }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
   std::vector<std::string_view> out;
@@ -121,12 +138,16 @@ int TableRow::number(int col) const {
   return v;
 }
 
-std::vector<std::string_view> TableRow::list(int col) const { return split(text(col), '-'); }
+Pieces TableRow::list(int col) const { return Pieces(text(col), '-'); }
 
-std::vector<std::string_view> TableRow::parts(int col, std::string_view entry, std::size_t n) const {
-  auto p = split(entry, '*');
-  if (p.size() != n)
-    fail_entry(col, entry, fmt::format("has {} part{} separated by '*', {} expected", p.size(), p.size() == 1 ? "" : "s", n));
+Parts TableRow::parts(int col, std::string_view entry, std::size_t n) const {
+  Pieces pieces(entry, '*');
+  std::size_t have = pieces.size();
+  if (have != n)
+    fail_entry(col, entry, fmt::format("has {} part{} separated by '*', {} expected", have, have == 1 ? "" : "s", n));
+  if (n > Parts::kMax) throw std::logic_error("TableRow::parts: more parts than Parts holds");
+  Parts p;
+  for (auto piece : pieces) p.part[p.count++] = piece;
   return p;
 }
 
@@ -155,10 +176,11 @@ IdMap TableRow::id_map(int col) const {
 
 std::pair<int, int> TableRow::id_pair(int col) const {
   auto entries = list(col);
-  if (entries.size() != 1)
-    fail(col, fmt::format("{}: exactly one id*count pair expected, found {} entries", quote(text(col)), entries.size()));
-  auto p = parts(col, entries[0], 2);
-  return {entry_number(col, entries[0], p[0]), entry_number(col, entries[0], p[1])};
+  if (auto n = entries.size(); n != 1)
+    fail(col, fmt::format("{}: exactly one id*count pair expected, found {} entries", quote(text(col)), n));
+  auto entry = text(col);
+  auto p = parts(col, entry, 2);
+  return {entry_number(col, entry, p[0]), entry_number(col, entry, p[1])};
 }
 
 std::vector<int> TableRow::id_list(int col) const {

@@ -7,6 +7,7 @@
 // Every problem throws DataError with the file, the 1-based line, the field position and name
 // and what is wrong, e.g.
 //   data/tables/StageData.txt:12: field 3 (MonsterIDAndVec2): entry "Boss*x*1*2": "x" is not a number
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,45 @@ void split_into(std::string_view text, char sep, std::vector<std::string_view>& 
 // Text for a message: quoted, cut short when long.
 std::string quote(std::string_view text);
 
+// The pieces of a text between separators, read in place (an empty text is one empty piece).
+class Pieces {
+ public:
+  Pieces(std::string_view text, char sep) : text_(text), sep_(sep) {}
+  class iterator {
+   public:
+    iterator(std::string_view rest, char sep, bool done) : rest_(rest), sep_(sep), done_(done) { cut(); }
+    std::string_view operator*() const { return piece_; }
+    iterator& operator++() {
+      if (piece_.size() == rest_.size()) done_ = true;
+      else rest_.remove_prefix(piece_.size() + 1), cut();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return done_ == o.done_ && (done_ || rest_.data() == o.rest_.data()); }
+
+   private:
+    void cut() { piece_ = rest_.substr(0, std::min(rest_.find(sep_), rest_.size())); }
+    std::string_view rest_, piece_;
+    char sep_;
+    bool done_;
+  };
+  iterator begin() const { return {text_, sep_, false}; }
+  iterator end() const { return {{}, sep_, true}; }
+  std::size_t size() const;
+
+ private:
+  std::string_view text_;
+  char sep_;
+};
+
+// The parts of one list entry, held in place: at most kMax of them.
+struct Parts {
+  static constexpr std::size_t kMax = 8;
+  std::string_view part[kMax];
+  std::size_t count = 0;
+  std::string_view operator[](std::size_t i) const { return part[i]; }
+  std::size_t size() const { return count; }
+};
+
 // One line of a table. The field names are the table's layout, by position; a line with fewer
 // fields than the layout is refused when the row is made. The line's fields are split into
 // `fields`, which the row uses while it lives.
@@ -50,9 +90,9 @@ class TableRow {
   int number(int col) const;
 
   // The entries of a list field; a list always has at least one entry.
-  std::vector<std::string_view> list(int col) const;
-  // The parts of one list entry: exactly `parts` of them.
-  std::vector<std::string_view> parts(int col, std::string_view entry, std::size_t parts) const;
+  Pieces list(int col) const;
+  // The parts of one list entry: exactly `parts` of them (at most Parts::kMax).
+  Parts parts(int col, std::string_view entry, std::size_t parts) const;
   int entry_number(int col, std::string_view entry, std::string_view part) const;
   // An entry part that names another record: not empty.
   std::string_view entry_name(int col, std::string_view entry, std::string_view part) const;
