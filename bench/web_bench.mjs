@@ -110,7 +110,8 @@ function gzipSize(dir) {
     for (const e of fs.readdirSync(d, { withFileTypes: true })) {
       const p = path.join(d, e.name);
       if (e.isDirectory()) walk(p);
-      else {
+      // The licence texts are in the folder, but no page fetches them (nor the offline cache).
+      else if (!e.name.endsWith('.md') && e.name !== 'LICENSE') {
         const b = fs.readFileSync(p);
         raw += b.length;
         gz += zlib.gzipSync(b, { level: 9 }).length;
@@ -152,7 +153,7 @@ console.log(`shipped module: load, compile, start to the first snapshot: ${start
 console.log(`shipped module in a Chromium worker, start to the first snapshot: ${ms(chrome.starts)}`);
 console.log(`the page in Chromium, navigation to the title drawn: first visit ${ms(chrome.first)}; reloaded from the offline cache ${ms(chrome.again)}`);
 const size = gzipSize(webDir);
-console.log(`build/web: ${(size.raw / 1024).toFixed(0)} KB, ${(size.gz / 1024).toFixed(0)} KB gzip`);
+console.log(`build/web, the download: ${(size.raw / 1024).toFixed(0)} KB, ${(size.gz / 1024).toFixed(0)} KB gzip`);
 for (const [where, got] of [['node', web], ['Chromium', chrome.warm]])
   for (const k of ['battle_rounds', 'save_rows', 'continued_scene'])
     if (JSON.stringify(nat[k]) !== JSON.stringify(got[k])) throw new Error(`${k}: native ${nat[k]}, wasm in ${where} ${got[k]}`);

@@ -20,7 +20,10 @@ cmake --build build/wasm -j "${JOBS:-8}"
 rm -rf "$out"
 mkdir -p "$out/core" "$out/vendor/sqlite"
 cp -r web/. "$out/"
-cp build/wasm/skycity_core.mjs build/wasm/skycity_core.wasm "$out/core/"
+# The module's loader, minified too (its warnings are about the branches only node takes).
+src/wasm/node_modules/.bin/esbuild build/wasm/skycity_core.mjs --minify --format=esm --log-level=error \
+  --outfile="$out/core/skycity_core.mjs"
+cp build/wasm/skycity_core.wasm "$out/core/"
 sqlite=src/wasm/node_modules/@sqlite.org/sqlite-wasm/dist
 # The SQLite module's script ships minified: it is the largest script of the download.
 src/wasm/node_modules/.bin/esbuild "$sqlite/index.mjs" --minify --format=esm --log-level=warning \

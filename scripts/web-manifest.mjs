@@ -66,15 +66,14 @@ self.addEventListener('fetch', (e) => {
     .then((hit) => hit || fetch(e.request))));
 });
 `);
-// What a browser downloads: every file's bytes, and gzipped each on its own as a web server sends it.
+// The download: the bytes of every file the offline cache keeps, and of the service worker, each
+// gzipped on its own as a web server sends it (the licence texts beside them are never fetched).
 let raw = 0;
 let gz = 0;
-for (const f of fs.readdirSync(out, { recursive: true })) {
-  const p = path.join(out, f);
-  if (!fs.statSync(p).isFile()) continue;
-  const b = fs.readFileSync(p);
+for (const f of [...files, 'sw.js']) {
+  const b = fs.readFileSync(path.join(out, f));
   raw += b.length;
   gz += zlib.gzipSync(b, { level: 9 }).length;
 }
 const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
-console.log(`web build ${version}: ${files.length} files, ${kb(raw)} (${raw} bytes), ${kb(gz)} gzip (${gz} bytes)`);
+console.log(`web build ${version}: ${files.length} files; the download ${kb(raw)} (${raw} bytes), ${kb(gz)} gzip (${gz} bytes)`);
