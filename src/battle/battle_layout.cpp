@@ -66,9 +66,9 @@ StrikeClip strike_clip(const json& j, const std::string& where) {
   return c;
 }
 
-std::map<std::string, StrikeClip> clip_set(const json& j, const std::string& where) {
+std::map<std::string, StrikeClip, std::less<>> clip_set(const json& j, const std::string& where) {
   if (!j.is_object()) throw DataError(where + " must be a map of clips");
-  std::map<std::string, StrikeClip> out;
+  std::map<std::string, StrikeClip, std::less<>> out;
   for (auto& [name, c] : j.items()) out[name] = strike_clip(c, where + "." + name);
   return out;
 }
@@ -118,8 +118,9 @@ void read_clips(BattleLayout& l, const std::string& file) {
 }  // namespace
 
 const StrikeClip* BattleLayout::clip(const std::string& icon, const std::string& name) const {
-  auto slash = icon.rfind('/');
-  std::string figure = slash == std::string::npos ? icon : icon.substr(slash + 1);
+  // Looked up at every strike: no copy of the figure's name.
+  std::string_view figure = icon;
+  if (auto slash = figure.rfind('/'); slash != std::string_view::npos) figure.remove_prefix(slash + 1);
   auto f = figureClips.find(figure);
   if (f != figureClips.end()) {
     auto c = f->second.find(name);

@@ -4,6 +4,7 @@
 // and the strike clips with their hit and sound moments (scenes/clips.json).
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/data/records.h"
@@ -47,8 +48,8 @@ struct BattleLayout {
   std::vector<FormationCellLayout> formation;
 
   // Clips by name ("Attack", "Skill1", "Skill2") for every figure, and per figure where it differs.
-  std::map<std::string, StrikeClip> defaultClips;
-  std::map<std::string, std::map<std::string, StrikeClip>> figureClips;
+  std::map<std::string, StrikeClip, std::less<>> defaultClips;
+  std::map<std::string, std::map<std::string, StrikeClip, std::less<>>, std::less<>> figureClips;
   // The clip `name` of the figure `icon` (the part after the last '/'), or null when none exists.
   const StrikeClip* clip(const std::string& icon, const std::string& name) const;
 };

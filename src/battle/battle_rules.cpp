@@ -92,8 +92,9 @@ void buff_ends(BuffClass& b, BattleUnit& u) {
   if (r->speed) u.speed -= r->sign * b.Buff_AddSpeed;
 }
 
-bool one_of(const std::string& shape, std::initializer_list<const char*> shapes) {
-  for (auto* s : shapes)
+// Asked at every action: compared as views, so most names are told apart by their length.
+bool one_of(std::string_view shape, std::initializer_list<std::string_view> shapes) {
+  for (auto s : shapes)
     if (shape == s) return true;
   return false;
 }

@@ -1,6 +1,7 @@
 #include "core/core_save.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/game_player.h"
@@ -24,8 +25,11 @@ SaveSection clock_section(InstanceManager& im) {
   s.keys = {save_key::Clock};
   s.write = [&im](const SavePut& put) {
     auto& t = *im.timeAndWeather;
-    put(save_key::Clock, kClock,
-        json_text({{"Second", t.Second}, {"Minute", t.Minute}, {"Hour", t.Hour}, {"Day", t.Day}, {"Is_OpenTime", t.Is_OpenTime}}));
+    // Written with every commit, so made by hand: the same text as the object with its keys sorted.
+    std::string text = "{\"Day\":" + std::to_string(t.Day) + ",\"Hour\":" + std::to_string(t.Hour) +
+                       ",\"Is_OpenTime\":" + (t.Is_OpenTime ? "true" : "false") +
+                       ",\"Minute\":" + std::to_string(t.Minute) + ",\"Second\":" + std::to_string(t.Second) + "}";
+    put(save_key::Clock, kClock, std::move(text));
   };
   s.read = [&im](SaveRows& rows) -> LoadStep {
     if (!rows(save_key::Clock)) return {};

@@ -2,6 +2,7 @@
 // The save's sections: every stored part of the game registers one at assembly, in the order the
 // full save writes them and the load puts them back. The full save, the writes that follow an
 // immediate one, the load and the keys a completed save must hold all come from this one table.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -113,28 +114,83 @@ std::string list_to_text(const std::vector<std::shared_ptr<T>>& v) {
 template <class T>
 class MapText {
  public:
+  // Every record compared with its kept copy.
   std::string operator()(const std::map<int, std::shared_ptr<T>>& m) {
     std::string out;
-    out.reserve(size_);
+    out.reserve(text_.size() + 64);
     out += '{';
     for (auto& [id, rec] : m) {
       if (out.size() > 1) out += ',';
+      std::size_t at = out.size();
       auto it = kept_.find(id);
-      if (it == kept_.end() || !(it->second.first == *rec)) {
-        std::string text = "\"" + std::to_string(id) + "\":";
-        write_json(text, *rec);
-        it = kept_.insert_or_assign(id, std::pair<T, std::string>(*rec, std::move(text))).first;
+      if (it != kept_.end() && it->second.copy == *rec) {
+        out.append(text_, it->second.at, it->second.size);
+      } else {
+        out += '"';
+        out += std::to_string(id);
+        out += "\":";
+        write_json(out, *rec);
+        it = kept_.insert_or_assign(id, Kept{*rec, nullptr, 0, 0}).first;
       }
-      out += it->second.second;  // the id's key and the record
+      it->second.rec = rec.get();
+      it->second.at = at;
+      it->second.size = out.size() - at;
     }
     out += '}';
-    size_ = out.size();
+    if (kept_.size() != m.size()) std::erase_if(kept_, [&m](const auto& kv) { return !m.count(kv.first); });
+    text_ = out;
     return out;
   }
 
+  // Only the records of the ids in `changed` compared and made again; the rest of the last text
+  // stays as it was. Falls back to comparing all when the map holds other records than at the
+  // last call (a load or a new game replaces them).
+  std::string operator()(const std::map<int, std::shared_ptr<T>>& m, const std::vector<int>& changed) {
+    if (!same_records(m)) return (*this)(m);
+    // From the last in the text to the first, so that each change leaves the places of those
+    // still to come as they were.
+    std::vector<std::pair<int, Kept*>> todo;
+    for (int id : changed)
+      if (auto it = kept_.find(id); it != kept_.end() && !(it->second.copy == *it->second.rec)) todo.emplace_back(id, &it->second);
+    std::sort(todo.begin(), todo.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+    bool moved = false;
+    for (auto [id, kp] : todo) {
+      auto& k = *kp;
+      std::string entry = "\"" + std::to_string(id) + "\":";
+      write_json(entry, *k.rec);
+      k.copy = *k.rec;
+      text_.replace(k.at, k.size, entry);
+      moved = moved || entry.size() != k.size;
+      k.size = entry.size();
+    }
+    if (moved) {
+      std::size_t at = 1;
+      for (auto& [id, k] : kept_) {
+        k.at = at;
+        at += k.size + 1;
+      }
+    }
+    return text_;
+  }
+
  private:
-  std::map<int, std::pair<T, std::string>> kept_;
-  std::size_t size_ = 0;
+  struct Kept {
+    T copy;
+    const T* rec;       // the record it was made from
+    std::size_t at, size;  // where its text lies in text_
+  };
+  bool same_records(const std::map<int, std::shared_ptr<T>>& m) const {
+    if (m.size() != kept_.size() || text_.empty()) return false;
+    auto k = kept_.begin();
+    for (auto& [id, rec] : m) {
+      if (k->first != id || k->second.rec != rec.get()) return false;
+      ++k;
+    }
+    return true;
+  }
+  std::map<int, Kept> kept_;
+  std::string text_;
 };
 
 // The same text the store's typed writes produce.

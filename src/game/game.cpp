@@ -279,7 +279,7 @@ Game::Game(GameOptions options)
   saves.add(hero_chips_section(im));
   saves.add(equips_section(im));
   saves.add(gems_section(im));
-  saves.add(items_section(im));
+  saves.add(items_section(im, saves));
   saves.add(treasure_maps_section(im));
   saves.add(land_section(im));
   saves.add(formation_section(im));

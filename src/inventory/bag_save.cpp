@@ -1,5 +1,7 @@
 #include "inventory/bag_save.h"
 
+#include <spdlog/spdlog.h>
+
 #include "core/data/game_dictionary.h"
 #include "core/save_keys.h"
 #include "inventory/knapsack.h"
@@ -52,12 +54,26 @@ SaveSection gems_section(InstanceManager& im) {
   return s;
 }
 
-SaveSection items_section(InstanceManager& im) {
+SaveSection items_section(InstanceManager& im, SaveSections& sections) {
   SaveSection s;
   s.keys = {save_key::Items};
-  // A potion used in battle changes one item of hundreds.
-  s.write = [&im, text = std::make_shared<MapText<KnapsackClass>>()](const SavePut& put) {
-    put(save_key::Items, kItemMap, (*text)(im.knapsack->KnapsackPropDict));
+  // A potion used in battle changes one item of hundreds: only the items noted as changed are
+  // made again (all of them when none is noted, as after a load).
+  s.write = [&im, &sections, text = std::make_shared<MapText<KnapsackClass>>()](const SavePut& put) {
+    auto& kn = *im.knapsack;
+    auto out = kn.itemsChangedIds.empty() ? (*text)(kn.KnapsackPropDict) : (*text)(kn.KnapsackPropDict, kn.itemsChangedIds);
+    kn.itemsChangedIds.clear();
+    // Where skipped sections are checked, an item changed without ItemChanged counts as a
+    // missed mark too.
+    if (sections.check) {
+      auto fresh = (*text)(kn.KnapsackPropDict);
+      if (fresh != out) {
+        spdlog::error("save key \"{}\": an item changed without ItemChanged", save_key::Items);
+        sections.missed_marks.emplace_back(save_key::Items);
+        out = std::move(fresh);
+      }
+    }
+    put(save_key::Items, kItemMap, std::move(out));
   };
   s.read = [&im](SaveRows& rows) -> LoadStep {
     auto* t = rows.text(save_key::Items, kItemMap);

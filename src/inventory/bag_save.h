@@ -6,6 +6,6 @@
 namespace sky {
 SaveSection equips_section(InstanceManager& im);
 SaveSection gems_section(InstanceManager& im);
-SaveSection items_section(InstanceManager& im);
+SaveSection items_section(InstanceManager& im, SaveSections& sections);
 SaveSection treasure_maps_section(InstanceManager& im);
 }  // namespace sky

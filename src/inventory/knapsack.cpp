@@ -18,6 +18,11 @@ void Knapsack_ConctrlCenter::bag_changed(sky::ChangeMark& what) {
   im.game_Save->MarkChanged();
 }
 
+void Knapsack_ConctrlCenter::ItemChanged(int id) {
+  itemsChanged.mark();
+  if (std::find(itemsChangedIds.begin(), itemsChangedIds.end(), id) == itemsChangedIds.end()) itemsChangedIds.push_back(id);
+}
+
 void Knapsack_ConctrlCenter::CreateNewDictionary() {
   KnapsackPropDict.clear();
   KnapsackGemsDict.clear();
@@ -42,7 +47,8 @@ void Knapsack_ConctrlCenter::AddKnapsackList(int id, int count) {
     }
     // Never below nothing held, never past the largest count.
     it->second->Count_Int = std::max(0, sky::add_capped(it->second->Count_Int, count));
-    bag_changed(itemsChanged);
+    ItemChanged(id);
+    im.game_Save->MarkChanged();
   }
   if (count > 0) im.promptMessage_InFoWin->ShowMessages(id, count);
 }

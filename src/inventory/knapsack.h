@@ -39,6 +39,11 @@ class Knapsack_ConctrlCenter {
   // Marked wherever what the four stored lists hold changes without being written at once (see
   // core/change_mark.h); a piece worn by a hero is the hero's record too.
   sky::ChangeMark itemsChanged, gemsChanged, equipsChanged, mapsChanged;
+  // An item's count changed: marks the items and notes which one, so that the bag's stored text
+  // is made again for that item alone.
+  void ItemChanged(int id);
+  // The items changed since the bag's text was last made, each once.
+  std::vector<int> itemsChangedIds;
 
  private:
   void bag_changed(sky::ChangeMark& what);

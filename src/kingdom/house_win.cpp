@@ -134,7 +134,7 @@ void House_InfoWin::DeductMaterial() {
   for (auto& [id, count] : b.BuildPrefabProductDict) {
     auto it = items.find(id);
     if (it != items.end()) it->second->Count_Int -= count;
-    im.knapsack->itemsChanged.mark();
+    im.knapsack->ItemChanged(id);
   }
   ++b.House_Level;
   im.game_Save->Save(sky::save_key::Grounds);

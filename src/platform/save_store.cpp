@@ -409,12 +409,17 @@ void SaveStore::delete_all() {
   flush();
 }
 
+void SaveStore::put_back(std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes) {
+  for (auto& [k, v] : writes) pending_[k] = std::move(v);
+}
+
 bool SaveStore::flush() {
   bool wrote = false;
   if (dirty()) {
+    // The values move to the commit (the bag's text is tens of kilobytes) and come back if it fails.
     std::vector<std::pair<std::string, std::optional<StoredValue>>> writes;
     writes.reserve(pending_order_.size());
-    for (auto& k : pending_order_) writes.emplace_back(k, pending_[k]);
+    for (auto& k : pending_order_) writes.emplace_back(k, std::move(pending_[k]));
     try {
       if (delete_pending_) {
         backend_->delete_all();
@@ -431,9 +436,13 @@ bool SaveStore::flush() {
     } catch (const SaveStoreError& e) {
       // Keep the writes for the next try; nothing is half-written. One line per kind of failure,
       // not one a frame.
+      put_back(writes);
       failing_ = true;
       if (last_logged_ != e.what()) spdlog::error("{} (the game keeps the changes and tries again)", e.what());
       last_logged_ = e.what();
+    } catch (...) {
+      put_back(writes);
+      throw;
     }
   }
   return wrote;

@@ -195,6 +195,8 @@ class SaveStore {
   StoredValue need(const std::string& key, const std::string& type);
   std::unique_ptr<SaveBackend> backend_;
   std::map<std::string, std::optional<StoredValue>> pending_;
+  // A failed commit's values, moved back to wait for the next try.
+  void put_back(std::vector<std::pair<std::string, std::optional<StoredValue>>>& writes);
   std::vector<std::string> pending_order_;
   bool delete_pending_ = false;
   bool failing_ = false;

@@ -1,48 +1,57 @@
 #include "platform/scheduler.h"
 
-#include <utility>
-
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace sky {
+
+// The timed tasks are kept in the order they were made, which is the order of their ids.
+Scheduler::Entry* Scheduler::find(std::vector<Entry>& list, std::uint64_t id) {
+  auto it = std::lower_bound(list.begin(), list.end(), id, [](const Entry& e, std::uint64_t i) { return e.id < i; });
+  return it != list.end() && it->id == id ? &*it : nullptr;
+}
+
+const Scheduler::Entry* Scheduler::find(const std::vector<Entry>& list, std::uint64_t id) {
+  return find(const_cast<std::vector<Entry>&>(list), id);
+}
 
 std::uint64_t Scheduler::after(Owner owner, double seconds, Task fn, WaitKind kind) {
   double base = now_for(kind);
   if (running_ && !running_->frame_only && running_->kind == kind) base = running_->due;
   std::uint64_t id = next_id_++;
-  timed_.emplace(id, Entry{id, owner, kind, base + std::max(0.0, seconds), false, frames_, std::move(fn)});
+  timed_.push_back(Entry{id, owner, kind, base + std::max(0.0, seconds), false, frames_, std::move(fn)});
   return id;
 }
 
 std::uint64_t Scheduler::next_frame(Owner owner, Task fn) {
   std::uint64_t id = next_id_++;
-  timed_.emplace(id, Entry{id, owner, WaitKind::Real, 0, true, frames_, std::move(fn)});
+  timed_.push_back(Entry{id, owner, WaitKind::Real, 0, true, frames_, std::move(fn)});
   return id;
 }
 
 std::uint64_t Scheduler::every_frame(Owner owner, Task fn) {
   std::uint64_t id = next_id_++;
-  per_frame_.emplace(id, Entry{id, owner, WaitKind::Real, 0, false, frames_, std::move(fn)});
+  per_frame_.push_back(Entry{id, owner, WaitKind::Real, 0, false, frames_, std::move(fn)});
   return id;
 }
 
 void Scheduler::cancel(std::uint64_t id) {
-  timed_.erase(id);
-  per_frame_.erase(id);
+  for (auto* list : {&timed_, &per_frame_})
+    if (auto* e = find(*list, id)) list->erase(list->begin() + (e - list->data()));
 }
 
 void Scheduler::cancel_owner(Owner owner) {
-  std::erase_if(timed_, [owner](const auto& kv) { return kv.second.owner == owner; });
-  std::erase_if(per_frame_, [owner](const auto& kv) { return kv.second.owner == owner; });
+  std::erase_if(timed_, [owner](const Entry& e) { return e.owner == owner; });
+  std::erase_if(per_frame_, [owner](const Entry& e) { return e.owner == owner; });
 }
 
-bool Scheduler::is_pending(std::uint64_t id) const { return timed_.count(id) || per_frame_.count(id); }
+bool Scheduler::is_pending(std::uint64_t id) const { return find(timed_, id) || find(per_frame_, id); }
 
 std::size_t Scheduler::pending_count(Owner owner) const {
   std::size_t n = 0;
-  for (auto& [id, e] : timed_) n += e.owner == owner;
-  for (auto& [id, e] : per_frame_) n += e.owner == owner;
+  for (auto& e : timed_) n += e.owner == owner;
+  for (auto& e : per_frame_) n += e.owner == owner;
   return n;
 }
 
@@ -60,26 +69,26 @@ void Scheduler::advance(double real_dt) {
   order.clear();
 
   // Per-frame updates first (taps, drags), each may cancel itself.
-  for (auto& [id, e] : per_frame_)
-    if (e.created_frame < frames_) ids.push_back(id);
+  for (auto& e : per_frame_)
+    if (e.created_frame < frames_) ids.push_back(e.id);
   for (auto id : ids) {
-    auto it = per_frame_.find(id);
-    if (it == per_frame_.end()) continue;
-    Task fn = it->second.fn;  // copy: the task may cancel itself
+    auto* e = find(per_frame_, id);
+    if (!e) continue;
+    Task fn = e->fn;  // copy: the task may cancel itself
     fn();
   }
 
   // Timed tasks that were waiting before this frame and are due now, earliest first.
-  for (auto& [id, e] : timed_) {
+  for (auto& e : timed_) {
     if (e.created_frame >= frames_) continue;
     if (e.frame_only || e.due <= now_for(e.kind) + 1e-9) order.emplace_back(e.frame_only ? -1.0 : e.due, e.id);
   }
   std::sort(order.begin(), order.end());
   for (auto& [when, id] : order) {
-    auto it = timed_.find(id);
-    if (it == timed_.end()) continue;  // cancelled by an earlier task
-    Entry e = std::move(it->second);
-    timed_.erase(it);
+    auto* found = find(timed_, id);
+    if (!found) continue;  // cancelled by an earlier task
+    Entry e = std::move(*found);
+    timed_.erase(timed_.begin() + (found - timed_.data()));
     running_ = &e;
     e.fn();
     running_ = nullptr;
@@ -91,7 +100,7 @@ void Scheduler::advance(double real_dt) {
 double Scheduler::idle_seconds() const {
   if (!per_frame_.empty()) return 0;
   double wait = std::numeric_limits<double>::infinity();
-  for (auto& [id, e] : timed_) {
+  for (auto& e : timed_) {
     if (e.frame_only) return 0;
     double left = e.due - now_for(e.kind);
     if (e.kind == WaitKind::Game) {

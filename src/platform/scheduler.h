@@ -3,7 +3,6 @@
 // in real seconds, or on the next frame. Everything runs on the game thread inside advance().
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace sky {
@@ -54,8 +53,12 @@ class Scheduler {
   };
   double now_for(WaitKind k) const { return k == WaitKind::Game ? game_now_ : real_now_; }
 
-  std::map<std::uint64_t, Entry> timed_;
-  std::map<std::uint64_t, Entry> per_frame_;
+  // In the order they were made, which is the order of their ids: no node to allocate for the
+  // many short waits of a battle, and a frame's look at them is one walk through memory.
+  std::vector<Entry> timed_;
+  std::vector<Entry> per_frame_;
+  static Entry* find(std::vector<Entry>& list, std::uint64_t id);
+  static const Entry* find(const std::vector<Entry>& list, std::uint64_t id);
   std::uint64_t next_id_ = 1;
   double game_now_ = 0, real_now_ = 0;
   double time_scale_ = 1.0;

@@ -33,14 +33,16 @@ const Widget::Extra& Widget::no_extra() {
   return none;
 }
 
-Widget* Widget::window_root() {
-  Widget* w = this;
-  while (w->parent_) w = w->parent_;
-  return w;
-}
-
+// Touched for every change on screen: the walk up that tells whether it is shown also finds
+// the window.
 void Widget::touch() {
-  if (shown()) ui_->window_changed(window_root());
+  const Widget* w = this;
+  for (;; w = w->parent_) {
+    if (!w->active_) return;
+    if (!w->parent_) break;
+    if (w->parent_->kind_ == WidgetKind::List && !w->parent_->on_page(*w)) return;
+  }
+  ui_->window_changed(w);
 }
 
 void Widget::set_on_silent(bool on) {
@@ -486,14 +488,13 @@ void Ui::check_names() {
 
 Widget& Ui::add_window(const std::string& name, Layer layer) {
   windows_.push_back(Entry{std::make_unique<Widget>(this, nullptr, name, WidgetKind::Window), layer, 0, 1, {}, 0});
+  windows_.back().root->entry_ = windows_.size() - 1;
   touch();
   return *windows_.back().root;
 }
 
 const Ui::Entry* Ui::entry(const Widget* root) const {
-  // From the newest: the window being built at the start is the last one added.
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-    if (it->root.get() == root) return &*it;
+  if (root->entry_ < windows_.size() && windows_[root->entry_].root.get() == root) return &windows_[root->entry_];
   return nullptr;
 }
 
@@ -533,8 +534,7 @@ Widget* Ui::find(const std::string& path) {
 }
 
 void Ui::window_shown(const Widget* w) {
-  for (auto& e : windows_)
-    if (e.root.get() == w) e.shown_order = next_show_order();
+  if (auto* e = const_cast<Entry*>(entry(w))) e->shown_order = next_show_order();
 }
 
 std::vector<const Widget*> Ui::shown_windows() const {

@@ -156,7 +156,6 @@ class Widget {
   Widget* find_in(const std::string& name);
   // What this widget draws changed: counts only while it is shown.
   void touch();
-  Widget* window_root();
   bool on_page(const Widget& cell) const;
 
   Ui* ui_;
@@ -176,6 +175,7 @@ class Widget {
   double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
   std::size_t cell_index_ = 0;  // a cell's place in its list
+  std::size_t entry_ = SIZE_MAX;  // a window's place in the interface's list of windows
   std::size_t page_ = 0;        // a list's page
   std::function<void()> on_click_;
   // What only some widgets carry, apart, so the many plain panels, texts and pictures stay small

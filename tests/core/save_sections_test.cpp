@@ -148,7 +148,8 @@ TEST_F(SaveSectionsTest, OnlyTheRequiredSectionsMustBeInASave) {
   }
 }
 
-// The kept texts never differ from a fresh write, whatever changed in between.
+// The kept texts never differ from a fresh write, whatever changed in between: whether every
+// record is compared or only those noted as changed (none noted: all compared, as the bag does).
 TEST(MapText, GivesTheTextOfAFreshWriteAfterEveryKindOfChange) {
   std::map<int, std::shared_ptr<KnapsackClass>> items;
   for (int id : {2001, 2002, 2003}) {
@@ -156,18 +157,28 @@ TEST(MapText, GivesTheTextOfAFreshWriteAfterEveryKindOfChange) {
     k->Id = id, k->Name = "药草" + std::to_string(id), k->Count_Int = id % 7;
     items[id] = k;
   }
-  MapText<KnapsackClass> text;
-  const std::function<void()> changes[] = {
-      [] {},
-      [&] { items[2002]->Count_Int += 5; },
-      [&] { items[2003]->Name = "\"引号\"与\\"; },
-      [&] { items[2004] = std::make_shared<KnapsackClass>(*items[2001]); },
-      [&] { items[2001] = std::make_shared<KnapsackClass>(); },
-      [&] { items.erase(2002); },
+  MapText<KnapsackClass> all, noted;
+  struct Change {
+    std::function<void()> make;
+    std::vector<int> ids;
+  };
+  const Change changes[] = {
+      {[] {}, {}},
+      {[&] { items[2002]->Count_Int += 5; }, {2002}},
+      // Two in one go, both growing, noted out of order and one twice.
+      {[&] { items[2001]->Count_Int = 123456, items[2003]->Count_Int = 98765; }, {2003, 2001, 2003}},
+      {[&] { items[2001]->Count_Int = 0; }, {2001, 2002}},
+      {[&] { items[2003]->Name = "\"引号\"与\\"; }, {2003}},
+      {[&] { items[2004] = std::make_shared<KnapsackClass>(*items[2001]); }, {2004}},
+      {[&] { items[2001] = std::make_shared<KnapsackClass>(); }, {2001}},
+      {[&] { items.erase(2002); }, {}},
+      {[&] { items[2004]->Count_Int = 7; }, {2004}},
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
-    changes[i]();
-    EXPECT_EQ(text(items), map_to_text(items)) << "after change " << i;
+    changes[i].make();
+    auto fresh = map_to_text(items);
+    EXPECT_EQ(all(items), fresh) << "after change " << i;
+    EXPECT_EQ(changes[i].ids.empty() ? noted(items) : noted(items, changes[i].ids), fresh) << "after change " << i;
   }
 }
 

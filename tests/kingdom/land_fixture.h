@@ -41,7 +41,7 @@ class LandTest : public GameTest {
   int items(int id) { return im().knapsack->KnapsackPropDict.at(id)->Count_Int; }
   void give(int id, int count) {
     im().knapsack->KnapsackPropDict.at(id)->Count_Int = count;
-    im().knapsack->itemsChanged.mark();
+    im().knapsack->ItemChanged(id);
   }
   // Whole game minutes from a minute boundary of the clock.
   void minutes(int n) { advance(60.0 * n); }
