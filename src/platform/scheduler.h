@@ -50,6 +50,7 @@ class Scheduler {
     bool frame_only;  // next_frame: due at the next advance
     std::uint64_t created_frame;
     Task fn;
+    bool done;  // ran in this frame, not yet taken out
   };
   double now_for(WaitKind k) const { return k == WaitKind::Game ? game_now_ : real_now_; }
 

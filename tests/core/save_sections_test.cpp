@@ -99,6 +99,30 @@ TEST_F(SaveSectionsTest, AChangeLeftUnmarkedIsFoundAndStillWritten) {
   EXPECT_EQ(heroes[std::to_string(hero(0)->Id)]["Level_Staff"], hero(0)->Level_Staff);
 }
 
+// The bag's text is made again only for the items noted as changed: one changed behind its back
+// (the items marked, the item not noted) is found by the full comparison and still written.
+TEST_F(SaveSectionsTest, AnItemChangedWithoutBeingNotedIsFoundAndStillWritten) {
+  auto& kn = *im().knapsack;
+  ASSERT_GE(kn.KnapsackPropDict.size(), 2u);
+  auto first = kn.KnapsackPropDict.begin(), second = std::next(first);
+  const std::string a = std::to_string(first->first), b = std::to_string(second->first);
+  kn.AddKnapsackList(first->first, 3);
+  kn.AddKnapsackList(second->first, 4);
+  commit();
+  ASSERT_TRUE(game->save_sections().missed_marks.empty());
+  EXPECT_EQ(nlohmann::json::parse(stored(save_key::Items))[b]["Count_Int"], second->second->Count_Int);
+  kn.AddKnapsackList(first->first, 1);  // noted
+  second->second->Count_Int += 5;       // not noted
+  commit();
+  auto& missed = game->save_sections().missed_marks;
+  ASSERT_EQ(missed.size(), 1u);
+  EXPECT_EQ(missed[0], save_key::Items);
+  missed.clear();
+  auto items = nlohmann::json::parse(stored(save_key::Items));
+  EXPECT_EQ(items[a]["Count_Int"], first->second->Count_Int);
+  EXPECT_EQ(items[b]["Count_Int"], second->second->Count_Int);
+}
+
 TEST_F(SaveSectionsTest, ASaveOfANewerLayoutIsRefused) {
   game->tap_object("save_npc");
   commit();

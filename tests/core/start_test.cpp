@@ -95,7 +95,9 @@ TEST_F(StartTest, ReturnButtonAndMusicFollowTheScene) {
     auto* area = pf().world.area(c.scene);
     ASSERT_NE(area, nullptr);
     // The world map opens on the player's newest stage instead (its own test says where).
-    if (std::string(c.scene) != "世界地图") EXPECT_EQ(pf().world.view_x(), area->camera_x) << c.scene;
+    if (std::string(c.scene) != "世界地图") {
+      EXPECT_EQ(pf().world.view_x(), area->camera_x) << c.scene;
+    }
     // The cave comes with its window, the way out of it.
     if (c.scene == std::string("无尽矿洞")) press("MiningCave_InfoWin/CloseBtn");
   }

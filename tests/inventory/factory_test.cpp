@@ -18,7 +18,9 @@ class FactoryTest : public EconomyTest {
   void open(const char* tab, int n) {
     tap("factory_npc");
     ASSERT_TRUE(win().is_shown());
-    if (std::string(tab) != "FoodTog") ASSERT_EQ(game->set(std::string("FactoryInfoWin/") + tab, true).status, 200);
+    if (std::string(tab) != "FoodTog") {
+      ASSERT_EQ(game->set(std::string("FactoryInfoWin/") + tab, true).status, 200);
+    }
     press("FactoryInfoWin/FactoryContent/" + std::to_string(n) + "/SelectBtn");
   }
 };
