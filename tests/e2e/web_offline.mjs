@@ -339,13 +339,15 @@ async function main() {
         assert((await textAt(page, 'GamePlayer_InfoWin/GlodText')) === '34567', 'the game in IndexedDB was lost');
         assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
       } finally {
-        fs.rmSync(plain, { recursive: true, force: true });
+        // The browser writes into its profile until it is closed.
+        await context.close().catch(() => {});
+        fs.rmSync(plain, { recursive: true, force: true, maxRetries: 5 });
       }
     });
   } finally {
     await context.close().catch(() => {});
     await host.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
   }
   return summary();
 }
