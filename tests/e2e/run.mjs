@@ -839,11 +839,17 @@ async function main() {
       await clickPath(page, 'TreasureMap_InfoWin/MapList/0/OpenBtn');
       await page.locator(at('LookTreasureMap_InfoWin/MapBtn')).waitFor({ timeout: 3000 });
       assert(await page.locator(`${at('TreasureMap_InfoWin/MapList')} > .cell`).count() === 0, 'the opened map is still listed');
-      const [map, hint, spot] = await Promise.all(['MapBtn', 'PromptBg', 'MapTransBtn'].map((n) =>
-        page.locator(at(`LookTreasureMap_InfoWin/${n}`)).boundingBox()));
+      // Read again until the window's layout has settled: the map's picture may still be drawn.
       const mid = (b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
-      const [m, h, s] = [mid(map), mid(hint), mid(spot)];
-      assert(Math.abs(h.x - m.x + (s.x - m.x)) < 2 && Math.abs(h.y - m.y + (s.y - m.y)) < 2, 'the spot is not opposite the hint');
+      let s;
+      await until(async () => {
+        const [map, hint, spot] = await Promise.all(['MapBtn', 'PromptBg', 'MapTransBtn'].map((n) =>
+          page.locator(at(`LookTreasureMap_InfoWin/${n}`)).boundingBox()));
+        if (!map || !hint || !spot) return false;
+        const [m, h] = [mid(map), mid(hint)];
+        s = mid(spot);
+        return Math.abs(h.x - m.x + (s.x - m.x)) < 2 && Math.abs(h.y - m.y + (s.y - m.y)) < 2;
+      }, 'the spot opposite the hint', 3000);
       await keepPicture(page, 'treasure');
       const gold = Number((await game.widget('GamePlayer_InfoWin/GlodText')).text);
       const diamonds = Number((await game.widget('GamePlayer_InfoWin/DiamondText')).text);
