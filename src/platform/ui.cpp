@@ -195,7 +195,7 @@ void Widget::set_text(const std::string& t) {
 void Widget::set_text_notify(const std::string& t) {
   bool changed = t != text_;
   set_text(t);
-  if (changed && extra_ && extra_->on_input) extra_->on_input(t);
+  if (changed && ex().on_input) ex().on_input(t);
 }
 
 void Widget::set_image(const std::string& img) {
@@ -272,12 +272,12 @@ void Widget::set_value_notify(double v) {
     if (i < 0 || i >= static_cast<int>(ex().options.size())) return;
     bool changed = i != selected();
     set_value(i);
-    if (changed && extra_ && extra_->on_select) extra_->on_select(i);
+    if (changed && ex().on_select) ex().on_select(i);
     return;
   }
   double before = value_;
   set_value(v);
-  if (value_ != before && extra_ && extra_->on_slide) extra_->on_slide(value_);
+  if (value_ != before && ex().on_slide) ex().on_slide(value_);
 }
 
 void Widget::set_on(bool on) {
@@ -293,19 +293,19 @@ void Widget::set_on(bool on) {
     }
     on_ = on;
     touch();
-    if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
+    if (ex().on_toggle) ex().on_toggle(on);
     if (on) {
       for (auto* o : others)
         if (o->on_) {
           o->on_ = false;
-          if (o->extra_ && o->extra_->on_toggle) o->extra_->on_toggle(false);
+          if (o->ex().on_toggle) o->ex().on_toggle(false);
         }
     }
     return;
   }
   on_ = on;
   touch();
-  if (extra_ && extra_->on_toggle) extra_->on_toggle(on);
+  if (ex().on_toggle) ex().on_toggle(on);
 }
 
 void Widget::set_options(std::vector<std::string> opts) {
