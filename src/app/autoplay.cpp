@@ -92,6 +92,11 @@ double piece_value(const EquipClass& e, const StaffClass& h) {
          e.Entrys_Speed;
 }
 
+// What socket i (0-3: red, yellow, blue, green) of a piece holds.
+const std::shared_ptr<GemsClass>& kong_of(const EquipClass& e, int i) {
+  return i == 0 ? e.Kong1 : i == 1 ? e.Kong2 : i == 2 ? e.Kong3 : e.Kong4;
+}
+
 class Player {
  public:
   Player(Game& game, const AutoplayOptions& o) : game(game), im(game.im()), gp(*im.gamePlayer_ControlCenter), o(o) {}
@@ -147,7 +152,7 @@ class Player {
   // Gems the formation's sockets can use, from the gem trader.
   void buy_gems();
   int gem_demand(const GemsClass& offered) const;
-  // Worn pieces strengthened with part of the spare gold and given the best gems held: each is
+  // Worn pieces strengthened with the spare gold and given the best gems held: each is
   // taken off, worked on in the furnace and the inlay, and worn again.
   void improve_gear();
   bool to_land();
@@ -197,9 +202,9 @@ class Player {
   std::shared_ptr<ForgingClass> shortRecipe_;  // the first recipe it was short for
   double marketVisitedAt_ = -1;  // game hours
   double gemStallVisitedAt_ = -1;
-  int strengthenNeed_ = 0;
+  int strengthenNeed_ = 0;  // gold saved up for the next strengthening attempt
   double landVisitedAt_ = -1, marketSoldAt_ = -1;
-  int landNeed_ = 0;  // gold saved up for the next plot and its building  // gold saved up for the next strengthening attempt
+  int landNeed_ = 0;  // gold saved up for the next plot and its building
   int hardestNum_ = 0;
   int chosenAt_ = -1;  // the lord level the stages were last simulated at
   int lowStreak_ = 0;
@@ -580,7 +585,8 @@ void Player::forge() {
       if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10) ++spare;  // worn once the level is there
     // A piece the main line asks to forge is made anyway.
     const bool weapon = std::string(type) == sky::kSlotTypes[0];
-    if ((weapon && main_asks(200020)) || (!weapon && std::string(type) == "衣服" && main_asks(200002))) return std::max(1, need - spare);
+    if ((weapon && main_asks(200020)) || (std::string(type) == "衣服" && main_asks(200002)))
+      return std::max(1, need - spare);
     return need - spare;
   };
   bool any = false;
@@ -839,8 +845,7 @@ int Player::gem_demand(const GemsClass& offered) const {
     for (const char* type : sky::kSlotTypes) {
       auto* slot = sky::slot_of(*m.hero, type);
       if (!slot || !*slot || socket >= (*slot)->GemKong) continue;
-      const auto& e = **slot;
-      const auto& held = socket == 0 ? e.Kong1 : socket == 1 ? e.Kong2 : socket == 2 ? e.Kong3 : e.Kong4;
+      const auto& held = kong_of(**slot, socket);
       if (!held || held->B_Level < offered.B_Level) ++want;
     }
   for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
@@ -880,9 +885,8 @@ void Player::buy_gems() {
 
 std::vector<std::pair<int, std::shared_ptr<GemsClass>>> Player::gem_upgrades(const EquipClass& e) const {
   std::vector<std::pair<int, std::shared_ptr<GemsClass>>> out;
-  const std::shared_ptr<GemsClass>* kongs[] = {&e.Kong1, &e.Kong2, &e.Kong3, &e.Kong4};
   for (int i = 0; i < std::min(e.GemKong, 4); ++i) {
-    const auto& in = *kongs[i];
+    const auto& in = kong_of(e, i);
     std::shared_ptr<GemsClass> best;
     for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
       if (g->Count > 0 && sky::gems::socket_of(g->B_Type) == i && (!in || g->B_Level > in->B_Level) &&
@@ -950,7 +954,7 @@ void Player::socket_gems(const std::shared_ptr<EquipClass>& piece) {
   auto& inlay = *im.xiangQian_InfoWin;
   if (press("XiangQian_InfoWin/DKXQBB_Btn") && choose_piece(*piece) && inlay.CurrentEquip == piece) {
     for (auto& [socket, gem] : gem_upgrades(*piece)) {
-      const bool filled = socket == 0 ? bool(piece->Kong1) : socket == 1 ? bool(piece->Kong2) : socket == 2 ? bool(piece->Kong3) : bool(piece->Kong4);
+      const bool filled = static_cast<bool>(kong_of(*piece, socket));
       press(fmt::format("XiangQian_InfoWin/Kong{}Btn", socket + 1));
       if (filled && !press("LookGems_InfoWin/GH_Btn")) continue;
       // The list holds the gems of the socket's colour that are held, in gem-table order.
