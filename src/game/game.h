@@ -74,6 +74,8 @@ class Game {
   SaveSections& save_sections();
 
  private:
+  void build_before_tables();  // the parts made while the tables are read
+  void build_after_tables(bool dev);
   struct Parts;  // owns every manager and window
   std::string data_dir_;
   Platform platform_;
