@@ -167,18 +167,26 @@ Game::Game(GameOptions options)
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
   p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
-  // The tables are read on a few threads while the areas and the first windows, which do not
-  // look at them, are made here; a faulty table is still the error the start reports. The
-  // registry gets the dictionary only once it is read, so nothing made before can reach it.
-  GameDictionary::Reading tables(data_dir_ + "/tables");
-  try {
+  // On threads the tables are read while the areas and the first windows, which do not look at
+  // them, are made here; a faulty table is still the error the start reports. The registry gets
+  // the dictionary only once it is read, so nothing made before can reach it.
+  if (options.tables_on_threads) {
+    GameDictionary::Reading tables(data_dir_ + "/tables");
+    try {
+      load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
+      build_before_tables();
+    } catch (...) {
+      tables.finish();
+      throw;
+    }
+    p.gameDictionary = tables.finish();
+  } else {
+    p.gameDictionary = std::make_unique<GameDictionary>();
+    p.gameDictionary->bind_from_directory(data_dir_ + "/tables");
+    p.gameDictionary->ReadAll();
     load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
     build_before_tables();
-  } catch (...) {
-    tables.finish();
-    throw;
   }
-  p.gameDictionary = tables.finish();
   im.gameDictionary = p.gameDictionary.get();
   for (auto& [id, fish] : p.gameDictionary->FishDict) p.getFish->SaveFishDic[id] = fish;  // the fishing window's own map
   build_after_tables(options.dev);

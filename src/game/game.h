@@ -26,6 +26,9 @@ struct GameOptions {
   std::unique_ptr<SaveBackend> backend;  // null: an in-memory save
   std::uint64_t seed = 20261223;
   bool dev = false;
+  // Read the tables on a few threads while the first parts are made: quicker for a cold start
+  // (the program's first game), slower for a game made again in a warm process.
+  bool tables_on_threads = false;
 };
 
 class Game {

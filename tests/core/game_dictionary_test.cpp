@@ -15,6 +15,7 @@
 #include "core/data/records.h"
 #include "core/data/records_json.h"
 #include "game/game.h"
+#include "kingdom/get_fish.h"
 
 namespace sky {
 namespace {
@@ -297,19 +298,28 @@ TEST(GameDictionaryTest, TheStartReportsAFaultyTableBeforeFaultyAreas) {
   auto dir = fs::temp_directory_path() / "skycity_start_errors";
   fs::remove_all(dir);
   fs::copy(SKYCITY_TEST_DATA, dir, fs::copy_options::recursive);
-  auto start_error = [&] {
+  auto start_error = [&](bool on_threads) {
     try {
-      Game game(GameOptions{dir.string(), nullptr, 7, false});
+      Game game(GameOptions{dir.string(), nullptr, 7, false, on_threads});
     } catch (const DataError& e) {
       return std::string(e.what());
     }
     return std::string("no error");
   };
   std::ofstream(dir / "scenes" / "areas.json") << "{\"areas\": 5}";
-  EXPECT_EQ(start_error(), (dir / "scenes" / "areas.json").string() + ": \"areas\" must be a list");
+  for (bool on_threads : {false, true})
+    EXPECT_EQ(start_error(on_threads), (dir / "scenes" / "areas.json").string() + ": \"areas\" must be a list");
   std::ofstream(dir / "tables" / "TaskData.txt", std::ios::app) << "\n999999";
-  EXPECT_NE(start_error().find((dir / "tables" / "TaskData.txt").string() + ":"), std::string::npos);
+  for (bool on_threads : {false, true})
+    EXPECT_NE(start_error(on_threads).find((dir / "tables" / "TaskData.txt").string() + ":"), std::string::npos);
   fs::remove_all(dir);
+}
+
+TEST(GameDictionaryTest, AGameStartedWithItsTablesOnThreadsLooksTheSame) {
+  Game one(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, false});
+  Game threads(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, true});
+  EXPECT_EQ(threads.snapshot(), one.snapshot());
+  EXPECT_EQ(threads.im().getFish_InfoWin->SaveFishDic.size(), one.im().gameDictionary->FishDict.size());
 }
 
 TEST(GameDictionaryTest, ReadingOnThreadsGivesTheSameTables) {
