@@ -53,15 +53,10 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 TEST(GameDictionaryTest, TheTestDataSetReadsAndPassesEveryCheck) {
   auto d = bound();
-  std::map<int, std::shared_ptr<FishClass>> fish;
-  d.SaveFishDicSink = &fish;
   d.ReadAll();
   for (auto& p : cross_check(d)) ADD_FAILURE() << p;
   EXPECT_EQ(d.LevelDict.size(), 61u);
   EXPECT_EQ(d.TaskDict.size(), 91u + 95u + 118u);
-  // The fishing window's map holds the very same records.
-  ASSERT_EQ(fish.size(), d.FishDict.size());
-  EXPECT_EQ(fish.at(4501), d.FishDict.at(4501));
   // Name-keyed tables keep their table order.
   EXPECT_EQ(d.SkillDict.begin()->first, "上勾拳");
   EXPECT_EQ(d.SuitDict.begin()->second->Suit_Name, "幽暗");
@@ -319,7 +314,13 @@ TEST(GameDictionaryTest, AGameStartedWithItsTablesOnThreadsLooksTheSame) {
   Game one(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, false});
   Game threads(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, true});
   EXPECT_EQ(threads.snapshot(), one.snapshot());
-  EXPECT_EQ(threads.im().getFish_InfoWin->SaveFishDic.size(), one.im().gameDictionary->FishDict.size());
+  // Both ways, the fishing window's map holds the very records of the fish table.
+  for (Game* g : {&one, &threads}) {
+    auto& fish = g->im().getFish_InfoWin->SaveFishDic;
+    auto& table = g->im().gameDictionary->FishDict;
+    ASSERT_EQ(fish.size(), table.size());
+    for (auto& [id, record] : table) EXPECT_EQ(fish.at(id), record) << id;
+  }
 }
 
 TEST(GameDictionaryTest, ReadingOnThreadsGivesTheSameTables) {

@@ -90,9 +90,6 @@ class GameDictionary {
   std::string TranslateData;
   std::string StrengthenData;
 
-  // The fishing window's own fish map; when set, every fish read is added to it as well.
-  std::map<int, std::shared_ptr<FishClass>>* SaveFishDicSink = nullptr;
-
   // Binds every text from <dir>/<Reference>.txt (e.g. data/tables/BuildData.txt) and remembers
   // the file names for messages. A missing file is a DataError naming it.
   void bind_from_directory(const std::string& dir);
