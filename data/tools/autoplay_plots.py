@@ -6,7 +6,8 @@ the curves of docs/economy.md from their reports (plain SVG, no plotting library
     python3 data/tools/autoplay_plots.py --plots-only     # redraw from the reports in docs/autoplay/
 
 Writes docs/autoplay/seed-N.json (each run's report), docs/autoplay/*.svg and the summary table
-between the "autoplay" markers of docs/economy.md.
+between the "autoplay" markers of docs/economy.md. Exits with 1 when a seed misses the balance
+target or finds a kind of task out of reach at some lord level.
 """
 import argparse
 import json
@@ -91,15 +92,19 @@ def plots(seeds):
         [(lab(s), [(l["hours"], l["gold"]) for l in r["levels"]]) for s, r in reports.items()])
     svg("diamonds.svg", "diamonds over game time", "hours", "diamonds",
         [(lab(s), [(l["hours"], l["diamonds"]) for l in r["levels"]]) for s, r in reports.items()])
-    rows = ["| seed | lord level reached | game hours | battles | real seconds (of them battles) | wall | broken rules | stopped | target missed |",
-            "|---|---|---|---|---|---|---|---|---|"]
+    rows = ["| seed | lord level reached | game hours | battles | real seconds (of them battles) | gems bought (socketed) | "
+            "strengthening levels (attempts) | last stage at lord 60 | wall | broken rules | tasks out of reach | stopped | target missed |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for s, r in reports.items():
+        tot = lambda k: sum(l.get(k, 0) for l in r["levels"])  # noqa: E731
+        at60 = f"{100 * r['lastStageAt60']:.1f} %" if r.get("lastStageAt60", -1) >= 0 else "—"
         rows.append(f"| {s} | {r['reached']} | {r['hours']:.1f} | {r['battles']} | {r['seconds']:.1f} ({r['battleSeconds']:.1f}) | "
-                    f"{r['wall'] or '—'} | {'; '.join(r['broken']) or '—'} | {r['stopped'] or '—'} | "
-                    f"{'; '.join(r.get('targetMissed', [])) or '—'} |")
+                    f"{tot('gemsBought')} ({tot('gemsSet')}) | {tot('strengthened')} ({tot('strengthenTries')}) | {at60} | "
+                    f"{r['wall'] or '—'} | {'; '.join(r['broken']) or '—'} | {'; '.join(r.get('tasksMissing', [])) or '—'} | "
+                    f"{r['stopped'] or '—'} | {'; '.join(r.get('targetMissed', [])) or '—'} |")
     # The lord levels of the target, all seeds side by side.
-    rows += ["", "| lord level | game hours | heroes' top level | hardest stage won ≥ 70 % | next stage: won |",
-             "|---|---|---|---|---|"]
+    rows += ["", "| lord level | game hours | heroes' top level | hardest stage won ≥ 70 % | next stage: won | main-line task held |",
+             "|---|---|---|---|---|---|"]
     for lv in (1, 5, 10, 11, 15, 20, 30, 40, 50, 59):
         ls = [l for r in reports.values() for l in r["levels"] if l["level"] == lv]
         if not ls:
@@ -107,13 +112,14 @@ def plots(seeds):
         rng = lambda k: f"{min(l[k] for l in ls)}–{max(l[k] for l in ls)}"  # noqa: E731
         rates = [l["nextRate"] for l in ls]
         rows.append(f"| {lv} | {min(l['hours'] for l in ls):.1f}–{max(l['hours'] for l in ls):.1f} | {rng('partyLevel')} | "
-                    f"{rng('hardest')} | {rng('next')}: {100 * min(rates):.0f}–{100 * max(rates):.0f} % |")
+                    f"{rng('hardest')} | {rng('next')}: {100 * min(rates):.0f}–{100 * max(rates):.0f} % | {rng('mainTask')} |")
     doc = open(DOC, encoding="utf-8").read()
     if BEGIN in doc and END in doc:
         head, rest = doc.split(BEGIN, 1)
         _, tail = rest.split(END, 1)
         with open(DOC, "w", encoding="utf-8") as f:
             f.write(head + BEGIN + "\n" + "\n".join(rows) + "\n" + END + tail)
+    return [f"seed {s}: {m}" for s, r in reports.items() for m in r.get("targetMissed", []) + r.get("tasksMissing", [])]
 
 
 def main():
@@ -128,7 +134,10 @@ def main():
     if not args.plots_only:
         for s in seeds:
             run(args.game, s, args.until)
-    plots(seeds)
+    misses = plots(seeds)
+    for m in misses:
+        print(m, file=sys.stderr)
+    sys.exit(1 if misses else 0)
 
 
 if __name__ == "__main__":

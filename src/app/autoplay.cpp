@@ -25,13 +25,18 @@
 #include "heroes/card_info_win.h"
 #include "heroes/equip_win.h"
 #include "heroes/staff_growth.h"
+#include "kingdom/ground_propers.h"
+#include "kingdom/land_control.h"
 #include "heroes/staff_prop_win.h"
 #include "heroes/suits.h"
 #include "heroes/practice.h"
 #include "inventory/forging_furnace.h"
 #include "inventory/furnace_common.h"
+#include "inventory/gem_windows.h"
 #include "inventory/knapsack.h"
+#include "inventory/knapsack_win.h"
 #include "inventory/marke_win.h"
+#include "inventory/strengthen_furnace.h"
 #include "platform/random.h"
 #include "tasks/task_manager.h"
 #include "tasks/task_texts.h"
@@ -47,6 +52,8 @@ namespace {
 constexpr int kStageCost = 30;  // stamina of a world-map fight
 constexpr int kZoneCost = 100, kCaveCost = 10, kHuntCost = 30;
 constexpr int kZoneLevel = 30, kCaveLevel = 20, kWantedLevel = 15;
+// Where the tasks open: the main line at 2, random tasks at 10 and chain tasks at 20.
+constexpr int kMainLevel = 2, kRandomLevel = 10, kChainLevel = 20;
 constexpr int kBoardCost = 100;
 // After a zone run, as much stamina spent elsewhere before the next: half the stamina to zones.
 constexpr int kStaminaPerZone = 100;
@@ -54,6 +61,21 @@ constexpr double kWinTarget = 0.7;
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
 constexpr int kGoldReserve = 10000;
+constexpr int kStrengthenLevel = 10;  // the furnace's menu button opens here
+// From level 7 an attempt (44 %) loses a level more often than it gains one, and from 8 a
+// failure breaks the piece: no sensible player goes on.
+constexpr int kStrengthenCap = 7;
+constexpr double kGemStallHours = 2;  // the gem trader restocks every two hours
+// The land a lord keeps, plot by plot: wheat (food, and the main line's first harvest), hens (the
+// main line's eggs) and corn for the hens' feed. Inns are left out: their upkeep is paid in
+// diamonds, which go to draws.
+constexpr int kLandPlan[] = {10001, 10101, 10002};
+constexpr int kLandLevel = 3;  // where the main line asks for the first plot
+constexpr double kLandEveryHours = 1.0 / 3;
+constexpr int kFertiliser = 2019, kFeed = 2029, kWheat = 2001, kCorn = 2002, kEgg = 2022, kBread = 2401;
+constexpr int kBreadStamina = 50;
+constexpr int kProduceKept = 10;  // for the tasks that ask to hold some
+const char* kSlotButtons[] = {"WeaponBtn", "ClothesBtn", "ShoesBtn", "HelmetBtn", "PantsBtn", "GloveBtn"};
 const char* kMenu = "ShrinkMenu_InfoWin/";
 
 double strength_of(const StaffClass& h) {
@@ -68,6 +90,11 @@ double piece_value(const EquipClass& e, const StaffClass& h) {
   return (e.Z_Equip_Hp + e.Entrys_Hp) / 5.0 + attack +
          (e.Z_Equip_Defense + e.Z_Equip_MagicDefense + e.Entrys_Defense + e.Entrys_MagicDefense) / 2.0 + e.Z_Equip_Speed +
          e.Entrys_Speed;
+}
+
+// What socket i (0-3: red, yellow, blue, green) of a piece holds.
+const std::shared_ptr<GemsClass>& kong_of(const EquipClass& e, int i) {
+  return i == 0 ? e.Kong1 : i == 1 ? e.Kong2 : i == 2 ? e.Kong3 : e.Kong4;
 }
 
 class Player {
@@ -117,14 +144,46 @@ class Player {
   int material_stage() const;
   void dismantle_old();
   void buy_materials();
+  // To the market by the ship; false when it could not be reached.
+  bool to_market();
+  // Buys `n` of the good in `cell` of the stall on show when the gold beyond the reserve pays for
+  // them: the number bought.
+  int buy_goods(std::size_t cell, int n);
+  // Gems the formation's sockets can use, from the gem trader.
+  void buy_gems();
+  int gem_demand(const GemsClass& offered) const;
+  // Worn pieces strengthened with the spare gold and given the best gems held: each is
+  // taken off, worked on in the furnace and the inlay, and worn again.
+  void improve_gear();
+  bool to_land();
+  std::shared_ptr<StaffClass> idle_worker() const;
+  void tend_land();
+  bool make(int product, int n);
+  void run_factory();
+  void trade_produce();
+  // A main-line task held asks for this event.
+  bool main_asks(int event) const;
+  void shop_once();
+  bool take_off(const std::shared_ptr<StaffClass>& hero, std::size_t slot);
+  // Chooses the piece in the equipment list a furnace or the inlay opened.
+  bool choose_piece(const EquipClass& piece);
+  void strengthen(const std::shared_ptr<EquipClass>& piece, int toLevel);
+  void socket_gems(const std::shared_ptr<EquipClass>& piece);
+  // The best gem held for each socket of the piece that beats what the socket holds.
+  std::vector<std::pair<int, std::shared_ptr<GemsClass>>> gem_upgrades(const EquipClass& piece) const;
   void level_up();
   void claim_tasks();
+  // Notes which kinds of task the list holds now.
+  void note_tasks();
+  // The main line's "look at it" tasks: the place it names is visited.
+  void visit_for_tasks();
   void recruit(bool singles);
   void practice();
   void arrange_formation();
   // Simulates every stage at lord level `level` with the party standing now.
   void choose_stage(int level);
   void wait_for_stamina(int need = kStageCost);
+  void eat(int need);
   void check_rules(const char* after);
   void close_level(int level);
   std::vector<int> stages() const;  // world-map entries in map order
@@ -142,6 +201,10 @@ class Player {
   std::set<int> wantItems_;    // materials the last forging was short of
   std::shared_ptr<ForgingClass> shortRecipe_;  // the first recipe it was short for
   double marketVisitedAt_ = -1;  // game hours
+  double gemStallVisitedAt_ = -1;
+  int strengthenNeed_ = 0;  // gold saved up for the next strengthening attempt
+  double landVisitedAt_ = -1, marketSoldAt_ = -1;
+  int landNeed_ = 0;  // gold saved up for the next plot and its building
   int hardestNum_ = 0;
   int chosenAt_ = -1;  // the lord level the stages were last simulated at
   int lowStreak_ = 0;
@@ -153,6 +216,8 @@ class Player {
   std::map<int, int> zoneLostAt_;  // zone id → the lord level a run of it was lost at
   int staminaSinceZone_ = kStaminaPerZone;  // spent outside zones since the last zone run
   int caveClimbedAt_ = 0, boardBoughtAt_ = 0;
+  int lastMainDone_ = 0;  // the last main-line task handed in
+  int randomRefusedAt_ = 0, chainRefusedAt_ = 0;  // lord levels the task NPC gave none at
   std::map<int, int> huntLostAt_;  // bounty cell → the lord level it was lost at
 };
 
@@ -257,7 +322,7 @@ std::optional<bool> Player::fight_stage(int worldMapId) {
   if (im.cameraPos->CurrentScene() != sky::text::WorldMap) {
     // To the world map by the ship.
     if (!tap_in_view("space_ship")) {
-      r.stopped = "the ship could not be reached";
+      r.stopped = fmt::format("the ship could not be reached (scene {})", im.cameraPos->CurrentScene());
       return std::nullopt;
     }
     press("Transfer_InfoWin/WorldMapScenceBtn");
@@ -478,8 +543,7 @@ void Player::equip_party() {
       if (!best) continue;
       opened = true;
       if (!open_hero(h)) break;
-      static constexpr const char* kSlots[] = {"WeaponBtn", "ClothesBtn", "ShoesBtn", "HelmetBtn", "PantsBtn", "GloveBtn"};
-      press(fmt::format("StaffProp_InfoWin/{}", kSlots[i]));
+      press(fmt::format("StaffProp_InfoWin/{}", kSlotButtons[i]));
       if (worn) press("LookEquip_InfoWin/GH_Btn");
       auto& grids = im.equip_InfoWin->grids;
       for (std::size_t j = 0; j < grids.size(); ++j)
@@ -519,6 +583,10 @@ void Player::forge() {
       if (auto* slot = sky::slot_of(*m.hero, type); slot && (!*slot || (*slot)->Grade < tier * 10)) ++need;
     for (auto& e : bag)
       if (!e->WearEquip && e->Type_ == type && e->Grade >= tier * 10) ++spare;  // worn once the level is there
+    // A piece the main line asks to forge is made anyway.
+    const bool weapon = std::string(type) == sky::kSlotTypes[0];
+    if ((weapon && main_asks(200020)) || (std::string(type) == "衣服" && main_asks(200002)))
+      return std::max(1, need - spare);
     return need - spare;
   };
   bool any = false;
@@ -560,8 +628,13 @@ void Player::dismantle_old() {
   int low = 1 << 30;
   for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
   const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
-  auto old = [&](const EquipClass& e) { return !e.WearEquip && e.Grade < floor; };
   auto& bag = im.knapsack->EquipList;
+  // A dismantling the main line asks for takes the weakest unworn piece when none is old.
+  std::shared_ptr<EquipClass> weakest;
+  if (main_asks(200022))
+    for (auto& e : bag)
+      if (!e->WearEquip && (!weakest || e->Grade < weakest->Grade)) weakest = e;
+  auto old = [&](const EquipClass& e) { return !e.WearEquip && (e.Grade < floor || &e == weakest.get()); };
   if (std::none_of(bag.begin(), bag.end(), [&](auto& e) { return old(*e); })) return;
   if (!open_menu("Equip_Btn") || !press("Equip_InfoWin/OpenResolve_Btn")) {
     close_popups();
@@ -608,13 +681,72 @@ void Player::take_tasks() {
   go_home();
   if (!tap_in_view("task_npc") || !shown("GetTask_InfoWin/CloseBtn")) return;
   const auto before = list.size();
-  if (random) press("GetTask_InfoWin/RandomTaskBtn");
+  // The task NPC gives one of each kind to a lord of its level who holds none: a refusal is a
+  // task out of reach.
+  if (random) {
+    press("GetTask_InfoWin/RandomTaskBtn");
+    if (!have(sky::text::TaskRandom)) randomRefusedAt_ = L;
+  }
   close_popups();
-  if (chain) press("GetTask_InfoWin/ChainTaskBtn");
+  if (chain) {
+    press("GetTask_InfoWin/ChainTaskBtn");
+    if (!have(sky::text::TaskChain)) chainRefusedAt_ = L;
+  }
   close_popups();
   cur.tasksTaken += static_cast<int>(list.size() - before);
   if (shown("GetTask_InfoWin/CloseBtn")) press("GetTask_InfoWin/CloseBtn");
   close_popups();
+  note_tasks();
+}
+
+void Player::visit_for_tasks() {
+  static const std::map<int, std::pair<const char*, const char*>> kPlaces = {
+      {200016, {"factory_npc", "FactoryInfoWin/CloseBtn"}}, {200017, {"gem_npc", "XiangQian_InfoWin/CloseBtn"}},
+      {200001, {"forging", "ForgingFurnace_InfoWin/CloseBtn"}}, {200015, {"practice_npc", "PracticeInfoWin/CloseBtn"}}};
+  for (auto& t : im.taskManager->SaveTaskList) {
+    if (t->TaskTag != sky::text::TaskMain || t->TaskType != sky::text::TypeOther) continue;
+    for (auto& target : t->TaskTarget) {
+      auto place = target && !target->Is_TagetFinish ? kPlaces.find(target->TagetID) : kPlaces.end();
+      if (place == kPlaces.end()) continue;
+      go_home();
+      if (tap_in_view(place->second.first) && shown(place->second.second)) press(place->second.second);
+      close_popups();
+    }
+  }
+}
+
+// The cheapest good of the shop, once, when the main line asks for a purchase there.
+void Player::shop_once() {
+  if (!main_asks(200029)) return;
+  auto& goods = im.gameDictionary->ShopDict;
+  std::size_t cell = 0, i = 0;
+  int price = 1 << 30;
+  for (auto& [key, g] : goods) {
+    if (g->Goods_Price < price) price = g->Goods_Price, cell = i;
+    ++i;
+  }
+  if (gp.Diamond() < price || !open_menu("ShopMallBtn")) return;
+  if (press_cell("ShopMall_InfoWin/GoodsContent", cell, "SelectBtn")) {
+    const int before = gp.Diamond();
+    press("ShopMall_InfoWin/BuyBtn");
+    spentThisLevel_ += before - gp.Diamond();
+  }
+  close_popups();
+  if (shown("ShopMall_InfoWin/CloseBtn")) press("ShopMall_InfoWin/CloseBtn");
+  close_popups();
+  check_rules("the shop");
+}
+
+void Player::note_tasks() {
+  for (auto& t : im.taskManager->SaveTaskList) {
+    if (t->TaskTag == sky::text::TaskMain) cur.mainTask = t->TaskID;
+    cur.randomOpen = cur.randomOpen || t->TaskTag == sky::text::TaskRandom;
+    cur.chainOpen = cur.chainOpen || t->TaskTag == sky::text::TaskChain;
+  }
+  int last = 0;
+  for (auto& [id, t] : im.gameDictionary->TaskDict)
+    if (t->TaskTag == sky::text::TaskMain) last = std::max(last, id);
+  if (last && lastMainDone_ == last) cur.mainDone = true, cur.mainTask = last;
 }
 
 int Player::material_stage() const {
@@ -634,8 +766,11 @@ int Player::task_stage() const {
   const auto order = stages();
   auto& dict = im.gameDictionary->WorldMapDict;
   int best = -1;
+  bool bestMain = false;  // the main line's stage before a random or chain task's
   for (auto& t : im.taskManager->SaveTaskList) {
-    if (t->TaskTag == sky::text::TaskMain || t->Is_TaskFnish) continue;
+    if (t->Is_TaskFnish) continue;
+    const bool main = t->TaskTag == sky::text::TaskMain;
+    if (bestMain && !main) continue;
     const bool clear = t->TaskType == sky::text::TypeClear, kill = t->TaskType == sky::text::TypeKill;
     if (!clear && !kill) continue;
     for (auto& target : t->TaskTarget) {
@@ -644,11 +779,34 @@ int Player::task_stage() const {
         auto& stage = *dict.at(order[i])->WorldMapStageClass;
         bool wants = clear && stage.StageID == target->TagetID;
         for (auto& m : stage.MonsterIDAndVec2) wants = wants || (kill && m.Monster_Id == target->TagetID);
-        if (wants && rates_[i] >= 0.5 && (best < 0 || rates_[i] > rates_[best])) best = static_cast<int>(i);
+        if (wants && rates_[i] >= 0.5 && (best < 0 || (main && !bestMain) || rates_[i] > rates_[best]))
+          best = static_cast<int>(i), bestMain = main;
       }
     }
   }
   return best;
+}
+
+bool Player::to_market() {
+  go_home();
+  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/MarkeScenceBtn")) {
+    close_popups();
+    return false;
+  }
+  pause(0.1);
+  return true;
+}
+
+int Player::buy_goods(std::size_t cell, int n) {
+  auto& market = *im.marke_InfoWin;
+  if (n <= 0 || !market.CurrentMarke || cell >= market.CurrentMarke->SaveBuyList.size()) return 0;
+  if (gp.Glod() < kGoldReserve + n * market.CurrentMarke->SaveBuyList[cell]->Buy_Price) return 0;
+  if (!press_cell("Marke_InfoWin/GoodsContent", cell, "SelectBtn")) return 0;
+  for (int k = 1; k < n; ++k) press("Marke_InfoWin/AddBtn");
+  const int before = gp.Glod();
+  press("Marke_InfoWin/BuyBtn");
+  close_popups();
+  return gp.Glod() < before ? n : 0;
 }
 
 // What the forge is short of, from the raw-materials stall, once a restock (an hour): enough for
@@ -657,12 +815,7 @@ void Player::buy_materials() {
   if (!shortRecipe_ || (marketVisitedAt_ >= 0 && hours() - marketVisitedAt_ < 1)) return;
   marketVisitedAt_ = hours();
   const auto need = shortRecipe_->ConsumeDic;
-  go_home();
-  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/MarkeScenceBtn")) {
-    close_popups();
-    return;
-  }
-  pause(0.1);
+  if (!to_market()) return;
   auto& market = *im.marke_InfoWin;
   if (tap_in_view("marke_npc_4") && shown("Marke_InfoWin/CloseBtn") && market.CurrentMarke) {
     auto& items = im.knapsack->KnapsackPropDict;
@@ -673,19 +826,471 @@ void Player::buy_materials() {
       auto held = items.find(want->first);
       const int have = held == items.end() ? 0 : held->second->Count_Int;
       const int n = std::min(3 * want->second - have, goods[i]->M_Goods_Count);
-      if (n <= 0 || gp.Glod() < kGoldReserve + n * goods[i]->Buy_Price) continue;
-      if (!press_cell("Marke_InfoWin/GoodsContent", i, "SelectBtn")) continue;
-      for (int k = 1; k < n; ++k) press("Marke_InfoWin/AddBtn");
-      const int before = gp.Glod();
-      press("Marke_InfoWin/BuyBtn");
-      close_popups();
-      if (gp.Glod() < before) cur.bought += n;
+      cur.bought += buy_goods(i, n);
     }
     press("Marke_InfoWin/CloseBtn");
   }
   close_popups();
   go_home();
   check_rules("the market");
+}
+
+// Sockets of the formation's worn pieces that a gem like `offered` would fill or better, less
+// the gems of its colour and at least its level already held for them.
+int Player::gem_demand(const GemsClass& offered) const {
+  const int socket = sky::gems::socket_of(offered.B_Type);
+  if (socket < 0) return 0;
+  int want = 0;
+  for (auto& m : bt::FormationParty(im))
+    for (const char* type : sky::kSlotTypes) {
+      auto* slot = sky::slot_of(*m.hero, type);
+      if (!slot || !*slot || socket >= (*slot)->GemKong) continue;
+      const auto& held = kong_of(**slot, socket);
+      if (!held || held->B_Level < offered.B_Level) ++want;
+    }
+  for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
+    if (g->B_Type == offered.B_Type && g->B_Level >= offered.B_Level) want -= std::max(0, g->Count);
+  return want;
+}
+
+// Once a restock, the gem trader's gems that the formation's sockets can use, the highest level
+// first, with gold beyond the reserve.
+void Player::buy_gems() {
+  if (gemStallVisitedAt_ >= 0 && hours() - gemStallVisitedAt_ < kGemStallHours) return;
+  bool sockets = false;
+  for (auto& m : bt::FormationParty(im))
+    for (const char* type : sky::kSlotTypes)
+      if (auto* slot = sky::slot_of(*m.hero, type); slot && *slot && (*slot)->GemKong > 0) sockets = true;
+  if (!sockets || gp.Glod() < 2 * kGoldReserve) return;
+  gemStallVisitedAt_ = hours();
+  if (!to_market()) return;
+  auto& market = *im.marke_InfoWin;
+  auto& gems = im.knapsack->KnapsackGemsDict;
+  if (tap_in_view("marke_npc_5") && shown("Marke_InfoWin/CloseBtn") && market.CurrentMarke) {
+    const auto goods = market.CurrentMarke->SaveBuyList;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < goods.size(); ++i)
+      if (goods[i]->M_Goods_Typ == 6 && gems.count(goods[i]->M_Goods_Id)) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return gems.at(goods[a]->M_Goods_Id)->B_Level > gems.at(goods[b]->M_Goods_Id)->B_Level; });
+    for (auto i : order) {
+      cur.gemsBought += buy_goods(i, std::min(gem_demand(*gems.at(goods[i]->M_Goods_Id)), goods[i]->M_Goods_Count));
+    }
+    press("Marke_InfoWin/CloseBtn");
+  }
+  close_popups();
+  go_home();
+  check_rules("the gem trader");
+}
+
+std::vector<std::pair<int, std::shared_ptr<GemsClass>>> Player::gem_upgrades(const EquipClass& e) const {
+  std::vector<std::pair<int, std::shared_ptr<GemsClass>>> out;
+  for (int i = 0; i < std::min(e.GemKong, 4); ++i) {
+    const auto& in = kong_of(e, i);
+    std::shared_ptr<GemsClass> best;
+    for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
+      if (g->Count > 0 && sky::gems::socket_of(g->B_Type) == i && (!in || g->B_Level > in->B_Level) &&
+          (!best || g->B_Level > best->B_Level))
+        best = g;
+    if (best) out.push_back({i, best});
+  }
+  return out;
+}
+
+bool Player::take_off(const std::shared_ptr<StaffClass>& hero, std::size_t slot) {
+  if (!open_hero(hero)) return false;
+  press(fmt::format("StaffProp_InfoWin/{}", kSlotButtons[slot]));
+  const bool off = shown("LookEquip_InfoWin/TX_Btn") && press("LookEquip_InfoWin/TX_Btn");
+  if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+  if (shown("StaffProp_InfoWin/CloseBtn")) press("StaffProp_InfoWin/CloseBtn");
+  if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+  close_popups();
+  return off;
+}
+
+bool Player::choose_piece(const EquipClass& piece) {
+  if (!shown("Equip_InfoWin/CloseBtn")) return false;
+  auto& grids = im.equip_InfoWin->grids;
+  for (std::size_t j = 0; j < grids.size(); ++j)
+    if (grids[j]->CurrentEquip && grids[j]->CurrentEquip->EquipsKey == piece.EquipsKey) {
+      const bool put = press_cell("Equip_InfoWin/EquipContent", j, "Current_ClikBtn") && press("LookEquip_InfoWin/Select_Btn");
+      if (shown("LookEquip_InfoWin/CloseBtn")) press("LookEquip_InfoWin/CloseBtn");
+      if (shown("Equip_InfoWin/CloseBtn")) press("Equip_InfoWin/CloseBtn");
+      return put;
+    }
+  press("Equip_InfoWin/CloseBtn");
+  return false;
+}
+
+void Player::strengthen(const std::shared_ptr<EquipClass>& piece, int toLevel) {
+  if (!open_menu("ForgingFurnaceBtn") || !shown("StrengthenFurnace_InfoWin/CloseBtn")) return;
+  auto& furnace = *im.strengthenFurnace_InfoWin;
+  if (press("StrengthenFurnace_InfoWin/PutEquipBtn") && choose_piece(*piece) && furnace.CurrentEc == piece) {
+    for (int i = 0; i < 100 && piece->StrengLevel < toLevel; ++i) {
+      const int level = piece->StrengLevel;
+      auto row = im.gameDictionary->StrengthenDict.find(100001 + level);
+      if (row == im.gameDictionary->StrengthenDict.end() || !sky::furnace::has_materials(im, row->second->MaterialDic) ||
+          gp.Glod() < kGoldReserve + GetCoinCost(level))
+        break;
+      const int before = gp.Glod();
+      press("StrengthenFurnace_InfoWin/StrengthenBtn");
+      close_popups();
+      if (gp.Glod() >= before) break;
+      ++cur.strengthenTries;
+      if (!sky::furnace::in_bag_unworn(im, piece)) {
+        ++cur.piecesBroken;
+        break;
+      }
+      cur.strengthened += piece->StrengLevel - level;
+    }
+  }
+  if (shown("StrengthenFurnace_InfoWin/CloseBtn")) press("StrengthenFurnace_InfoWin/CloseBtn");
+  close_popups();
+}
+
+void Player::socket_gems(const std::shared_ptr<EquipClass>& piece) {
+  go_home();
+  if (!tap_in_view("gem_npc") || !shown("XiangQian_InfoWin/CloseBtn")) return;
+  auto& inlay = *im.xiangQian_InfoWin;
+  if (press("XiangQian_InfoWin/DKXQBB_Btn") && choose_piece(*piece) && inlay.CurrentEquip == piece) {
+    for (auto& [socket, gem] : gem_upgrades(*piece)) {
+      const bool filled = static_cast<bool>(kong_of(*piece, socket));
+      press(fmt::format("XiangQian_InfoWin/Kong{}Btn", socket + 1));
+      if (filled && !press("LookGems_InfoWin/GH_Btn")) continue;
+      // The list holds the gems of the socket's colour that are held, in gem-table order.
+      std::size_t cell = 0;
+      for (auto& [id, g] : im.knapsack->KnapsackGemsDict) {
+        if (g == gem) break;
+        if (g->Count > 0 && g->B_Type == gem->B_Type) ++cell;
+      }
+      const int before = gem->Count;
+      if (press_cell("Gem_InfoWin/GemTrans", cell, "Gem_Btn") && press("LookGems_InfoWin/SelectBtn") && gem->Count < before)
+        ++cur.gemsSet;
+      if (shown("LookGems_InfoWin/CloseBtn")) press("LookGems_InfoWin/CloseBtn");
+      if (shown("Gem_InfoWin/CloseBtn")) press("Gem_InfoWin/CloseBtn");
+    }
+  }
+  press("XiangQian_InfoWin/CloseBtn");
+  close_popups();
+}
+
+void Player::improve_gear() {
+  const auto party = bt::FormationParty(im);
+  if (party.empty()) return;
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  // Pieces of a lower tier are about to be replaced by the forge: not worth the gold.
+  const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
+  struct Work {
+    std::shared_ptr<StaffClass> hero;
+    std::size_t slot;
+    std::shared_ptr<EquipClass> piece;
+    int toLevel;
+    bool gems;
+  };
+  std::vector<Work> work;
+  for (auto& m : party)
+    for (std::size_t i = 0; i < sky::kSlotTypes.size(); ++i)
+      if (auto* slot = sky::slot_of(*m.hero, sky::kSlotTypes[i]); slot && *slot)
+        work.push_back({m.hero, i, *slot, (*slot)->StrengLevel, !gem_upgrades(**slot).empty()});
+  // Spare gold goes to strengthening before the training hall, each step where it adds the most
+  // to the party for its gold: a level is (base / 5) of every value, and from level 3 a failure
+  // takes one back, so an attempt is worth (2 × odds - 1) of a level. What the best step costs
+  // is saved up for: the hall spends only what lies above it.
+  strengthenNeed_ = 0;
+  if (gp.Player_Level() >= kStrengthenLevel) {
+    long long budget = gp.Glod() - kGoldReserve;
+    std::map<int, int> stock;
+    for (auto& [id, item] : im.knapsack->KnapsackPropDict) stock[id] = item->Count_Int;
+    for (;;) {
+      Work* best = nullptr;
+      double bestScore = 0;
+      for (auto& w : work) {
+        if (w.piece->Grade < floor || w.toLevel >= kStrengthenCap) continue;
+        auto row = im.gameDictionary->StrengthenDict.find(100001 + w.toLevel);
+        if (row == im.gameDictionary->StrengthenDict.end()) continue;
+        bool enough = true;
+        for (auto& [id, n] : row->second->MaterialDic) enough = enough && stock[id] >= n;
+        if (!enough) continue;
+        EquipClass step;
+        const auto& e = *w.piece;
+        step.Z_Equip_Hp = static_cast<int>(e.Hp * 0.2f), step.Z_Equip_Attack = static_cast<int>(e.Attack * 0.2f);
+        step.Z_Equip_MagicAttack = static_cast<int>(e.MagicAttack * 0.2f), step.Z_Equip_Defense = static_cast<int>(e.Defense * 0.2f);
+        step.Z_Equip_MagicDefense = static_cast<int>(e.MagicDefense * 0.2f), step.Z_Equip_Speed = static_cast<int>(e.Speed * 0.2f);
+        const double odds = GetOdds(w.toLevel) / 100.0;
+        const double score = piece_value(step, *w.hero) * (w.toLevel < 3 ? 1.0 : 2 * odds - 1) / GetCoinCost(w.toLevel);
+        if (score > bestScore) best = &w, bestScore = score;
+      }
+      if (!best) break;
+      const int cost = GetCoinCost(best->toLevel);
+      if (cost > budget) {
+        strengthenNeed_ = cost;
+        break;
+      }
+      auto row = im.gameDictionary->StrengthenDict.find(100001 + best->toLevel);
+      for (auto& [id, n] : row->second->MaterialDic) stock[id] -= n;
+      budget -= cost;
+      ++best->toLevel;
+    }
+  }
+  bool changed = false;
+  for (auto& w : work) {
+    if (w.toLevel == w.piece->StrengLevel && !w.gems) continue;
+    if (!take_off(w.hero, w.slot)) continue;
+    changed = true;
+    if (w.toLevel > w.piece->StrengLevel) strengthen(w.piece, w.toLevel);
+    if (sky::furnace::in_bag_unworn(im, w.piece) && !gem_upgrades(*w.piece).empty()) socket_gems(w.piece);
+  }
+  if (!changed) return;
+  // Below level 8 the furnace never breaks a piece: every piece taken off is still the player's.
+  for (auto& w : work)
+    if (!std::any_of(im.knapsack->EquipList.begin(), im.knapsack->EquipList.end(),
+                     [&](auto& e) { return e->EquipsKey == w.piece->EquipsKey; }) &&
+        seenBroken_.insert(3000000 + static_cast<int>(w.piece->EquipsKey % 1000000)).second)
+      r.broken.push_back(fmt::format("piece {} ({}) lost at strengthening level {} (lord level {})", w.piece->EquipsKey,
+                                     w.piece->Name, w.piece->StrengLevel, gp.Player_Level()));
+  check_rules("strengthening and gems");
+  equip_party();
+}
+
+// The land scene by the ship; false when it could not be reached.
+bool Player::to_land() {
+  go_home();
+  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/BuildScenceBtn")) {
+    close_popups();
+    return false;
+  }
+  pause(0.1);
+  return im.cameraPos->CurrentScene() == sky::text::Farm;
+}
+
+// The idle hero of the highest quality outside the formation, to work a farm or a pasture: the
+// yield is multiplied by the worker's quality.
+std::shared_ptr<StaffClass> Player::idle_worker() const {
+  std::shared_ptr<StaffClass> best;
+  for (auto& [id, h] : im.card_InfoWin->StaffClassDict)
+    if (h->Is_Have && h->State == StaffClass::Free && (!best || h->Color_Prop > best->Color_Prop)) best = h;
+  return best;
+}
+
+// Plots bought and built in the order of kLandPlan, products collected, an idle hero put to work
+// in each; then the factory keeps the fertiliser and feed stocked, and the surplus is sold.
+void Player::tend_land() {
+  const int L = gp.Player_Level();
+  if (L < kLandLevel) return;
+  auto& land = *im.land_ConctrlCenter;
+  const std::size_t plots = std::min<std::size_t>(std::size(kLandPlan), land.Grounds.size());
+  // A plot's tap is handled by the land on the next frame.
+  auto tap = [&](const std::string& id) {
+    if (game.tap_object(id).status != 200) return false;
+    pause(0.1);
+    return true;
+  };
+  // The next plot of the plan and its building are saved up for before the training hall.
+  landNeed_ = 0;
+  for (std::size_t i = 0; i < plots && !landNeed_; ++i) {
+    auto bc = im.gameDictionary->BuildDict.find(kLandPlan[i]);
+    const int state = land.Grounds[i]->Ground_State();
+    if (bc != im.gameDictionary->BuildDict.end() && state < 2) landNeed_ = (state == 0 ? gp.Price() : 0) + bc->second->Price;
+  }
+  if (landVisitedAt_ >= 0 && hours() - landVisitedAt_ < kLandEveryHours &&
+      (!landNeed_ || gp.Glod() < kGoldReserve + landNeed_))
+    return;
+  landVisitedAt_ = hours();
+  if (!to_land()) return;
+  for (std::size_t i = 0; i < plots; ++i) {
+    auto& plot = *land.Grounds[i];
+    const std::string id = fmt::format("ground_{}", plot.GroundPropersID);
+    auto bc = im.gameDictionary->BuildDict.find(kLandPlan[i]);
+    if (bc == im.gameDictionary->BuildDict.end()) continue;
+    if (plot.Ground_State() == 0) {
+      // Land and its building together, with the reserve left.
+      if (gp.Glod() < kGoldReserve + gp.Price() + bc->second->Price) break;
+      if (!tap(id)) break;
+      const int before = gp.Glod();
+      press("BuyGround_InfoWin/BuyBtn");
+      if (shown("BuyGround_InfoWin/CloseBtn")) press("BuyGround_InfoWin/CloseBtn");
+      close_popups();
+      if (gp.Glod() < before) ++cur.plotsBought;
+    }
+    if (plot.Ground_State() == 1) {
+      if (gp.Glod() < kGoldReserve + bc->second->Price || !tap(id)) continue;
+      const int type = bc->second->Bulid_UIType;
+      game.set(type == 1 ? "Build_InfoWin/FarmToggle" : type == 2 ? "Build_InfoWin/PastrueToggle" : "Build_InfoWin/OtherToggle", true);
+      std::size_t cell = 0;
+      for (auto& [bid, b] : im.gameDictionary->BuildDict) {
+        if (bid == kLandPlan[i]) break;
+        if (b->Bulid_UIType == type) ++cell;
+      }
+      press_cell("Build_InfoWin/BuildContent", cell, "BuildBtn");
+      if (shown("Build_InfoWin/CloseBtn")) press("Build_InfoWin/CloseBtn");
+      close_popups();
+      if (plot.Ground_State() == 2) ++cur.buildings;
+      pause(0.1);
+    }
+    if (plot.Ground_State() != 2 || !plot.CurrentBc() || !plot.CurrentBpc()) continue;
+    const bool farm = plot.CurrentBc()->Bulid_Type == BuildClass::Farm;
+    if (!farm && plot.CurrentBc()->Bulid_Type != BuildClass::Pastrue) continue;
+    const std::string win = farm ? "FarmInfoWin/" : "PastrueInfoWin/";
+    if (!tap(id) || !shown(win + "CloseBtn")) continue;
+    auto bpc = plot.CurrentBpc();
+    if (bpc->Is_Product && press(win + "GetProductBtn")) ++cur.harvests;
+    close_popups();
+    if (bpc->StaffId <= 0 && !bpc->Is_Product) {
+      if (auto worker = idle_worker(); worker && press(win + "AddStaffBtn")) {
+        std::size_t k = 0;
+        for (auto& [hid, h] : im.card_InfoWin->StaffClassDict) {
+          if (!h->Is_Have) continue;
+          if (h == worker) {
+            press_cell("Card_InfoWin/StaffContent", k, "Current_ClikBtn");
+            break;
+          }
+          ++k;
+        }
+        if (shown("Card_InfoWin/CloseBtn")) press("Card_InfoWin/CloseBtn");
+      }
+    }
+    if (shown(win + "CloseBtn")) press(win + "CloseBtn");
+    close_popups();
+  }
+  go_home();
+  check_rules("the land");
+  run_factory();
+  trade_produce();
+}
+
+// Makes `n` units of the factory recipe for `product` when the materials and the spare gold are
+// there.
+bool Player::make(int product, int n) {
+  const FactoryClass* fc = nullptr;
+  std::size_t cell = 0;
+  std::string type;
+  for (auto& [id, f] : im.gameDictionary->FactoryDict)
+    if (f->FactoryProduct_ID == product) fc = f.get(), type = f->Factory_Type;
+  if (!fc || n <= 0) return false;
+  auto& items = im.knapsack->KnapsackPropDict;
+  for (auto& [id, need] : fc->SaveProductDict) {
+    auto it = items.find(id);
+    n = std::min(n, it == items.end() ? 0 : it->second->Count_Int / std::max(1, need));
+  }
+  if (fc->CostMoney > 0) n = std::min<long long>(n, (gp.Glod() - kGoldReserve) / fc->CostMoney);
+  if (n <= 0) return false;
+  for (auto& [id, f] : im.gameDictionary->FactoryDict) {
+    if (f.get() == fc) break;
+    if (f->Factory_Type == type) ++cell;
+  }
+  if (!shown("FactoryInfoWin/CloseBtn")) {
+    go_home();
+    if (!tap_in_view("factory_npc") || !shown("FactoryInfoWin/CloseBtn")) return false;
+  }
+  static const std::map<std::string, const char*> kTabs = {{"食品", "FoodTog"}, {"药水", "PotionTog"}, {"材料", "MaterialTog"}};
+  auto tab = kTabs.find(type);
+  if (tab == kTabs.end()) return false;
+  game.set(fmt::format("FactoryInfoWin/{}", tab->second), true);
+  if (!press_cell("FactoryInfoWin/FactoryContent", cell, "SelectBtn")) return false;
+  for (int k = 1; k + 10 <= n; k += 10) press("FactoryInfoWin/MaxCount");
+  for (int k = 1 + (n - 1) / 10 * 10; k < n; ++k) press("FactoryInfoWin/AddCount");
+  auto held = items.find(product);
+  const int before = held == items.end() ? 0 : held->second->Count_Int;
+  press("FactoryInfoWin/MakeBtn");
+  close_popups();
+  const bool made = held != items.end() && held->second->Count_Int > before;
+  if (made) cur.made += held->second->Count_Int - before;
+  return made;
+}
+
+// Fertiliser and feed for the next visits' minutes, from bones and corn; food from what is left
+// of the wheat, for the days the stamina runs short.
+void Player::run_factory() {
+  auto& items = im.knapsack->KnapsackPropDict;
+  auto count = [&](int id) { auto it = items.find(id); return it == items.end() ? 0 : it->second->Count_Int; };
+  int farms = 0, pastures = 0;
+  for (auto& plot : im.land_ConctrlCenter->Grounds)
+    if (plot->Ground_State() == 2 && plot->CurrentBc()) {
+      farms += plot->CurrentBc()->Bulid_Type == BuildClass::Farm;
+      pastures += plot->CurrentBc()->Bulid_Type == BuildClass::Pastrue;
+    }
+  const int minutes = static_cast<int>(2 * 60 * kLandEveryHours);  // to the visit after next
+  make(kFertiliser, farms * minutes - count(kFertiliser));
+  make(kFeed, pastures * minutes - count(kFeed));
+  make(kBread, (count(kWheat) - kProduceKept) / 5);
+  if (shown("FactoryInfoWin/CloseBtn")) press("FactoryInfoWin/CloseBtn");
+  close_popups();
+  check_rules("the factory");
+}
+
+// Once an hour at the grain and the meat traders: produce beyond what the factory and the tasks
+// want is sold at a price above what the bag itself pays for it; fertiliser and feed the factory
+// could not make are bought; and a purchase the main line asks for is made with the cheapest good.
+void Player::trade_produce() {
+  auto& items = im.knapsack->KnapsackPropDict;
+  auto count = [&](int id) { auto it = items.find(id); return it == items.end() ? 0 : it->second->Count_Int; };
+  auto surplus = [&](int id) { return count(id) - (id == kCorn ? 2 * 60 : kProduceKept); };
+  int farms = 0, pastures = 0;
+  for (auto& plot : im.land_ConctrlCenter->Grounds)
+    if (plot->Ground_State() == 2 && plot->CurrentBc()) {
+      farms += plot->CurrentBc()->Bulid_Type == BuildClass::Farm;
+      pastures += plot->CurrentBc()->Bulid_Type == BuildClass::Pastrue;
+    }
+  const int minutes = static_cast<int>(60 * kLandEveryHours);
+  std::map<int, int> short_ = {{kFertiliser, farms * minutes - count(kFertiliser)}, {kFeed, pastures * minutes - count(kFeed)}};
+  const bool purchase = main_asks(200008);
+  const bool sell = surplus(kWheat) > 0 || surplus(kCorn) > 0 || surplus(kEgg) > 0;
+  if (!purchase && !(sell && main_asks(200028)) && ((marketSoldAt_ >= 0 && hours() - marketSoldAt_ < 1) ||
+                    (!sell && short_[kFertiliser] <= 0 && short_[kFeed] <= 0)))
+    return;
+  marketSoldAt_ = hours();
+  if (!to_market()) return;
+  auto& market = *im.marke_InfoWin;
+  bool bought = false;
+  auto buy = [&](std::size_t i, int n) {
+    const int got = buy_goods(i, n);
+    cur.bought += got;
+    bought = bought || got > 0;
+  };
+  for (const char* stall : {"marke_npc_1", "marke_npc_2"}) {
+    if (!tap_in_view(stall) || !shown("Marke_InfoWin/CloseBtn") || !market.CurrentMarke) continue;
+    const auto goods = market.CurrentMarke->SaveBuyList;
+    for (std::size_t i = 0; i < goods.size(); ++i)
+      if (auto it = short_.find(goods[i]->M_Goods_Id); it != short_.end()) {
+        buy(i, std::min(it->second, goods[i]->M_Goods_Count));
+        it->second = short_[it->first] - count(it->first);
+      }
+    if (purchase && !bought && !goods.empty()) {
+      std::size_t cheapest = 0;
+      for (std::size_t i = 1; i < goods.size(); ++i)
+        if (goods[i]->M_Goods_Count > 0 && goods[i]->Buy_Price < goods[cheapest]->Buy_Price) cheapest = i;
+      if (goods[cheapest]->M_Goods_Count > 0) buy(cheapest, 1);
+    }
+    game.set("Marke_InfoWin/OnSaleTog", true);
+    const auto wanted = market.CurrentMarke->SaveSaleList;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const int id = wanted[i]->M_Goods_Id;
+      if (id != kWheat && id != kCorn && id != kEgg) continue;
+      auto item = items.find(id);
+      const int n = std::min(surplus(id), wanted[i]->M_Goods_Count);
+      // A sale the main line asks for is made at any price.
+      if (n <= 0 || item == items.end() || (wanted[i]->Sale_Price <= item->second->Price && !main_asks(200028))) continue;
+      if (!press_cell("Marke_InfoWin/GoodsContent", i, "SelectBtn")) continue;
+      for (int k = 1; k < n; ++k) press("Marke_InfoWin/AddBtn");
+      const int before = gp.Glod();
+      press("Marke_InfoWin/SaleBtn");
+      close_popups();
+      if (gp.Glod() > before) cur.sold += n, cur.soldGold += gp.Glod() - before;
+    }
+    press("Marke_InfoWin/CloseBtn");
+    close_popups();
+  }
+  go_home();
+  check_rules("the market");
+}
+
+bool Player::main_asks(int event) const {
+  for (auto& t : im.taskManager->SaveTaskList)
+    if (t->TaskTag == sky::text::TaskMain)
+      for (auto& target : t->TaskTarget)
+        if (target && !target->Is_TagetFinish && target->TagetID == event) return true;
+  return false;
 }
 
 // The formation's heroes take every star their shards pay for, and put their free points into
@@ -742,6 +1347,7 @@ void Player::level_up() {
 
 void Player::claim_tasks() {
   if (gp.Player_Level() < 2) return;
+  note_tasks();  // what is handed in now was held at this level
   if (!shown(std::string(kMenu) + "TaskBtn")) press(std::string(kMenu) + "ShrinkBtn");
   if (!press(std::string(kMenu) + "TaskBtn")) return;
   for (int pass = 0; pass < 20; ++pass) {
@@ -750,7 +1356,11 @@ void Player::claim_tasks() {
     for (std::size_t i = 0; list && i < list->cell_count(); ++i) {
       press(fmt::format("TaskManager/TaskGridTrans/{}/ClickBtn", i));
       if (shown("TaskManager/FinishedBtn")) {
+        auto tc = im.taskManager->ClickTc;
         press("TaskManager/FinishedBtn");
+        auto& held = im.taskManager->SaveTaskList;
+        if (tc && tc->TaskTag == sky::text::TaskMain && std::find(held.begin(), held.end(), tc) == held.end())
+          lastMainDone_ = tc->TaskID;
         claimed = true;
         break;
       }
@@ -787,12 +1397,14 @@ void Player::recruit(bool singles) {
   close_popups();
 }
 
-// Gold beyond a small reserve goes to the training hall, a step of ten at a time on the
-// discipline with the lowest level: every level raises every hero.
+// Gold beyond a small reserve and what the land and the next strengthening attempt are saved up
+// for goes to the training hall, a step of ten at a time on the discipline with the lowest level:
+// every level raises every hero.
 void Player::practice() {
   auto& hall = *im.practiceInfoWin;
   const auto& rows = im.gameDictionary->PracticeDict;
-  if (rows.empty() || gp.Glod() < kGoldReserve + 10 * rows.begin()->second->Consume) return;
+  const long long keep = kGoldReserve + strengthenNeed_ + landNeed_;
+  if (rows.empty() || gp.Glod() < keep + 10 * rows.begin()->second->Consume) return;
   if (!tap_in_view("practice_npc") || !shown("PracticeInfoWin/CloseBtn")) return;
   for (int step = 0; step < 2000; ++step) {
     const PracticeClass* low = nullptr;
@@ -802,7 +1414,7 @@ void Player::practice() {
       if (it == hall.SavePracticeClassDict.end() || it->second->Level >= PracticeInfoWin::MaxLevel) continue;
       if (!low || it->second->Level < low->Level) low = it->second.get(), lowId = id;
     }
-    if (!low || gp.Glod() < kGoldReserve + 10 * low->Consume) break;
+    if (!low || gp.Glod() < keep + 10 * low->Consume) break;
     game.set(fmt::format("PracticeInfoWin/Tab{}", lowId), true);
     const int before = gp.Glod();
     press("PracticeInfoWin/Learn10Btn");
@@ -876,7 +1488,34 @@ void Player::choose_stage(int level) {
   chosenAt_ = level;
 }
 
+// Bread from the factory eaten instead of waiting, one at a time while it fits under the cap.
+void Player::eat(int need) {
+  auto& items = im.knapsack->KnapsackPropDict;
+  auto bread = items.find(kBread);
+  if (bread == items.end() || bread->second->Count_Int <= 0 || !open_menu("KnapsackBtn")) return;
+  for (int i = 0; i < 50 && gp.Stamina() < need && bread->second->Count_Int > 0 &&
+                  gp.Stamina() + kBreadStamina <= gp.StaminaMax;
+       ++i) {
+    std::size_t cell = 0;
+    for (auto& [id, kc] : im.knapsackWin->SortKnapsackList) {
+      if (id == kBread) break;
+      if (kc->Count_Int > 0) ++cell;
+    }
+    const int before = gp.Stamina();
+    if (!press_cell("KnapsackWin/ContentTrans", cell, "Current_ClikBtn") || !press("LookKnapsack_InfoWin/Use_Btn")) break;
+    close_popups();
+    if (gp.Stamina() <= before) break;
+    ++cur.eaten;
+  }
+  if (shown("LookKnapsack_InfoWin/CloseBtn")) press("LookKnapsack_InfoWin/CloseBtn");
+  if (shown("KnapsackWin/CloseBtn")) press("KnapsackWin/CloseBtn");
+  close_popups();
+  check_rules("eating");
+}
+
 void Player::wait_for_stamina(int need) {
+  if (gp.Stamina() >= need) return;
+  eat(need);
   if (gp.Stamina() >= need) return;
   const double t0 = hours();
   for (int i = 0; i < 100000 && gp.Stamina() < need; ++i) game.frame(1.0);
@@ -898,8 +1537,17 @@ void Player::check_rules(const char* after) {
 void Player::close_level(int level) {
   // A level passed in the cave or a zone had no world-map fight to measure it by.
   if (chosenAt_ != level) choose_stage(level);
+  note_tasks();
   cur.level = level;
   cur.hours = hours();
+  std::string missing;
+  if (level >= kMainLevel && !cur.mainTask) missing += " main line";
+  // None held is takeable at the NPC, unless it refused at this level.
+  cur.randomOpen = cur.randomOpen || (level >= kRandomLevel && randomRefusedAt_ != level);
+  cur.chainOpen = cur.chainOpen || (level >= kChainLevel && chainRefusedAt_ != level);
+  if (level >= kRandomLevel && !cur.randomOpen) missing += " random";
+  if (level >= kChainLevel && !cur.chainOpen) missing += " chain";
+  if (!missing.empty()) r.tasksMissing.push_back(fmt::format("lord level {}:{}", level, missing));
   cur.gold = gp.Glod();
   cur.diamonds = gp.Diamond();
   cur.diamondsIn = gp.Diamond() - diamondsAtStart_ + spentThisLevel_;
@@ -919,6 +1567,8 @@ void Player::close_level(int level) {
   cur.hardest = hardestNum_;
   cur.next = nextNum_;
   cur.nextRate = nextRate_;
+  for (auto& m : im.gameDictionary->WorldMapDict.at(next_)->WorldMapStageClass->MonsterIDAndVec2)
+    cur.nextBoss = cur.nextBoss || m.MonsterType == "Boss";
   r.levels.push_back(cur);
   cur = AutoplayLevel{};
   foughtAt.clear();
@@ -940,6 +1590,9 @@ AutoplayResult Player::play() {
       break;
     }
     claim_tasks();
+    tend_land();
+    visit_for_tasks();
+    shop_once();
     take_tasks();
     recruit(false);
     hunt_wanted();
@@ -950,12 +1603,22 @@ AutoplayResult Player::play() {
     dismantle_old();
     forge();
     buy_materials();
+    buy_gems();
     equip_party();
+    improve_gear();
     grow_heroes();
     practice();
     if (bt::FormationParty(im).empty()) {
       r.stopped = "no hero to fight with";
       break;
+    }
+    // A battle left on screen, or its result, is played out and left.
+    if (im.fight->InBattle() || im.cameraPos->CurrentScene() == sky::text::FightScene) {
+      if (im.fight->InBattle()) run_battle();
+      for (int i = 0; i < 10 && !shown("VictoryOrDeath_InfoWin/BackKingScenceBtn"); ++i) pause(0.2);
+      if (shown("VictoryOrDeath_InfoWin/BackKingScenceBtn")) press("VictoryOrDeath_InfoWin/BackKingScenceBtn");
+      pause(0.6);
+      close_popups();
     }
     climb_cave();
     if (zone_run()) continue;
@@ -983,6 +1646,17 @@ AutoplayResult Player::play() {
     level_up();
   }
   r.reached = gp.Player_Level();
+  if (r.reached >= 60) {
+    // Lord 60 itself is not played: the party the run ended with, on the map's rule at 60.
+    const auto party = bt::FormationParty(im);
+    const auto order = stages();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      auto s = bt::SimulateStage(im, *im.gameDictionary->WorldMapDict.at(order[i])->WorldMapStageClass, 60, party,
+                                 5 * o.sim_battles, simRandom_);
+      if (s.WinRate() >= 0.5) r.hardestAt60 = static_cast<int>(i) + 1;
+      if (i + 1 == order.size()) r.lastStageAt60 = s.WinRate();
+    }
+  }
   r.hours = hours();
   r.battleSeconds = std::chrono::duration<double>(battleTime_).count();
   return r;
@@ -999,12 +1673,16 @@ std::vector<std::string> target_misses(const AutoplayResult& r) {
   if (at60 < 25 || at60 > 60) out.push_back(fmt::format("lord level 60 after {:.1f} game hours (target 25-60)", at60));
   int outside = 0;
   std::string first;
-  for (auto& l : r.levels)
-    if (l.next > l.hardest && (l.nextRate < 0.4 || l.nextRate > 0.9)) {
-      if (first.empty()) first = fmt::format("{} ({:.0f} %)", l.level, 100 * l.nextRate);
+  for (auto& l : r.levels) {
+    // A boss is meant to be a harder step: 30-70 %.
+    const double low = l.nextBoss ? 0.3 : 0.4, high = l.nextBoss ? 0.7 : 0.9;
+    if (l.next > l.hardest && (l.nextRate < low || l.nextRate > high)) {
+      if (first.empty()) first = fmt::format("{} (stage {}: {:.0f} %)", l.level, l.next, 100 * l.nextRate);
       ++outside;
     }
-  if (outside) out.push_back(fmt::format("the next stage outside 40-90 % at {} lord levels, first at {}", outside, first));
+  }
+  if (outside)
+    out.push_back(fmt::format("the next stage outside 40-90 % (a boss 30-70 %) at {} lord levels, first at {}", outside, first));
   for (std::size_t i = 0; i + 5 <= r.levels.size(); i += 5) {
     long long in = 0;
     for (std::size_t k = i; k < i + 5; ++k) in += r.levels[k].diamondsIn;
@@ -1025,27 +1703,40 @@ nlohmann::json to_json(const AutoplayResult& r) {
     levels.push_back({{"level", l.level}, {"hours", l.hours}, {"battles", l.battles}, {"won", l.won},
                       {"waitedHours", l.waitedHours}, {"gold", l.gold}, {"diamonds", l.diamonds}, {"diamondsIn", l.diamondsIn}, {"draws", l.draws}, {"heroes", l.heroes},
                       {"strength", l.strength}, {"partyLevel", l.partyLevel}, {"fought", l.fought},
-                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate},
+                      {"hardest", l.hardest}, {"next", l.next}, {"nextRate", l.nextRate}, {"nextBoss", l.nextBoss},
                       {"zoneRuns", l.zoneRuns}, {"zonesCleared", l.zonesCleared}, {"caveLayer", l.caveLayer},
                       {"hunts", l.hunts}, {"huntsWon", l.huntsWon}, {"forged", l.forged},
                       {"tasksTaken", l.tasksTaken}, {"tasksDropped", l.tasksDropped}, {"bought", l.bought},
-                      {"stars", l.stars}, {"points", l.points}});
+                      {"stars", l.stars}, {"points", l.points}, {"gemsBought", l.gemsBought}, {"gemsSet", l.gemsSet},
+                      {"strengthenTries", l.strengthenTries}, {"strengthened", l.strengthened},
+                      {"piecesBroken", l.piecesBroken}, {"mainTask", l.mainTask}, {"mainDone", l.mainDone},
+                      {"randomOpen", l.randomOpen}, {"chainOpen", l.chainOpen}, {"plotsBought", l.plotsBought},
+                      {"buildings", l.buildings}, {"harvests", l.harvests}, {"made", l.made}, {"sold", l.sold},
+                      {"soldGold", l.soldGold}, {"eaten", l.eaten}});
   return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
-          {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"stopped", r.stopped},
-          {"targetMissed", target_misses(r)}, {"levels", levels}};
+          {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"tasksMissing", r.tasksMissing}, {"stopped", r.stopped},
+          {"targetMissed", target_misses(r)}, {"lastStageAt60", r.lastStageAt60}, {"hardestAt60", r.hardestAt60},
+          {"levels", levels}};
 }
 
 std::string to_text(const AutoplayResult& r) {
   std::string out =
-      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won) | forged | tasks (given up) | bought | stars | points\n";
+      "lord | hours | battles (won) | waited h | gold | diamonds (in) | draws | heroes | party level | strength | fought | hardest >=70 % | next (win) | zones (cleared) | cave | hunts (won) | forged | tasks (given up) | bought | stars | points | gems bought (set) | strengthened (tries) | land: plots, built, harvests | made | sold (gold) | tasks: main, random, chain\n";
   for (auto& l : r.levels)
-    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} | {:3}\n",
+    out += fmt::format("{:4} | {:5.1f} | {:4} ({:4}) | {:8.1f} | {:8} | {:5} ({:5}) | {:5} | {:6} | {:11} | {:8.0f} | {:6} | {:14} | {:2} ({:3.0f} %) | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} ({:2}) | {:3} | {:2} | {:3} | {:3} ({:3}) | {:3} ({:3}) | {} {} {:3} | {:4} | {:4} ({:5}) | {} {} {}\n",
                        l.level, l.hours, l.battles, l.won, l.waitedHours, l.gold, l.diamonds, l.diamondsIn, l.draws, l.heroes, l.partyLevel,
-                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon, l.forged, l.tasksTaken, l.tasksDropped, l.bought, l.stars, l.points);
+                       l.strength, l.fought, l.hardest, l.next, 100 * l.nextRate, l.zoneRuns, l.zonesCleared, l.caveLayer, l.hunts, l.huntsWon, l.forged, l.tasksTaken, l.tasksDropped, l.bought, l.stars, l.points, l.gemsBought, l.gemsSet, l.strengthened, l.strengthenTries,
+                       l.plotsBought, l.buildings, l.harvests, l.made, l.sold, l.soldGold,
+                       l.mainDone ? "done" : l.mainTask ? std::to_string(l.mainTask) : "-", l.randomOpen ? "R" : "-",
+                       l.chainOpen ? "C" : "-");
   out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
                      r.hours, r.battles, r.seconds, r.battleSeconds);
+  if (r.lastStageAt60 >= 0)
+    out += fmt::format("at lord level 60: the last stage won {:.0f} %, the hardest won >= 50 % is stage {}\n",
+                       100 * r.lastStageAt60, r.hardestAt60);
   if (!r.wall.empty()) out += "wall: " + r.wall + "\n";
   for (auto& b : r.broken) out += "broken rule: " + b + "\n";
+  for (auto& t : r.tasksMissing) out += "no task within reach: " + t + "\n";
   if (!r.stopped.empty()) out += "stopped: " + r.stopped + "\n";
   if (r.reached >= 60)
     for (auto& m : target_misses(r)) out += "balance target missed: " + m + "\n";

@@ -38,6 +38,7 @@ struct AutoplayLevel {
   int hardest = 0;           // the hardest stage won >= 70 % by the simulator at the level-up
   int next = 0;              // the next stage in map order and its simulated win rate
   double nextRate = 0;
+  bool nextBoss = false;     // the next stage fields a boss
   int zoneRuns = 0, zonesCleared = 0;  // zone runs entered and finished to the door
   int caveLayer = 0;                   // the deepest mine-cave layer won
   int hunts = 0, huntsWon = 0;         // wanted-list hunts
@@ -45,6 +46,17 @@ struct AutoplayLevel {
   int tasksTaken = 0, tasksDropped = 0;  // random and chain tasks taken and given up
   int bought = 0;                      // materials bought at the market
   int stars = 0, points = 0;           // stars raised and points allotted
+  int gemsBought = 0, gemsSet = 0;     // gems bought at the gem trader and socketed
+  int strengthenTries = 0, strengthened = 0;  // strengthening attempts and the levels they gained
+  int piecesBroken = 0;                // pieces lost in the furnace
+  int plotsBought = 0, buildings = 0, harvests = 0;  // land bought, built on and collected
+  int made = 0;                        // factory products made
+  int sold = 0, soldGold = 0;          // produce sold at the market and the gold it brought
+  int eaten = 0;                       // stamina foods eaten instead of waiting
+  // The tasks within reach at this level: the main-line task held (0: none; the main line's
+  // last id once it is finished), and whether a random and a chain task were held or taken.
+  int mainTask = 0;
+  bool mainDone = false, randomOpen = false, chainOpen = false;
 };
 
 struct AutoplayResult {
@@ -56,8 +68,13 @@ struct AutoplayResult {
   double battleSeconds = 0; // of them, in the battles' frames
   std::string wall;         // empty: none
   std::vector<std::string> broken;  // rules seen broken
+  std::vector<std::string> tasksMissing;  // lord levels where a kind of task was out of reach
   std::string stopped;      // why the run stopped before its level, empty when it got there
-  bool ok() const { return wall.empty() && broken.empty() && stopped.empty(); }
+  // On reaching lord level 60: the last world-map stage's simulated win rate with the party at
+  // the end, and the hardest stage it wins at least half the time (-1 and 0 below 60).
+  double lastStageAt60 = -1;
+  int hardestAt60 = 0;
+  bool ok() const { return wall.empty() && broken.empty() && stopped.empty() && tasksMissing.empty(); }
 };
 
 // The balance target of docs/economy.md measured on a run that reached lord level 60: what it

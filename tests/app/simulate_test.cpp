@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/autoplay.h"
+
 #include "fixtures/game_fixture.h"
 #include "heroes/card_info_win.h"
 
@@ -48,6 +50,37 @@ TEST(Autoplay, TheCommandLineIsRead) {
   EXPECT_TRUE(parse({"autoplay", "--until-level", "62"}, o).has_value());
   ASSERT_FALSE(parse({"autoplay"}, o).has_value());
   EXPECT_EQ(o.play.until_level, 60);
+}
+
+// A run to 60 that meets the target, with one lord level changed per case: a boss is held to
+// 30-70 %, another stage to 40-90 %, and only while the next stage is above the hardest won.
+TEST(Autoplay, TheTargetHoldsABossToItsOwnBand) {
+  auto run = [](double rate, bool boss, int hardest) {
+    AutoplayResult r;
+    r.reached = 60;
+    for (int lv = 1; lv <= 59; ++lv) {
+      AutoplayLevel l;
+      l.level = lv, l.hours = 0.6 * lv, l.diamondsIn = 200, l.hardest = 19, l.next = 20, l.nextRate = 0.5;
+      l.nextBoss = true;
+      if (lv == 30) l.nextRate = rate, l.nextBoss = boss, l.hardest = hardest;
+      if (lv == 59) l.hardest = 20;
+      r.levels.push_back(l);
+    }
+    return target_misses(r);
+  };
+  struct Case {
+    double rate;
+    bool boss;
+    int hardest;
+    bool missed;
+  };
+  const Case cases[] = {{0.35, true, 19, false}, {0.35, false, 19, true}, {0.75, true, 19, true},
+                        {0.75, false, 19, false}, {0.2, false, 20, false}};
+  for (auto& c : cases) {
+    auto misses = run(c.rate, c.boss, c.hardest);
+    EXPECT_EQ(!misses.empty(), c.missed) << c.rate << " boss " << c.boss << " hardest " << c.hardest;
+    if (c.missed) EXPECT_NE(misses.front().find("at 1 lord levels, first at 30"), std::string::npos) << misses.front();
+  }
 }
 
 TEST(Simulate, RefusesWhatItCannotFightWithTheReason) {
