@@ -355,13 +355,13 @@ export function runMain(main) {
   });
 }
 
-// The page counts the clock's seconds itself: the game's reading, taken between two looks at the
-// page's clock, lies within a real second (`scale` game seconds) of what the page showed, a few
-// times over.
 // The clock's text is drawn on a canvas; the element carries it as its label.
 export const clockSel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
 export const clockText = (page) => page.locator(clockSel).first().getAttribute('aria-label', { timeout: 3000 });
 
+// The page counts the clock's seconds itself: the game's reading, taken between two looks at the
+// page's clock, lies within a real second (`scale` game seconds) of what the page showed, a few
+// times over.
 export async function clockKeepsUp(page, game, scale, what) {
   const seconds = (t) => {
     const m = /^(\d+) 天 {4}(\d+) : (\d+) : (\d+)$/.exec(t || '');

@@ -40,7 +40,31 @@ function startPainter() {
       typeof HTMLCanvasElement.prototype.transferControlToOffscreen === 'function') {
     try { painter = new Worker(new URL('./clock_face.js', import.meta.url)); } catch { painter = null; }
   }
+  if (painter) {
+    painter.addEventListener('error', giveUpPainter);
+    watchPixelRatio();
+  }
   return painter;
+}
+
+// A worker that does not start (its file missing) draws nothing: the clocks go back to text.
+function giveUpPainter() {
+  painter = null;
+  for (const [el, face] of faces) {
+    if (!face) continue;
+    face.watch.disconnect();
+    el.textContent = face.text ?? '';
+    faces.set(el, null);
+  }
+}
+
+// A zoom changes the screen's pixels per CSS pixel but not the box: the canvas is sized again.
+function watchPixelRatio() {
+  if (typeof matchMedia !== 'function' || !painter) return;
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    for (const face of faces.values()) if (face && painter) measure(face);
+    watchPixelRatio();
+  }, { once: true });
 }
 
 function faceOf(el) {

@@ -2,8 +2,9 @@
 // page; a new text goes straight to the screen as the canvas's own frame, so the second's tick
 // costs the page no style, layout, paint or frame of its own (see clock.js).
 //
-// Messages: { id, canvas } hands a canvas over; { id, look } gives its size and type (from the
-// page's styles); { id, text } draws a text; { id, drop: true } forgets it.
+// Messages: { id, canvas } hands a canvas over; { id, look } gives its size, font, colour and
+// where the text stands (from the page's layout); { id, text } draws a text; { id, drop: true }
+// forgets it.
 
 const faces = new Map(); // id -> { canvas, g, look, text }
 
