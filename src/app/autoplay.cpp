@@ -136,9 +136,9 @@ class Player {
   void grow_heroes();
   void forge();
   void take_tasks();
-  // A stage wanted by a random or chain task that the party wins at least half the time: its
-  // place in map order, or -1.
-  int task_stage() const;
+  // A stage wanted by a task that the party wins at least half the time, the main line's first:
+  // its place in map order, or -1; `mainOnly`: the main line's alone.
+  int task_stage(bool mainOnly = false) const;
   // The hardest stage won at least 70 % of the time that drops a material the forge is short of,
   // or -1.
   int material_stage() const;
@@ -762,7 +762,7 @@ int Player::material_stage() const {
   return best;
 }
 
-int Player::task_stage() const {
+int Player::task_stage(bool mainOnly) const {
   const auto order = stages();
   auto& dict = im.gameDictionary->WorldMapDict;
   int best = -1;
@@ -770,7 +770,7 @@ int Player::task_stage() const {
   for (auto& t : im.taskManager->SaveTaskList) {
     if (t->Is_TaskFnish) continue;
     const bool main = t->TaskTag == sky::text::TaskMain;
-    if (bestMain && !main) continue;
+    if ((bestMain || mainOnly) && !main) continue;
     const bool clear = t->TaskType == sky::text::TypeClear, kill = t->TaskType == sky::text::TypeKill;
     if (!clear && !kill) continue;
     for (auto& target : t->TaskTarget) {
@@ -1620,9 +1620,14 @@ AutoplayResult Player::play() {
       pause(0.6);
       close_popups();
     }
-    climb_cave();
-    if (zone_run()) continue;
     if (battlesSinceChoice_ >= 10 || chosenAt_ != gp.Player_Level()) choose_stage(gp.Player_Level());
+    // A main-line stage comes before the cave and the zones, which would level the lord past it.
+    const bool mainStage = task_stage(true) >= 0;
+    if (!mainStage) {
+      climb_cave();
+      if (zone_run()) continue;
+      if (battlesSinceChoice_ >= 10 || chosenAt_ != gp.Player_Level()) choose_stage(gp.Player_Level());
+    }
     wait_for_stamina();
     // A task's stage first, when the party takes it at least half the time, then one that drops
     // what the forge is short of.
