@@ -4,10 +4,12 @@
 // page that only receives the event stream, the browsers measured at once.
 //
 //   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--root DIR] [--only bytes|page]
-//                             [--beside skycity --beside-root DIR]
+//                             [--beside skycity --beside-root DIR] [--variants a,b,...] [--kinds]
 //
 // --root runs another checkout's data and web folders (to measure an older build the same way);
-// --beside adds that other build's city page to the same page run, measured at the same time.
+// --beside adds that other build's city page to the same page run, measured at the same time;
+// --variants adds pages of VARIANTS below (a name may repeat as name#2); --kinds prints each
+// browser's CPU by kind of process (the browser, the renderer, the GPU process, ...).
 // Every figure comes from one run: the scenarios run side by side for the same N seconds.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -114,8 +116,9 @@ async function bytesFigures() {
   }
 }
 
-// CPU seconds used so far by a process and all its descendants.
-function treeCpu(pid) {
+// CPU seconds used so far by a process and its descendants, by kind of process (browser,
+// renderer, gpu-process, NetworkService, ...).
+function treeKinds(pid) {
   const tick = 100; // USER_HZ on Linux
   const parent = new Map();
   const cpu = new Map();
@@ -128,19 +131,29 @@ function treeCpu(pid) {
       cpu.set(Number(d), (Number(f[11]) + Number(f[12])) / tick);
     } catch { /* gone */ }
   }
-  let total = 0;
+  const out = {};
   for (const [p, t] of cpu) {
     for (let q = p; q; q = parent.get(q)) {
-      if (q === pid) { total += t; break; }
+      if (q !== pid) continue;
+      let kind = 'other';
+      try {
+        const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
+        const m = /--type=([a-z-]+)/.exec(cmd);
+        const u = /--utility-sub-type=([A-Za-z.]+)/.exec(cmd);
+        kind = m ? (u ? u[1].split('.').pop() : m[1]) : (p === pid ? 'browser' : 'other');
+      } catch { /* gone */ }
+      out[kind] = (out[kind] || 0) + t;
+      break;
     }
   }
-  return total;
+  return out;
 }
 
-async function browserWith(url, script) {
+async function browserWith(url, script, { init } = {}) {
   const server = await chromium.launchServer({ executablePath: findChromium(), headless: true, args: ['--no-sandbox'] });
   const browser = await chromium.connect(server.wsEndpoint());
-  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN' })).newPage();
+  const page = await (await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2, locale: 'zh-CN', bypassCSP: true })).newPage();
+  if (init) await page.addInitScript(init);
   await page.goto(url);
   if (script) await page.evaluate(script);
   return { server, browser, page, pid: server.process().pid };
@@ -164,6 +177,78 @@ async function streamOnly(game) {
   return b;
 }
 
+// Pages measured beside the others with --variants: blank tabs ticking a text in other ways, and
+// the city with a part of it taken away (styles and scripts added to the page as it loads).
+const VARIANTS = {
+  'tick-layer': { blank: true, script: () => {
+    const d = document.createElement('div');
+    d.style.cssText = 'position:absolute;top:10px;right:8px;width:200px;height:20px;contain:strict;will-change:transform';
+    document.body.append(d);
+    let i = 0;
+    setInterval(() => { d.textContent = `0 天    0 : 0 : ${i++}`; }, 1000);
+  } },
+  'tick-node': { blank: true, script: () => {
+    const d = document.createElement('div');
+    document.body.append(d);
+    d.append('0 天    0 : 0 : ');
+    const n = document.createTextNode('0');
+    d.append(n);
+    let i = 0;
+    setInterval(() => { n.data = String(i++ % 60); }, 1000);
+  } },
+  'tick-canvas': { blank: true, script: () => {
+    const c = document.createElement('canvas');
+    c.width = 400; c.height = 40; c.style.cssText = 'width:200px;height:20px';
+    document.body.append(c);
+    const g = c.getContext('2d');
+    g.scale(2, 2); g.font = '700 12px sans-serif';
+    let i = 0;
+    setInterval(() => { g.clearRect(0, 0, 200, 20); g.fillText(`0 天    0 : 0 : ${i++}`, 0, 14); }, 1000);
+  } },
+  'tick-steps': { blank: true, script: () => {
+    const d = document.createElement('div');
+    d.style.cssText = 'position:absolute;top:10px;left:10px;width:20px;height:20px;overflow:hidden;line-height:20px';
+    const strip = document.createElement('div');
+    strip.textContent = '0 1 2 3 4 5 6 7 8 9';
+    strip.style.cssText = 'width:10px;word-break:break-all;will-change:transform';
+    strip.animate([{ transform: 'translateY(0)' }, { transform: 'translateY(-200px)' }], { duration: 10000, iterations: Infinity, easing: 'steps(10, end)' });
+    d.append(strip);
+    document.body.append(d);
+  } },
+  // The text drawn by a worker on a canvas handed to it, as the city's clock is.
+  'tick-offscreen': { blank: true, script: () => {
+    const c = document.createElement('canvas');
+    c.style.cssText = 'width:200px;height:20px';
+    document.body.append(c);
+    const off = c.transferControlToOffscreen();
+    const code = `onmessage = (e) => { const c = e.data; c.width = 400; c.height = 40; const g = c.getContext('2d');
+      g.scale(2, 2); g.font = '700 12px sans-serif'; let i = 0;
+      setInterval(() => { g.clearRect(0, 0, 200, 20); g.fillText('0 天    0 : 0 : ' + i++, 0, 14); }, 1000); };`;
+    const w = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    w.postMessage(off, [off]);
+  } },
+  'tick-aria': { blank: true, script: () => {
+    const d = document.createElement('div');
+    document.body.append(d);
+    let i = 0;
+    setInterval(() => { d.setAttribute('aria-label', `0 天    0 : 0 : ${i++}`); }, 1000);
+  } },
+  city: {},
+  // The city with its clock hidden and drawn by no worker (a hidden text draws no frame).
+  'city-noclock': { init: () => { delete window.Worker; }, css: '.host[data-host="GameTime_InfoWin"] { display: none !important; }' },
+  'city-nostream': {
+    init: () => {
+      const ES = window.EventSource;
+      window.EventSource = class extends ES {
+        constructor(...a) { super(...a); setTimeout(() => this.close(), 3000); }
+      };
+    },
+  },
+  'city-nowin': { css: '.host:not([data-host="GameTime_InfoWin"]) { display: none !important; }' },
+};
+const variants = option('--variants', '').split(',').filter(Boolean);
+for (const v of variants) if (!VARIANTS[v.split('#')[0]]) throw new Error(`no variant ${v}: ${Object.keys(VARIANTS).join(', ')}`);
+
 async function pageFigures() {
   const [game, other, older] = await Promise.all([startGame('page'), startGame('stream'),
     beside ? startGame('beside', beside, besideRoot) : null]);
@@ -173,12 +258,29 @@ async function pageFigures() {
   const stream = await streamOnly(other);
   const city = await browserWith(game.url);
   const besideCity = older && (await browserWith(older.url));
+  const extra = await Promise.all(variants.map(async (v) => {
+    const d = VARIANTS[v.split('#')[0]];
+    if (d.blank) return browserWith('about:blank', d.script);
+    const g = await startGame('v-' + v);
+    await intoCity(g);
+    const b = await browserWith(g.url, null, { init: d.init });
+    await b.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
+    if (d.css) await b.page.addStyleTag({ content: d.css });
+    return b;
+  }));
   for (const b of [city, besideCity]) if (b) await b.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
   await sleep(6000); // past the page's own start and the rest of the decorative motion
-  const all = [blank, ticking, stream, city, ...(besideCity ? [besideCity] : [])];
-  const before = all.map((b) => treeCpu(b.pid));
+  const all = [blank, ticking, stream, city, ...(besideCity ? [besideCity] : []), ...extra];
+  const before = all.map((b) => treeKinds(b.pid));
   await sleep(seconds * 1000);
-  const used = all.map((b, i) => treeCpu(b.pid) - before[i]);
+  const after = all.map((b) => treeKinds(b.pid));
+  const sum = (k) => Object.values(k).reduce((a, b) => a + b, 0);
+  const used = all.map((b, i) => sum(after[i]) - sum(before[i]));
+  if (process.argv.includes('--kinds')) {
+    const names = ['blank tab', 'one text ticking', 'stream only', 'city', ...(besideCity ? ['the other build'] : []), ...variants];
+    all.forEach((b, i) => console.log(`  ${names[i]}: ${Object.entries(after[i])
+      .map(([n, t]) => `${n} ${((100 * (t - (before[i][n] || 0))) / seconds).toFixed(2)}`).join(', ')}`));
+  }
   const share = (s) => ((100 * s) / seconds).toFixed(2).padStart(7);
   const ratio = (s) => (s / Math.max(used[0], 1e-9)).toFixed(2);
   console.log(`browser CPU over ${seconds} s idle (whole headless Chromium, % of a core; ratio to the blank tab)`);
@@ -187,6 +289,8 @@ async function pageFigures() {
   console.log(`  the event stream only ${share(used[2])} %   ratio ${ratio(used[2])}`);
   console.log(`  city                  ${share(used[3])} %   ratio ${ratio(used[3])}`);
   if (besideCity) console.log(`  city, the other build ${share(used[4])} %   ratio ${ratio(used[4])}`);
+  const first = besideCity ? 5 : 4;
+  variants.forEach((v, i) => console.log(`  ${v.padEnd(21)} ${share(used[first + i])} %   ratio ${ratio(used[first + i])}`));
   // What a page that receives the stream and draws a ticking text cannot go below.
   const floor = used[1] + used[2] - used[0];
   console.log(`  floor (ticking text + stream − blank) ${share(floor)} %   ratio ${ratio(floor)}; the city ${(used[3] / floor).toFixed(2)}× it`);

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     game_options.backend = std::move(backend);
     game_options.seed = seed;
     game_options.dev = options.dev;
+    game_options.tables_on_threads = true;  // a cold start
     game = std::make_unique<sky::Game>(std::move(game_options));
   } catch (const std::exception& e) {
     fmt::print(stderr, "{}\n", e.what());

@@ -167,14 +167,35 @@ Game::Game(GameOptions options)
   // 1. The registry exists first (it is im_). 2. The tables are read before anything copies them.
   p.getFish = std::make_unique<GetFish_InfoWin>(im);
   im.getFish_InfoWin = p.getFish.get();
-  p.gameDictionary = std::make_unique<GameDictionary>();
+  // On threads the tables are read while the areas and the first windows, which do not look at
+  // them, are made here; a faulty table is still the error the start reports. The registry gets
+  // the dictionary only once it is read, so nothing made before can reach it.
+  if (options.tables_on_threads) {
+    GameDictionary::Reading tables(data_dir_ + "/tables");
+    try {
+      load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
+      build_before_tables();
+    } catch (...) {
+      tables.finish();
+      throw;
+    }
+    p.gameDictionary = tables.finish();
+  } else {
+    p.gameDictionary = std::make_unique<GameDictionary>();
+    p.gameDictionary->bind_from_directory(data_dir_ + "/tables");
+    p.gameDictionary->ReadAll();
+    load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
+    build_before_tables();
+  }
   im.gameDictionary = p.gameDictionary.get();
-  p.gameDictionary->SaveFishDicSink = &p.getFish->SaveFishDic;
-  p.gameDictionary->bind_from_directory(data_dir_ + "/tables");
-  p.gameDictionary->ReadAll();
-  load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
+  for (auto& [id, fish] : p.gameDictionary->FishDict) p.getFish->SaveFishDic[id] = fish;  // the fishing window's own map
+  build_after_tables(options.dev);
+}
 
-  // 3. Every other object's creation step, each after the ones it reaches.
+// 3. Every other object's creation step, each after the ones it reaches.
+void Game::build_before_tables() {
+  auto& im = *im_;
+  auto& p = *parts_;
   p.publicFontColor = std::make_unique<PublicFontColor>();
   im.publicFontColor = p.publicFontColor.get();
   p.tip = std::make_unique<Tip>(im);
@@ -206,6 +227,11 @@ Game::Game(GameOptions options)
   im.cameraPos = p.cameraPos.get();
   p.help = std::make_unique<Help_ConctrlCenter>(im);
   im.help_ConctrlCenter = p.help.get();
+}
+
+void Game::build_after_tables(bool dev) {
+  auto& im = *im_;
+  auto& p = *parts_;
   p.knapsack = std::make_unique<Knapsack_ConctrlCenter>(im);
   im.knapsack = p.knapsack.get();
   p.knapsack->CreateNewDictionary();
@@ -294,7 +320,7 @@ Game::Game(GameOptions options)
   // The land and the roster may have been stored at different moments.
   saves.after_load([&im] { settle_workers(im); });
   saves.after_load([&im] { restore_feed(im); });
-  saves.check = options.dev;
+  saves.check = dev;
 
   // The menu buttons whose windows exist.
   p.shrinkMenu->SetOpener(p.shrinkMenu->TaskBtn, [&im] { im.taskManager->Show(); });

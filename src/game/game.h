@@ -26,6 +26,9 @@ struct GameOptions {
   std::unique_ptr<SaveBackend> backend;  // null: an in-memory save
   std::uint64_t seed = 20261223;
   bool dev = false;
+  // Read the tables on a few threads while the first parts are made: quicker for a cold start
+  // (the program's first game), slower for a game made again in a warm process.
+  bool tables_on_threads = false;
 };
 
 class Game {
@@ -74,6 +77,8 @@ class Game {
   SaveSections& save_sections();
 
  private:
+  void build_before_tables();  // the parts made while the tables are read
+  void build_after_tables(bool dev);
   struct Parts;  // owns every manager and window
   std::string data_dir_;
   Platform platform_;

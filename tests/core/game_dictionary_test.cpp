@@ -14,6 +14,8 @@
 #include "core/data/game_dictionary.h"
 #include "core/data/records.h"
 #include "core/data/records_json.h"
+#include "game/game.h"
+#include "kingdom/get_fish.h"
 
 namespace sky {
 namespace {
@@ -51,15 +53,10 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 TEST(GameDictionaryTest, TheTestDataSetReadsAndPassesEveryCheck) {
   auto d = bound();
-  std::map<int, std::shared_ptr<FishClass>> fish;
-  d.SaveFishDicSink = &fish;
   d.ReadAll();
   for (auto& p : cross_check(d)) ADD_FAILURE() << p;
   EXPECT_EQ(d.LevelDict.size(), 61u);
   EXPECT_EQ(d.TaskDict.size(), 91u + 95u + 118u);
-  // The fishing window's map holds the very same records.
-  ASSERT_EQ(fish.size(), d.FishDict.size());
-  EXPECT_EQ(fish.at(4501), d.FishDict.at(4501));
   // Name-keyed tables keep their table order.
   EXPECT_EQ(d.SkillDict.begin()->first, "上勾拳");
   EXPECT_EQ(d.SuitDict.begin()->second->Suit_Name, "幽暗");
@@ -246,6 +243,109 @@ TEST(GameDictionaryTest, AMissingTableFileIsNamed) {
     EXPECT_EQ(std::string(e.what()), (dir / "MarkeData.txt").string() + ": cannot open the table file");
   }
   std::filesystem::remove_all(dir);
+}
+
+// The start reads the tables on a few threads; what it reports must be what reading them in
+// one go reports: a missing file before a faulty row, the first faulty table in reading order
+// even when a later one sits in a lane that finishes first.
+TEST(GameDictionaryTest, ReadingOnThreadsStopsAtTheFirstErrorOfTheReadInOneGo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::vector<std::string> broken, missing;  // tables given a short last row, tables removed
+    std::string first;                         // the table the error names
+  };
+  const Case cases[] = {
+      {{"StrengthenData", "RewardData"}, {}, "RewardData.txt:"},
+      {{"SkillData", "KnapsackData"}, {}, "KnapsackData.txt:"},
+      {{"TranslateData", "TaskData"}, {}, "TaskData.txt:"},
+      {{"RewardData"}, {}, "RewardData.txt:"},  // not the stages that read it
+      {{"BuildData"}, {"MarkeData"}, "MarkeData.txt: cannot open"},
+      {{}, {"StrengthenData", "BuildData"}, "BuildData.txt: cannot open"},
+  };
+  auto dir = fs::temp_directory_path() / "skycity_reader_threads";
+  for (auto& c : cases) {
+    fs::remove_all(dir);
+    fs::copy(tables_dir(), dir);
+    for (auto& t : c.broken) std::ofstream(dir / (t + ".txt"), std::ios::app) << "\n999999";
+    for (auto& t : c.missing) fs::remove(dir / (t + ".txt"));
+    std::string in_one_go = "no error", on_threads = "no error";
+    try {
+      GameDictionary d;
+      d.bind_from_directory(dir.string());
+      d.ReadAll();
+    } catch (const DataError& e) {
+      in_one_go = e.what();
+    }
+    try {
+      GameDictionary::Reading(dir.string()).finish();
+    } catch (const DataError& e) {
+      on_threads = e.what();
+    }
+    EXPECT_EQ(on_threads, in_one_go);
+    EXPECT_NE(on_threads.find(c.first), std::string::npos) << on_threads;
+  }
+  fs::remove_all(dir);
+}
+
+// The areas are read while the tables are: a faulty table is still what the start reports.
+TEST(GameDictionaryTest, TheStartReportsAFaultyTableBeforeFaultyAreas) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / "skycity_start_errors";
+  fs::remove_all(dir);
+  fs::copy(SKYCITY_TEST_DATA, dir, fs::copy_options::recursive);
+  auto start_error = [&](bool on_threads) {
+    try {
+      Game game(GameOptions{dir.string(), nullptr, 7, false, on_threads});
+    } catch (const DataError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  std::ofstream(dir / "scenes" / "areas.json") << "{\"areas\": 5}";
+  for (bool on_threads : {false, true})
+    EXPECT_EQ(start_error(on_threads), (dir / "scenes" / "areas.json").string() + ": \"areas\" must be a list");
+  std::ofstream(dir / "tables" / "TaskData.txt", std::ios::app) << "\n999999";
+  for (bool on_threads : {false, true})
+    EXPECT_NE(start_error(on_threads).find((dir / "tables" / "TaskData.txt").string() + ":"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(GameDictionaryTest, AGameStartedWithItsTablesOnThreadsLooksTheSame) {
+  Game one(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, false});
+  Game threads(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, true});
+  EXPECT_EQ(threads.snapshot(), one.snapshot());
+  // Both ways, the fishing window's map holds the very records of the fish table.
+  for (Game* g : {&one, &threads}) {
+    auto& fish = g->im().getFish_InfoWin->SaveFishDic;
+    auto& table = g->im().gameDictionary->FishDict;
+    ASSERT_EQ(fish.size(), table.size());
+    for (auto& [id, record] : table) EXPECT_EQ(fish.at(id), record) << id;
+  }
+}
+
+TEST(GameDictionaryTest, ReadingOnThreadsGivesTheSameTables) {
+  auto one = loaded();
+  auto read = GameDictionary::Reading(tables_dir()).finish();
+  auto& d = *read;
+  auto a = one.table_texts(), b = d.table_texts();
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(*b[i].text, *a[i].text) << a[i].reference;
+  // Tables that read others, and one from each lane, record by record.
+  auto same = [](auto& x, auto& y, const char* table) {
+    ASSERT_EQ(x.size(), y.size()) << table;
+    for (auto& [key, rec] : x) {
+      auto it = y.find(key);
+      ASSERT_NE(it, y.end()) << table << " " << key;
+      EXPECT_EQ(json(*it->second), json(*rec)) << table << " " << key;
+    }
+  };
+  same(one.TaskDict, d.TaskDict, "TaskData");
+  same(one.StaffDict, d.StaffDict, "StaffData");
+  same(one.EnemyStaffDict, d.EnemyStaffDict, "EnemyStaffData");
+  same(one.EquipDict, d.EquipDict, "EquipData");
+  same(one.ArrestDict, d.ArrestDict, "ArrestData");
+  EXPECT_EQ(d.StageDict.size(), one.StageDict.size());
+  EXPECT_EQ(d.ZoneDict.size(), one.ZoneDict.size());
+  for (auto& p : cross_check(d)) ADD_FAILURE() << p;
 }
 
 TEST(GameDictionaryTest, TextsBoundDirectlyAreNamedByTheirReference) {

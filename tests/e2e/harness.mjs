@@ -355,17 +355,20 @@ export function runMain(main) {
   });
 }
 
+// The clock's text is drawn on a canvas; the element carries it as its label.
+export const clockSel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
+export const clockText = (page) => page.locator(clockSel).first().getAttribute('aria-label', { timeout: 3000 });
+
 // The page counts the clock's seconds itself: the game's reading, taken between two looks at the
 // page's clock, lies within a real second (`scale` game seconds) of what the page showed, a few
 // times over.
 export async function clockKeepsUp(page, game, scale, what) {
-  const sel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
   const seconds = (t) => {
     const m = /^(\d+) 天 {4}(\d+) : (\d+) : (\d+)$/.exec(t || '');
     assert(m, `${what}: the clock reads "${t}"`);
     return ((Number(m[1]) * 24 + Number(m[2])) * 60 + Number(m[3])) * 60 + Number(m[4]);
   };
-  const shown = async () => seconds(await page.locator(sel).first().textContent({ timeout: 3000 }));
+  const shown = async () => seconds(await clockText(page));
   for (let i = 0; i < 4; i++) {
     const before = await shown();
     const w = (await game.snapshot()).windows.find((x) => x.n === 'GameTime_InfoWin');

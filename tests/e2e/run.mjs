@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { Game, VIEWPORT, assert, at, buttonWith, clockKeepsUp, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
+import { Game, VIEWPORT, assert, at, buttonWith, clockKeepsUp, clockSel, clockText, findChromium, findGame, here, repo, setMenu as setMenuOf, sleep, until, win } from './harness.mjs';
 
 const textOf = (page, sel) => page.locator(sel).first().textContent({ timeout: 3000 });
 
@@ -155,12 +155,22 @@ async function main() {
       await page.screenshot({ path: path.join(pictures, 'screenshot.png') });
     });
 
-    await test('the clock text moves on', async () => {
-      const sel = `${win('GameTime_InfoWin')} [data-w="TimeText"]`;
-      const before = await textOf(page, sel);
+    await test('the clock text moves on, drawn where its text would stand', async () => {
+      const face = page.locator(`${clockSel} canvas`);
+      const before = await clockText(page);
+      const drawn = await face.screenshot();
       await game.advance(61);
-      const after = await until(async () => { const t = await textOf(page, sel); return t !== before && t; }, 'the clock to change');
+      const after = await until(async () => { const t = await clockText(page); return t !== before && t; }, 'the clock to change');
       assert(/^\d+ 天 {4}\d+ : \d+ : \d+$/.test(after), `the clock reads "${after}"`);
+      // The box keeps the size of the text with its digits as zeros; the canvas covers it.
+      const box = await page.evaluate((sel) => {
+        const el = document.querySelector(sel);
+        const r = (q) => el.querySelector(q).getBoundingClientRect();
+        return { sample: el.querySelector('.clock-size').textContent, size: r('.clock-size').width, face: r('canvas').width };
+      }, clockSel);
+      assert(box.sample === after.replace(/\d/g, '0'), `the clock's box holds "${box.sample}" for "${after}"`);
+      assert(box.size > 40 && box.face >= box.size, `the clock's face is ${box.face} px wide over a text of ${box.size} px`);
+      await until(async () => !(await face.screenshot()).equals(drawn), 'the drawn clock to change');
     });
 
     await test('the drifting clouds rest while the player does nothing and drift on at the next touch', async () => {

@@ -52,8 +52,6 @@ inline int run_table_reader_input(const std::uint8_t* data, std::size_t size) {
   int accepted = 0;
   for (auto& t : kFuzzedTables) {
     GameDictionary d = loaded_test_dictionary();
-    std::map<int, std::shared_ptr<FishClass>> fish;
-    d.SaveFishDicSink = &fish;
     t.clear(d);
     d.*t.text = text;
     try {

@@ -132,7 +132,8 @@ function Text({ w, path, base }) {
 }
 
 // A clock counts its seconds on by itself from the reading it came with (clock.js), so its text
-// is the counter's, not the picture's: a new reading is a new hint object.
+// is the counter's, not the picture's: a new reading is a new hint object. Its text is drawn, and
+// read out from its label.
 function ClockText({ w, path }) {
   const ref = useRef(null);
   useLayoutEffect(() => followClock(ref.current, w.clock, w.t), [w.clock]);
@@ -140,7 +141,7 @@ function ClockText({ w, path }) {
     const el = ref.current;
     return () => unfollowClock(el);
   }, []);
-  return html`<div ref=${ref} ...${common(w, path, { class: 'w text' })}></div>`;
+  return html`<div ref=${ref} role="timer" ...${common(w, path, { class: 'w text' })}></div>`;
 }
 
 // An image's text is the name of what it shows: written under the picture when its role is

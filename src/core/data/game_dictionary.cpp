@@ -52,6 +52,37 @@ constexpr TextRef kTexts[] = {
     {"StrengthenData", &GameDictionary::StrengthenData},
 };
 
+// The tables in reading order, each with its text (an index into kTexts) and the lane that reads
+// it when they are read on a few threads. A table that reads another is in that one's lane,
+// after it: skills before the unit tables, rewards before stages, stages before monsters and the
+// world map, monsters before zones, targets before tasks. The lanes are about even in time.
+struct Step {
+  const char* reference;
+  std::size_t text;
+  void (GameDictionary::*read)();
+  int lane;
+};
+constexpr std::size_t text_index(std::string_view reference) {
+  for (std::size_t i = 0; i < std::size(kTexts); ++i)
+    if (kTexts[i].reference == reference) return i;
+  throw "no such table";
+}
+#define SKY_STEP(name, lane) {#name, text_index(#name), &GameDictionary::Read##name, lane}
+constexpr Step kSteps[] = {
+    SKY_STEP(BuildData, 2),      SKY_STEP(BuildPrefabData, 2), SKY_STEP(KnapsackData, 3),
+    SKY_STEP(GemsData, 3),       SKY_STEP(SkillData, 2),       SKY_STEP(EnemyStaffData, 2),
+    SKY_STEP(StaffData, 2),      SKY_STEP(StaffChipData, 2),   SKY_STEP(EquipData, 3),
+    SKY_STEP(EntryData, 3),      SKY_STEP(LevelData, 2),       SKY_STEP(SuitData, 2),
+    SKY_STEP(BuffData, 3),       SKY_STEP(PracticeData, 3),    SKY_STEP(ForgingData, 3),
+    SKY_STEP(RewardData, 0),     SKY_STEP(StageData, 0),       SKY_STEP(MonsterData, 0),
+    SKY_STEP(WorldMapData, 0),   SKY_STEP(ZoneData, 0),        SKY_STEP(ArrestData, 0),
+    SKY_STEP(TaskTagetData, 1),  SKY_STEP(TaskData, 1),        SKY_STEP(ShopData, 1),
+    SKY_STEP(MarkeData, 1),      SKY_STEP(FactoryData, 3),     SKY_STEP(FishData, 0),
+    SKY_STEP(TreasureMapData, 0), SKY_STEP(TranslateData, 0),  SKY_STEP(StrengthenData, 3),
+};
+#undef SKY_STEP
+static_assert(std::size(kSteps) == GameDictionary::kTables && std::size(kTexts) == GameDictionary::kTables);
+
 constexpr std::string_view kNoSkills = "无";
 
 }  // namespace
@@ -80,36 +111,78 @@ std::vector<GameDictionary::TableText> GameDictionary::table_texts() const {
 }
 
 void GameDictionary::ReadAll() {
-  ReadBuildData();
-  ReadBuildPrefabData();
-  ReadKnapsackData();
-  ReadGemsData();
-  ReadSkillData();
-  ReadEnemyStaffData();
-  ReadStaffData();
-  ReadStaffChipData();
-  ReadEquipData();
-  ReadEntryData();
-  ReadLevelData();
-  ReadSuitData();
-  ReadBuffData();
-  ReadPracticeData();
-  ReadForgingData();
-  ReadRewardData();
-  ReadStageData();
-  ReadMonsterData();
-  ReadWorldMapData();
-  ReadZoneData();
-  ReadArrestData();
-  ReadTaskTagetData();
-  ReadTaskData();
-  ReadShopData();
-  ReadMarkeData();
-  ReadFactoryData();
-  ReadFishData();
-  ReadTreasureMapData();
-  ReadTranslateData();
-  ReadStrengthenData();
+  for (auto& step : kSteps) (this->*step.read)();
+}
+
+// ---- reading on a few threads ----
+
+GameDictionary::Reading::Reading(const std::string& dir) : d_(std::make_unique<GameDictionary>()) {
+  // The names first: the readers look them up while they run.
+  for (auto& t : kTexts) d_->files_[t.reference] = dir + "/" + t.reference + ".txt";
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // No threads in the browser's build: all of it here, in order.
+  try {
+    d_->bind_from_directory(dir);
+    d_->ReadAll();
+  } catch (...) {
+    read_errors_[0] = std::current_exception();
+  }
+#else
+  // Made first and let go together: a thread made while the others already run took several
+  // times as long to make.
+  try {
+    for (int lane = 0; lane < kLanes; ++lane) lanes_.emplace_back([this, lane] {
+      go_.wait(false);
+      read_lane(lane);
+    });
+  } catch (...) {
+    wait();
+    throw;
+  }
+  go_ = true;
+  go_.notify_all();
+#endif
+}
+
+GameDictionary::Reading::~Reading() { wait(); }
+
+void GameDictionary::Reading::wait() {
+  go_ = true;
+  go_.notify_all();
+  for (auto& t : lanes_) t.join();
+  lanes_.clear();
+}
+
+void GameDictionary::Reading::read_lane(int lane) {
+  auto& d = *d_;
+  bool bound = true;
+  for (auto& step : kSteps) {
+    if (step.lane != lane) continue;
+    auto& path = d.files_.find(step.reference)->second;
+    auto text = sky::read_whole_file(path);
+    if (text) d.*kTexts[step.text].text = std::move(*text);
+    else bound = false, bind_errors_[step.text] = std::make_exception_ptr(sky::DataError(path + ": cannot open the table file"));
+  }
+  if (!bound) return;
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    if (kSteps[i].lane != lane) continue;
+    try {
+      (d.*kSteps[i].read)();
+    } catch (...) {
+      read_errors_[i] = std::current_exception();
+      return;  // the lane's later tables may read this one
+    }
+  }
+}
+
+std::unique_ptr<GameDictionary> GameDictionary::Reading::finish() {
+  wait();
+  // What the reading in one go would have stopped at: a missing file before any faulty row.
+  for (auto& e : bind_errors_)
+    if (e) std::rethrow_exception(e);
+  for (auto& e : read_errors_)
+    if (e) std::rethrow_exception(e);
+  return std::move(d_);
 }
 
 // ---- buildings ----

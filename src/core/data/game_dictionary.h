@@ -1,10 +1,14 @@
 #pragma once
 // GameDictionary: the thirty data tables read into maps of records, once, at start. The maps are
 // reference data; parts of the game that need state of their own copy from them.
+#include <array>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/data/ordered_map.h"
@@ -20,6 +24,7 @@ class GameDictionary {
   using NameDict = sky::OrderedMap<std::string, std::shared_ptr<R>>;
 
   GameDictionary() = default;
+  static constexpr std::size_t kTables = 30;
 
   // ---- the maps, in declared order ----
   IdDict<BuildClass> BuildDict;
@@ -85,9 +90,6 @@ class GameDictionary {
   std::string TranslateData;
   std::string StrengthenData;
 
-  // The fishing window's own fish map; when set, every fish read is added to it as well.
-  std::map<int, std::shared_ptr<FishClass>>* SaveFishDicSink = nullptr;
-
   // Binds every text from <dir>/<Reference>.txt (e.g. data/tables/BuildData.txt) and remembers
   // the file names for messages. A missing file is a DataError naming it.
   void bind_from_directory(const std::string& dir);
@@ -95,6 +97,29 @@ class GameDictionary {
   // Reads the thirty tables in their fixed order: skills before the unit tables, rewards before
   // stages, stages before monsters and the world map, monsters before zones, targets before tasks.
   void ReadAll();
+
+  // A dictionary read from <dir> as bind_from_directory and ReadAll read it, on a few threads
+  // from the moment this is made, so the caller can do other work meanwhile. finish() waits,
+  // throws what those two would have thrown first (a missing file before a faulty row, the first
+  // faulty table in reading order) and hands the dictionary over.
+  class Reading {
+   public:
+    static constexpr int kLanes = 4;
+    explicit Reading(const std::string& dir);
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading();  // waits
+    std::unique_ptr<GameDictionary> finish();
+
+   private:
+    void read_lane(int lane);
+    void wait();
+    std::unique_ptr<GameDictionary> d_;
+    std::array<std::exception_ptr, kTables> bind_errors_;  // by declared order
+    std::array<std::exception_ptr, kTables> read_errors_;  // by reading order
+    std::atomic<bool> go_{false};
+    std::vector<std::thread> lanes_;
+  };
 
   void ReadBuildData();
   void ReadBuildPrefabData();

@@ -169,7 +169,6 @@ void GameDictionary::ReadFishData() {
     auto r = std::make_shared<FishClass>();
     read_columns(row, *r);
     add(FishDict, r->Fish_ld, r, row, 0);
-    if (SaveFishDicSink) (*SaveFishDicSink)[r->Fish_ld] = r;
   });
 }
 
