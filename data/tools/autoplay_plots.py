@@ -93,13 +93,14 @@ def plots(seeds):
     svg("diamonds.svg", "diamonds over game time", "hours", "diamonds",
         [(lab(s), [(l["hours"], l["diamonds"]) for l in r["levels"]]) for s, r in reports.items()])
     rows = ["| seed | lord level reached | game hours | battles | real seconds (of them battles) | gems bought (socketed) | "
-            "strengthening levels (attempts) | last stage at lord 60 | wall | broken rules | tasks out of reach | stopped | target missed |",
-            "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+            "strengthening levels (attempts) | last stage at lord 60 | furthest main-line task | wall | broken rules | tasks out of reach | stopped | target missed |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for s, r in reports.items():
         tot = lambda k: sum(l.get(k, 0) for l in r["levels"])  # noqa: E731
         at60 = f"{100 * r['lastStageAt60']:.1f} %" if r.get("lastStageAt60", -1) >= 0 else "—"
+        main = f"{r.get('mainTask', 0)} (finished)" if r.get("mainDone") else str(r.get("mainTask", 0) or "—")
         rows.append(f"| {s} | {r['reached']} | {r['hours']:.1f} | {r['battles']} | {r['seconds']:.1f} ({r['battleSeconds']:.1f}) | "
-                    f"{tot('gemsBought')} ({tot('gemsSet')}) | {tot('strengthened')} ({tot('strengthenTries')}) | {at60} | "
+                    f"{tot('gemsBought')} ({tot('gemsSet')}) | {tot('strengthened')} ({tot('strengthenTries')}) | {at60} | {main} | "
                     f"{r['wall'] or '—'} | {'; '.join(r['broken']) or '—'} | {'; '.join(r.get('tasksMissing', [])) or '—'} | "
                     f"{r['stopped'] or '—'} | {'; '.join(r.get('targetMissed', [])) or '—'} |")
     # The lord levels of the target, all seeds side by side.

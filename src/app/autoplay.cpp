@@ -62,6 +62,10 @@ constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
 constexpr int kGoldReserve = 10000;
 constexpr int kStrengthenLevel = 10;  // the furnace's menu button opens here
+constexpr int kRerollCost = 10000;
+// The stalls restock every 30-60 minutes with a few of their goods: what the main line wants is
+// looked for at each.
+constexpr double kMainSupplyEveryHours = 0.25;
 // From level 7 an attempt (44 %) loses a level more often than it gains one, and from 8 a
 // failure breaks the piece: no sensible player goes on.
 constexpr int kStrengthenCap = 7;
@@ -70,6 +74,7 @@ constexpr double kGemStallHours = 2;  // the gem trader restocks every two hours
 // main line's eggs) and corn for the hens' feed. Inns are left out: their upkeep is paid in
 // diamonds, which go to draws.
 constexpr int kLandPlan[] = {10001, 10101, 10002};
+constexpr int kWheatFarm = 10001;
 constexpr int kLandLevel = 3;  // where the main line asks for the first plot
 constexpr double kLandEveryHours = 1.0 / 3;
 constexpr int kFertiliser = 2019, kFeed = 2029, kWheat = 2001, kCorn = 2002, kEgg = 2022, kBread = 2401;
@@ -163,6 +168,10 @@ class Player {
   void trade_produce();
   // A main-line task held asks for this event.
   bool main_asks(int event) const;
+  // What the main-line task held asks to make or to hold: the shortfall bought at the market,
+  // the factory's products made; and the re-roll it asks for.
+  void supply_main();
+  void reroll_for_main();
   void shop_once();
   bool take_off(const std::shared_ptr<StaffClass>& hero, std::size_t slot);
   // Chooses the piece in the equipment list a furnace or the inlay opened.
@@ -216,6 +225,7 @@ class Player {
   std::map<int, int> zoneLostAt_;  // zone id → the lord level a run of it was lost at
   int staminaSinceZone_ = kStaminaPerZone;  // spent outside zones since the last zone run
   int caveClimbedAt_ = 0, boardBoughtAt_ = 0;
+  double mainSuppliedAt_ = -1;  // game hours of the last market visit for the main line
   int lastMainDone_ = 0;  // the last main-line task handed in
   int randomRefusedAt_ = 0, chainRefusedAt_ = 0;  // lord levels the task NPC gave none at
   std::map<int, int> huntLostAt_;  // bounty cell → the lord level it was lost at
@@ -1079,7 +1089,19 @@ void Player::tend_land() {
   const int L = gp.Player_Level();
   if (L < kLandLevel) return;
   auto& land = *im.land_ConctrlCenter;
-  const std::size_t plots = std::min<std::size_t>(std::size(kLandPlan), land.Grounds.size());
+  // Beyond the plan a plot is bought when the main line asks for one (or for another farm with
+  // every plot built on), and takes a wheat farm.
+  std::size_t plots = std::size(kLandPlan);
+  for (std::size_t i = plots; i < land.Grounds.size(); ++i)
+    if (land.Grounds[i]->Ground_State() > 0) plots = i + 1;
+  bool owned = plots <= land.Grounds.size(), allBuilt = owned;
+  for (std::size_t i = 0; owned && i < plots; ++i) {
+    owned = owned && land.Grounds[i]->Ground_State() > 0;
+    allBuilt = allBuilt && land.Grounds[i]->Ground_State() == 2;
+  }
+  if (owned && (main_asks(200004) || (main_asks(200005) && allBuilt))) ++plots;
+  plots = std::min(plots, land.Grounds.size());
+  auto plan = [](std::size_t i) { return i < std::size(kLandPlan) ? kLandPlan[i] : kWheatFarm; };
   // A plot's tap is handled by the land on the next frame.
   auto tap = [&](const std::string& id) {
     if (game.tap_object(id).status != 200) return false;
@@ -1089,7 +1111,7 @@ void Player::tend_land() {
   // The next plot of the plan and its building are saved up for before the training hall.
   landNeed_ = 0;
   for (std::size_t i = 0; i < plots && !landNeed_; ++i) {
-    auto bc = im.gameDictionary->BuildDict.find(kLandPlan[i]);
+    auto bc = im.gameDictionary->BuildDict.find(plan(i));
     const int state = land.Grounds[i]->Ground_State();
     if (bc != im.gameDictionary->BuildDict.end() && state < 2) landNeed_ = (state == 0 ? gp.Price() : 0) + bc->second->Price;
   }
@@ -1101,7 +1123,7 @@ void Player::tend_land() {
   for (std::size_t i = 0; i < plots; ++i) {
     auto& plot = *land.Grounds[i];
     const std::string id = fmt::format("ground_{}", plot.GroundPropersID);
-    auto bc = im.gameDictionary->BuildDict.find(kLandPlan[i]);
+    auto bc = im.gameDictionary->BuildDict.find(plan(i));
     if (bc == im.gameDictionary->BuildDict.end()) continue;
     if (plot.Ground_State() == 0) {
       // Land and its building together, with the reserve left.
@@ -1119,7 +1141,7 @@ void Player::tend_land() {
       game.set(type == 1 ? "Build_InfoWin/FarmToggle" : type == 2 ? "Build_InfoWin/PastrueToggle" : "Build_InfoWin/OtherToggle", true);
       std::size_t cell = 0;
       for (auto& [bid, b] : im.gameDictionary->BuildDict) {
-        if (bid == kLandPlan[i]) break;
+        if (bid == plan(i)) break;
         if (b->Bulid_UIType == type) ++cell;
       }
       press_cell("Build_InfoWin/BuildContent", cell, "BuildBtn");
@@ -1236,7 +1258,9 @@ void Player::trade_produce() {
   std::map<int, int> short_ = {{kFertiliser, farms * minutes - count(kFertiliser)}, {kFeed, pastures * minutes - count(kFeed)}};
   const bool purchase = main_asks(200008);
   const bool sell = surplus(kWheat) > 0 || surplus(kCorn) > 0 || surplus(kEgg) > 0;
-  if (!purchase && !(sell && main_asks(200028)) && ((marketSoldAt_ >= 0 && hours() - marketSoldAt_ < 1) ||
+  // A sale the main line asks for: whatever a stall takes, looked for at each restock.
+  const bool mainSale = main_asks(200028) && (marketSoldAt_ < 0 || hours() - marketSoldAt_ >= kMainSupplyEveryHours);
+  if (!purchase && !mainSale && ((marketSoldAt_ >= 0 && hours() - marketSoldAt_ < 1) ||
                     (!sell && short_[kFertiliser] <= 0 && short_[kFeed] <= 0)))
     return;
   marketSoldAt_ = hours();
@@ -1248,7 +1272,9 @@ void Player::trade_produce() {
     cur.bought += got;
     bought = bought || got > 0;
   };
-  for (const char* stall : {"marke_npc_1", "marke_npc_2"}) {
+  const std::vector<const char*> stalls = {"marke_npc_1", "marke_npc_2", "marke_npc_3", "marke_npc_4"};
+  for (std::size_t k = 0; k < (mainSale ? stalls.size() : 2); ++k) {
+    const char* stall = stalls[k];
     if (!tap_in_view(stall) || !shown("Marke_InfoWin/CloseBtn") || !market.CurrentMarke) continue;
     const auto goods = market.CurrentMarke->SaveBuyList;
     for (std::size_t i = 0; i < goods.size(); ++i)
@@ -1266,9 +1292,12 @@ void Player::trade_produce() {
     const auto wanted = market.CurrentMarke->SaveSaleList;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       const int id = wanted[i]->M_Goods_Id;
-      if (id != kWheat && id != kCorn && id != kEgg) continue;
+      const bool produce = id == kWheat || id == kCorn || id == kEgg;
+      // Beyond produce, what the forge and the land do not need.
+      const bool spare = mainSale && !wantItems_.count(id) && id != kFertiliser && id != kFeed;
+      if (!produce && !spare) continue;
       auto item = items.find(id);
-      const int n = std::min(surplus(id), wanted[i]->M_Goods_Count);
+      const int n = std::min(produce ? surplus(id) : std::min(count(id), 2), wanted[i]->M_Goods_Count);
       // A sale the main line asks for is made at any price.
       if (n <= 0 || item == items.end() || (wanted[i]->Sale_Price <= item->second->Price && !main_asks(200028))) continue;
       if (!press_cell("Marke_InfoWin/GoodsContent", i, "SelectBtn")) continue;
@@ -1283,6 +1312,86 @@ void Player::trade_produce() {
   }
   go_home();
   check_rules("the market");
+}
+
+void Player::supply_main() {
+  auto& items = im.knapsack->KnapsackPropDict;
+  auto count = [&](int id) { auto it = items.find(id); return it == items.end() ? 0 : it->second->Count_Int; };
+  auto recipe = [&](int product) -> const FactoryClass* {
+    for (auto& [id, f] : im.gameDictionary->FactoryDict)
+      if (f->FactoryProduct_ID == product) return f.get();
+    return nullptr;
+  };
+  std::map<int, int> make_, buy;  // product → units to make; good → units to hold
+  for (auto& t : im.taskManager->SaveTaskList) {
+    if (t->TaskTag != sky::text::TaskMain || t->Is_TaskFnish) continue;
+    const bool collect = t->TaskType == sky::text::TypeCollect, other = t->TaskType == sky::text::TypeOther;
+    for (auto& target : t->TaskTarget) {
+      if (!target || target->Is_TagetFinish) continue;
+      // Food the factory makes counts as any food: bread, from wheat.
+      const int id = other && target->TagetID == 200003 ? kBread : target->TagetID;
+      const FactoryClass* fc = recipe(id);
+      if (other && fc) make_[id] += target->TagetCount - target->CurrentCount;
+      else if (collect && fc) make_[id] += target->TagetCount - count(id);
+      else if (collect) buy[id] = target->TagetCount;
+    }
+  }
+  for (auto& [product, n] : make_)
+    if (n > 0)
+      for (auto& [id, per] : recipe(product)->SaveProductDict) buy[id] += n * per;
+  for (auto it = buy.begin(); it != buy.end();) it = count(it->first) >= it->second ? buy.erase(it) : std::next(it);
+  if (!buy.empty() && (mainSuppliedAt_ < 0 || hours() - mainSuppliedAt_ >= kMainSupplyEveryHours) && to_market()) {
+    mainSuppliedAt_ = hours();
+    auto& market = *im.marke_InfoWin;
+    for (const char* stall : {"marke_npc_1", "marke_npc_2", "marke_npc_3", "marke_npc_4"}) {
+      if (!tap_in_view(stall) || !shown("Marke_InfoWin/CloseBtn") || !market.CurrentMarke) continue;
+      const auto goods = market.CurrentMarke->SaveBuyList;
+      for (std::size_t i = 0; i < goods.size(); ++i)
+        if (auto want = buy.find(goods[i]->M_Goods_Id); want != buy.end())
+          cur.bought += buy_goods(i, std::min(want->second - count(want->first), goods[i]->M_Goods_Count));
+      press("Marke_InfoWin/CloseBtn");
+      close_popups();
+    }
+    go_home();
+    check_rules("the market");
+  }
+  bool made = false;
+  for (auto& [product, n] : make_)
+    if (n > 0) made = make(product, n) || made;
+  if (shown("FactoryInfoWin/CloseBtn")) press("FactoryInfoWin/CloseBtn");
+  close_popups();
+  if (made) check_rules("the factory");
+}
+
+// One piece of the party's taken off and re-rolled once; the new entries are kept when they
+// add up to more than the old.
+void Player::reroll_for_main() {
+  if (!main_asks(200011) || gp.Player_Level() < kStrengthenLevel || gp.Glod() < kGoldReserve + kRerollCost) return;
+  for (auto& m : bt::FormationParty(im))
+    for (std::size_t i = 0; i < sky::kSlotTypes.size(); ++i) {
+      auto* slot = sky::slot_of(*m.hero, sky::kSlotTypes[i]);
+      if (!slot || !*slot) continue;
+      const auto piece = *slot;
+      if (!take_off(m.hero, i)) return;
+      if (open_menu("ForgingFurnaceBtn") && shown("StrengthenFurnace_InfoWin/CloseBtn")) {
+        auto& furnace = *im.strengthenFurnace_InfoWin;
+        game.set("StrengthenFurnace_InfoWin/EquipXLTog", true);
+        if (press("StrengthenFurnace_InfoWin/PutEquipBtn") && choose_piece(*piece) && furnace.CurrentEc == piece &&
+            press("StrengthenFurnace_InfoWin/Xl_Btn")) {
+          auto sum = [](const std::vector<EntryClass>& list) {
+            int v = 0;
+            for (auto& e : list) v += e.EntryValue;
+            return v;
+          };
+          if (sum(furnace.EntryList_LS) > sum(piece->EntryList)) press("StrengthenFurnace_InfoWin/Save_Btn");
+        }
+        if (shown("StrengthenFurnace_InfoWin/CloseBtn")) press("StrengthenFurnace_InfoWin/CloseBtn");
+      }
+      close_popups();
+      check_rules("re-rolling");
+      equip_party();
+      return;
+    }
 }
 
 bool Player::main_asks(int event) const {
@@ -1591,6 +1700,8 @@ AutoplayResult Player::play() {
     }
     claim_tasks();
     tend_land();
+    supply_main();
+    reroll_for_main();
     visit_for_tasks();
     shop_once();
     take_tasks();
@@ -1651,6 +1762,9 @@ AutoplayResult Player::play() {
     level_up();
   }
   r.reached = gp.Player_Level();
+  note_tasks();
+  r.mainTask = cur.mainTask, r.mainDone = cur.mainDone;
+  for (auto& l : r.levels) r.mainTask = std::max(r.mainTask, l.mainTask);
   if (r.reached >= 60) {
     // Lord 60 itself is not played: the party the run ended with, on the map's rule at 60.
     const auto party = bt::FormationParty(im);
@@ -1721,6 +1835,7 @@ nlohmann::json to_json(const AutoplayResult& r) {
   return {{"reached", r.reached}, {"hours", r.hours},     {"battles", r.battles},  {"seconds", r.seconds},
           {"battleSeconds", r.battleSeconds}, {"wall", r.wall}, {"broken", r.broken}, {"tasksMissing", r.tasksMissing}, {"stopped", r.stopped},
           {"targetMissed", target_misses(r)}, {"lastStageAt60", r.lastStageAt60}, {"hardestAt60", r.hardestAt60},
+          {"mainTask", r.mainTask}, {"mainDone", r.mainDone},
           {"levels", levels}};
 }
 
@@ -1736,6 +1851,8 @@ std::string to_text(const AutoplayResult& r) {
                        l.chainOpen ? "C" : "-");
   out += fmt::format("reached lord level {} in {:.1f} game hours, {} battles; {:.1f} s real ({:.1f} s in battles)\n", r.reached,
                      r.hours, r.battles, r.seconds, r.battleSeconds);
+  out += r.mainDone ? fmt::format("the main line finished ({})\n", r.mainTask)
+                    : fmt::format("the main line got to task {}\n", r.mainTask);
   if (r.lastStageAt60 >= 0)
     out += fmt::format("at lord level 60: the last stage won {:.0f} %, the hardest won >= 50 % is stage {}\n",
                        100 * r.lastStageAt60, r.hardestAt60);

@@ -73,6 +73,9 @@ struct AutoplayResult {
   // On reaching lord level 60: the last world-map stage's simulated win rate with the party at
   // the end, and the hardest stage it wins at least half the time (-1 and 0 below 60).
   double lastStageAt60 = -1;
+  // The furthest main-line task held at the end (its last id once finished).
+  int mainTask = 0;
+  bool mainDone = false;
   int hardestAt60 = 0;
   bool ok() const { return wall.empty() && broken.empty() && stopped.empty() && tasksMissing.empty(); }
 };
