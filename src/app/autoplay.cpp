@@ -149,8 +149,10 @@ class Player {
   int material_stage() const;
   void dismantle_old();
   void buy_materials();
+  // Home, then the ship's travel button `button`; false when either could not be reached.
+  bool by_ship(const char* button);
   // To the market by the ship; false when it could not be reached.
-  bool to_market();
+  bool to_market() { return by_ship("Transfer_InfoWin/MarkeScenceBtn"); }
   // Buys `n` of the good in `cell` of the stall on show when the gold beyond the reserve pays for
   // them: the number bought.
   int buy_goods(std::size_t cell, int n);
@@ -797,9 +799,9 @@ int Player::task_stage(bool mainOnly) const {
   return best;
 }
 
-bool Player::to_market() {
+bool Player::by_ship(const char* button) {
   go_home();
-  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/MarkeScenceBtn")) {
+  if (!tap_in_view("space_ship") || !press(button)) {
     close_popups();
     return false;
   }
@@ -1065,13 +1067,7 @@ void Player::improve_gear() {
 
 // The land scene by the ship; false when it could not be reached.
 bool Player::to_land() {
-  go_home();
-  if (!tap_in_view("space_ship") || !press("Transfer_InfoWin/BuildScenceBtn")) {
-    close_popups();
-    return false;
-  }
-  pause(0.1);
-  return im.cameraPos->CurrentScene() == sky::text::Farm;
+  return by_ship("Transfer_InfoWin/BuildScenceBtn") && im.cameraPos->CurrentScene() == sky::text::Farm;
 }
 
 // The idle hero of the highest quality outside the formation, to work a farm or a pasture: the
