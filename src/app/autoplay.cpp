@@ -58,6 +58,13 @@ constexpr int kBoardCost = 100;
 // After a zone run, as much stamina spent elsewhere before the next: half the stamina to zones.
 constexpr int kStaminaPerZone = 100;
 constexpr double kWinTarget = 0.7;
+
+// The forge's tier (ten hero levels each) the formation's weakest hero has reached.
+int party_tier(const std::vector<bt::SimHero>& party) {
+  int low = 1 << 30;
+  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
+  return std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1);
+}
 constexpr int kTenDraw = 900, kOneDraw = 100;
 constexpr int kMaxLordLevel = 61;
 constexpr int kGoldReserve = 10000;
@@ -581,9 +588,7 @@ void Player::equip_party() {
 void Player::forge() {
   const auto party = bt::FormationParty(im);
   if (party.empty() || gp.Player_Level() < 4) return;
-  int low = 1 << 30;
-  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
-  const int tier = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1);
+  const int tier = party_tier(party);
   auto& win = *im.forgingFurnace_InfoWin;
   auto& bag = im.knapsack->EquipList;
   // The furnace's toggles in the order of its recipes: weapon, pants, glove, helmet, shoes, clothes.
@@ -637,9 +642,7 @@ void Player::forge() {
 void Player::dismantle_old() {
   const auto party = bt::FormationParty(im);
   if (party.empty()) return;
-  int low = 1 << 30;
-  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
-  const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
+  const int floor = party_tier(party) * 10;
   auto& bag = im.knapsack->EquipList;
   // A dismantling the main line asks for takes the weakest unworn piece when none is old.
   std::shared_ptr<EquipClass> weakest;
@@ -989,10 +992,8 @@ void Player::socket_gems(const std::shared_ptr<EquipClass>& piece) {
 void Player::improve_gear() {
   const auto party = bt::FormationParty(im);
   if (party.empty()) return;
-  int low = 1 << 30;
-  for (auto& m : party) low = std::min(low, m.hero->Level_Staff);
   // Pieces of a lower tier are about to be replaced by the forge: not worth the gold.
-  const int floor = std::clamp(low / 10, 0, ForgingFurnace_InfoWin::TierCount - 1) * 10;
+  const int floor = party_tier(party) * 10;
   struct Work {
     std::shared_ptr<StaffClass> hero;
     std::size_t slot;
