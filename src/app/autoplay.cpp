@@ -104,11 +104,6 @@ double piece_value(const EquipClass& e, const StaffClass& h) {
          e.Entrys_Speed;
 }
 
-// What socket i (0-3: red, yellow, blue, green) of a piece holds.
-const std::shared_ptr<GemsClass>& kong_of(const EquipClass& e, int i) {
-  return i == 0 ? e.Kong1 : i == 1 ? e.Kong2 : i == 2 ? e.Kong3 : e.Kong4;
-}
-
 class Player {
  public:
   Player(Game& game, const AutoplayOptions& o) : game(game), im(game.im()), gp(*im.gamePlayer_ControlCenter), o(o) {}
@@ -860,7 +855,7 @@ int Player::gem_demand(const GemsClass& offered) const {
     for (const char* type : sky::kSlotTypes) {
       auto* slot = sky::slot_of(*m.hero, type);
       if (!slot || !*slot || socket >= (*slot)->GemKong) continue;
-      const auto& held = kong_of(**slot, socket);
+      const auto& held = gems::kong(**slot, socket);
       if (!held || held->B_Level < offered.B_Level) ++want;
     }
   for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
@@ -901,7 +896,7 @@ void Player::buy_gems() {
 std::vector<std::pair<int, std::shared_ptr<GemsClass>>> Player::gem_upgrades(const EquipClass& e) const {
   std::vector<std::pair<int, std::shared_ptr<GemsClass>>> out;
   for (int i = 0; i < std::min(e.GemKong, 4); ++i) {
-    const auto& in = kong_of(e, i);
+    const auto& in = gems::kong(e, i);
     std::shared_ptr<GemsClass> best;
     for (auto& [id, g] : im.knapsack->KnapsackGemsDict)
       if (g->Count > 0 && sky::gems::socket_of(g->B_Type) == i && (!in || g->B_Level > in->B_Level) &&
@@ -969,7 +964,7 @@ void Player::socket_gems(const std::shared_ptr<EquipClass>& piece) {
   auto& inlay = *im.xiangQian_InfoWin;
   if (press("XiangQian_InfoWin/DKXQBB_Btn") && choose_piece(*piece) && inlay.CurrentEquip == piece) {
     for (auto& [socket, gem] : gem_upgrades(*piece)) {
-      const bool filled = static_cast<bool>(kong_of(*piece, socket));
+      const bool filled = static_cast<bool>(gems::kong(*piece, socket));
       press(fmt::format("XiangQian_InfoWin/Kong{}Btn", socket + 1));
       if (filled && !press("LookGems_InfoWin/GH_Btn")) continue;
       // The list holds the gems of the socket's colour that are held, in gem-table order.

@@ -22,15 +22,6 @@ constexpr const char* kEmptySocket = "Icon/Other_Icon/C_Gem_K";
 // Socket colours: Kong1 red, Kong2 yellow, Kong3 blue, Kong4 green.
 constexpr std::array<const char*, 4> kColours = {"红宝石", "黄宝石", "蓝宝石", "绿宝石"};
 
-std::shared_ptr<GemsClass>& kong(EquipClass& ec, int i) {
-  switch (i) {
-    case 0: return ec.Kong1;
-    case 1: return ec.Kong2;
-    case 2: return ec.Kong3;
-    default: return ec.Kong4;
-  }
-}
-
 std::string gem_icon(const GemsClass& g) { return sky::resource_path("Icon/Gem_Icon", g.B_Icon); }
 
 // The bag's counted record of a gem kind, or null.
@@ -46,6 +37,17 @@ int sale_price(int level) {
   static constexpr std::array<int, 7> kPrice = {200, 500, 1000, 3000, 10000, 30000, 50000};
   return level >= 1 && level <= 7 ? kPrice[static_cast<std::size_t>(level - 1)] : 0;
 }
+
+std::shared_ptr<GemsClass>& kong(EquipClass& ec, int i) {
+  switch (i) {
+    case 0: return ec.Kong1;
+    case 1: return ec.Kong2;
+    case 2: return ec.Kong3;
+    default: return ec.Kong4;
+  }
+}
+
+const std::shared_ptr<GemsClass>& kong(const EquipClass& ec, int i) { return kong(const_cast<EquipClass&>(ec), i); }
 
 int socket_of(const std::string& colour) {
   for (std::size_t i = 0; i < kColours.size(); ++i)
@@ -124,7 +126,7 @@ void XiangQian_InfoWin::Show_Gems(std::shared_ptr<EquipClass> ec) {
 void XiangQian_InfoWin::UpdateKongImages() {
   if (!CurrentEquip) return;
   for (int i = 0; i < 4; ++i) {
-    auto& gem = kong(*CurrentEquip, i);
+    auto& gem = sky::gems::kong(*CurrentEquip, i);
     auto& image = KongBtns[static_cast<std::size_t>(i)]->field("Kong" + std::to_string(i + 1) + "Image");
     image.set_image(gem ? gem_icon(*gem) : kEmptySocket);
     image.set_text(gem ? gem->B_Name : "");
@@ -133,7 +135,7 @@ void XiangQian_InfoWin::UpdateKongImages() {
 
 void XiangQian_InfoWin::Show_Kong(int index) {
   if (!UsablePiece() || index < 0 || index >= CurrentEquip->GemKong) return;
-  auto& gem = kong(*CurrentEquip, index);
+  auto& gem = sky::gems::kong(*CurrentEquip, index);
   if (gem) {
     im.lookGems_InfoWin->ChangeGemShow(gem);
     im.gem_InfoWin->Hide();
@@ -148,7 +150,7 @@ void XiangQian_InfoWin::SetGemWearBtn(std::shared_ptr<GemsClass> gem) {
   int socket = sky::gems::socket_of(gem->B_Type);
   auto bag = held(im, gem->B_Id);
   // The list may be stale: the gem must still be held, and its socket usable and empty.
-  if (socket < 0 || socket >= CurrentEquip->GemKong || kong(*CurrentEquip, socket) || !bag || bag->Count <= 0) {
+  if (socket < 0 || socket >= CurrentEquip->GemKong || sky::gems::kong(*CurrentEquip, socket) || !bag || bag->Count <= 0) {
     im.gem_InfoWin->Hide();
     im.lookGems_InfoWin->Hide();
     return;
@@ -158,7 +160,7 @@ void XiangQian_InfoWin::SetGemWearBtn(std::shared_ptr<GemsClass> gem) {
   auto& row = im.gameDictionary->GemsDict.at(gem->B_Id);
   auto copy = std::make_shared<GemsClass>(*row);
   copy->Count = 0;
-  kong(*CurrentEquip, socket) = copy;
+  sky::gems::kong(*CurrentEquip, socket) = copy;
   im.knapsack->AddGems(gem->B_Id, -1);
   SetGems(*CurrentEquip, *copy);
   im.knapsack->equipsChanged.mark();
@@ -171,7 +173,7 @@ void XiangQian_InfoWin::TX_Gem(std::shared_ptr<GemsClass> gem) {
   if (!gem || !UsablePiece()) return;
   int socket = sky::gems::socket_of(gem->B_Type);
   if (socket < 0) return;
-  auto& slot = kong(*CurrentEquip, socket);
+  auto& slot = sky::gems::kong(*CurrentEquip, socket);
   if (!slot) {  // already taken out
     im.lookGems_InfoWin->Hide();
     return;

@@ -103,4 +103,7 @@ namespace sky::gems {
 int sale_price(int level);
 // The socket a gem colour goes into (0-3), or -1 for no colour of a socket.
 int socket_of(const std::string& colour);
+// What socket i (0-3: red, yellow, blue, green) of a piece holds.
+std::shared_ptr<GemsClass>& kong(EquipClass& piece, int i);
+const std::shared_ptr<GemsClass>& kong(const EquipClass& piece, int i);
 }  // namespace sky::gems
