@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 
 #include <charconv>
+#include <filesystem>
 #include <cstdlib>
 #include <vector>
 
@@ -64,9 +65,13 @@ struct TreeBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder
   bool StartArray() { return open.push_back(put(nlohmann::json::array())), true; }
   bool EndArray(rapidjson::SizeType) { return open.pop_back(), true; }
 };
-}  // namespace
 
-nlohmann::json read_json_file(const std::string& path) {
+thread_local SceneFilesReadAhead* read_ahead = nullptr;
+
+// One name for one file, however its path was put together.
+std::string file_key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
+nlohmann::json parse_json_file(const std::string& path) {
   auto read = read_whole_file(path);
   if (!read) throw DataError(fmt::format("{}: cannot open the file", path));
   const std::string& text = *read;
@@ -89,6 +94,34 @@ nlohmann::json read_json_file(const std::string& path) {
     }
     throw DataError(fmt::format("{}:{}:{}: not valid JSON", path, line, col));
   }
+}
+}  // namespace
+
+SceneFilesReadAhead::SceneFilesReadAhead() : outer_(read_ahead) { read_ahead = this; }
+SceneFilesReadAhead::~SceneFilesReadAhead() { read_ahead = outer_; }
+
+void SceneFilesReadAhead::read(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  try {
+    files_.insert_or_assign(file_key(path), parse_json_file(path));
+  } catch (const DataError&) {
+    // Read again where it is used, so its error names the file as that reader does.
+  }
+}
+
+bool SceneFilesReadAhead::take(const std::string& path, nlohmann::json& tree) {
+  auto it = files_.find(file_key(path));
+  if (it == files_.end()) return false;
+  tree = std::move(it->second);
+  files_.erase(it);
+  return true;
+}
+
+nlohmann::json read_json_file(const std::string& path) {
+  nlohmann::json tree;
+  if (read_ahead && read_ahead->take(path, tree)) return tree;
+  return parse_json_file(path);
 }
 
 namespace {

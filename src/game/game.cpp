@@ -170,14 +170,18 @@ Game::Game(GameOptions options)
   // On threads the tables are read while the areas and the first windows, which do not look at
   // them, are made here; a faulty table is still the error the start reports. The registry gets
   // the dictionary only once it is read, so nothing made before can reach it.
-  // The battle's layout is a scene file alone: it is read there too.
+  // The battle's layout and the other parts' scene files need no table: they are read there too.
   BattleLayout battleLayout;
+  SceneFilesReadAhead ahead;
   if (options.tables_on_threads) {
     GameDictionary::Reading tables(data_dir_ + "/tables");
     try {
       load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
       build_before_tables();
       battleLayout = load_battle_layout(data_dir_ + "/scenes");
+      for (auto* file : {"land.json", "market.json", "lucky_spin.json", "fishing.json", "settings.json", "zone.json",
+                         "treasure_map.json", "clock.json", "player.json"})
+        ahead.read(data_dir_ + "/scenes/" + file);
     } catch (...) {
       tables.finish();
       throw;
