@@ -4,8 +4,8 @@
 #include <rapidjson/reader.h>
 
 #include <charconv>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/data/table_reader.h"
@@ -105,8 +105,8 @@ void SceneFilesReadAhead::read(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec)) return;
   try {
     files_.insert_or_assign(file_key(path), parse_json_file(path));
-  } catch (const DataError&) {
-    // Read again where it is used, so its error names the file as that reader does.
+  } catch (...) {
+    // Read again where it is used, so its fault is reported there, as that reader reports it.
   }
 }
 
