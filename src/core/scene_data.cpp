@@ -68,8 +68,11 @@ struct TreeBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder
 
 thread_local SceneFilesReadAhead* read_ahead = nullptr;
 
-// One name for one file, however its path was put together.
-std::string file_key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+// One name for one file, however its path was put together (a plain path is its own name).
+std::string file_key(const std::string& path) {
+  bool plain = path.find("/.") == std::string::npos && path.find("//") == std::string::npos && !path.starts_with("./");
+  return plain ? path : std::filesystem::path(path).lexically_normal().string();
+}
 
 nlohmann::json parse_json_file(const std::string& path) {
   auto read = read_whole_file(path);

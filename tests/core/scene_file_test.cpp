@@ -89,6 +89,27 @@ TEST_F(SceneFileTest, AFaultNamesTheFileLineAndColumn) {
   }
 }
 
+// A file read ahead is handed out once, to a reader that names it by any path; the next read,
+// or one after the read-ahead is gone, reads the file again.
+TEST_F(SceneFileTest, AFileReadAheadIsHandedOutOnceWhateverItsPathLooksLike) {
+  auto path = write(R"({"v": 1})");
+  auto other = (dir / "other.json").string();
+  std::ofstream(other) << "[";  // faulty: not kept, its reader reports it
+  {
+    SceneFilesReadAhead ahead;
+    ahead.read(path);
+    ahead.read(other);
+    ahead.read((dir / "missing.json").string());
+    write(R"({"v": 2})");
+    EXPECT_EQ(read_json_file((dir / "." / "scene.json").string()), nlohmann::json({{"v", 1}}));
+    EXPECT_EQ(read_json_file(path), nlohmann::json({{"v", 2}}));
+    EXPECT_THROW(read_json_file(other), DataError);
+    ahead.read(path);
+    write(R"({"v": 3})");
+  }
+  EXPECT_EQ(read_json_file(path), nlohmann::json({{"v", 3}}));
+}
+
 // The place of a fault in the areas: the file, the area (with its scene once known), the object.
 TEST_F(SceneFileTest, AFaultInTheAreasNamesTheAreaTheObjectAndTheField) {
   const std::string area = R"("scene": "天空之城", "camera": {"x": 10, "y": 20})";
