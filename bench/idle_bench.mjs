@@ -337,6 +337,9 @@ async function pageFigures() {
   // What a page that receives the stream and draws a ticking text cannot go below.
   const floor = used[1] + used[2] - used[0];
   console.log(`  floor (ticking text + stream − blank) ${share(floor)} %   ratio ${ratio(floor)}; the city ${(used[3] / floor).toFixed(2)}× it`);
+  // What the city shows that moves, drawn in a blank tab: the least the city can cost.
+  const least = variants.indexOf('blank-floor');
+  if (least >= 0) console.log(`  the city ${(used[3] / used[first + least]).toFixed(2)}× the clock and the notice in a blank tab (blank-floor)`);
   for (const b of all) {
     await b.browser.close();
     await b.server.close();
