@@ -200,11 +200,11 @@ function floatingNotice() {
   d.style.cssText = 'position:absolute;top:300px;left:130px;opacity:0';
   document.body.append(d);
   const play = () => d.animate([
-    { transform: 'translateY(30px) scale(0.9)', opacity: 0 },
-    { transform: 'translateY(0) scale(1)', opacity: 1, offset: 0.12 },
-    { opacity: 1, offset: 0.7 },
+    { transform: 'translateY(30px) scale(0.9)', opacity: 0, easing: 'ease-out' },
+    { transform: 'translateY(0) scale(1)', opacity: 1, offset: 0.12, easing: 'ease-out' },
+    { opacity: 1, offset: 0.7, easing: 'ease-out' },
     { transform: 'translateY(-60px)', opacity: 0 },
-  ], { duration: 2000, easing: 'ease-out' });
+  ], { duration: 2000 });
   play();
   setInterval(play, 60000);
 }
@@ -247,7 +247,6 @@ const VARIANTS = {
     d.append(strip);
     document.body.append(d);
   } },
-  // The text drawn by a worker on a canvas handed to it, as the city's clock is.
   'tick-offscreen': { blank: true, script: offscreenTick },
   // A blank tab whose one small box floats up and fades for two seconds once a minute, as the
   // city's stamina notice does: what those compositor frames cost a page with nothing else.
@@ -287,6 +286,7 @@ const VARIANTS = {
   'notice-alone': { css: '.world, .host:not([data-host="GameTime_InfoWin"]):not([data-host="PromptMessage_InFoWin"]) { display: none !important; }' },
   // The clouds standing still: no animation, so no layers of their own.
   'city-still': { css: '.scenery i { animation: none !important; }' },
+  // The notice's host laid out and painted on its own.
   'notice-contain': { css: '.host[data-host="PromptMessage_InFoWin"] { contain: strict; }' },
 };
 const variants = option('--variants', '').split(',').filter(Boolean);
