@@ -16,9 +16,11 @@
 #include "app/simulate.h"
 #include "game/data_check_dir.h"
 #include "game/game.h"
+#include "platform/memory.h"
 #include "platform/save_store.h"
 
 int main(int argc, char** argv) {
+  sky::start_heap_on_huge_page();  // before anything fills the heap
   sky::Options options;
   if (auto code = sky::parse_options(argc, argv, options)) return *code;
 
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   }
   std::fputs((server.address() + "\n").c_str(), stdout);
   std::fflush(stdout);
+  sky::end_start_heap();
   spdlog::info("serving {} on port {}{}", server_options.web_dir, server.port(), options.dev ? " (dev)" : "");
   server.start();
 
