@@ -170,16 +170,15 @@ Game::Game(GameOptions options)
   // On threads the tables are read while the areas and the first windows, which do not look at
   // them, are made here; a faulty table is still the error the start reports. The registry gets
   // the dictionary only once it is read, so nothing made before can reach it.
-  if (options.tables_on_threads) {
-    GameDictionary::Reading tables(data_dir_ + "/tables");
+  if (auto tables = std::move(options.tables)) {
     try {
       load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
       build_before_tables();
     } catch (...) {
-      tables.finish();
+      tables->finish();
       throw;
     }
-    p.gameDictionary = tables.finish();
+    p.gameDictionary = tables->finish();
   } else {
     p.gameDictionary = std::make_unique<GameDictionary>();
     p.gameDictionary->bind_from_directory(data_dir_ + "/tables");

@@ -144,7 +144,10 @@ GameDictionary::Reading::Reading(const std::string& dir) : d_(std::make_unique<G
 #endif
 }
 
-GameDictionary::Reading::~Reading() { wait(); }
+GameDictionary::Reading::~Reading() {
+  stop_ = true;
+  wait();
+}
 
 void GameDictionary::Reading::wait() {
   go_ = true;
@@ -158,6 +161,7 @@ void GameDictionary::Reading::read_lane(int lane) {
   bool bound = true;
   for (auto& step : kSteps) {
     if (step.lane != lane) continue;
+    if (stop_) return;
     auto& path = d.files_.find(step.reference)->second;
     auto text = sky::read_whole_file(path);
     if (text) d.*kTexts[step.text].text = std::move(*text);
@@ -166,6 +170,7 @@ void GameDictionary::Reading::read_lane(int lane) {
   if (!bound) return;
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
     if (kSteps[i].lane != lane) continue;
+    if (stop_) return;
     try {
       (d.*kSteps[i].read)();
     } catch (...) {
