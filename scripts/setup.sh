@@ -8,7 +8,7 @@ preset=${1:-release}
 want_browser=0
 for a in "$@"; do [ "$a" = "--with-browser" ] && want_browser=1; done
 
-pkgs=(build-essential cmake pkg-config libsqlite3-dev libboost-dev nlohmann-json3-dev
+pkgs=(build-essential cmake pkg-config libsqlite3-dev libboost-dev nlohmann-json3-dev rapidjson-dev
       libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$want_browser" = 1 ]; then
   # emscripten: the browser build (scripts/build-web.sh) that the browser tests also play; sqlite3

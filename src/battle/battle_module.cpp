@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <filesystem>
-
 #include "battle/battle_grid.h"
 #include "battle/battle_log_win.h"
 #include "battle/fight.h"
@@ -20,17 +18,7 @@
 #include "heroes/hero_texts.h"
 #include "platform/platform.h"
 
-namespace {
-// The scene files sit beside the tables: <data>/tables/X.txt → <data>/scenes.
-std::string scenes_dir(InstanceManager& im) {
-  namespace fs = std::filesystem;
-  fs::path table(im.gameDictionary->table_file("SkillData"));
-  if (!table.has_parent_path()) return {};
-  return (table.parent_path().parent_path() / "scenes").string();
-}
-}  // namespace
-
-BattleModule::BattleModule(InstanceManager& im) : layout(sky::load_battle_layout(scenes_dir(im))) {
+BattleModule::BattleModule(InstanceManager& im, sky::BattleLayout read) : layout(std::move(read)) {
   changeHpFloat = std::make_unique<ChangeHpFloat>();
   im.changeHpFloat = changeHpFloat.get();
   battleGrid = std::make_unique<BattleGrid>(im, layout);  // every unit object, hidden

@@ -10,7 +10,9 @@
 #include "core/instance_manager.h"
 
 struct BattleModule {
-  explicit BattleModule(InstanceManager& im);
+  // The layout is read from the scene files beforehand (load_battle_layout): a start reads it
+  // while the tables are still being read.
+  BattleModule(InstanceManager& im, sky::BattleLayout layout);
   ~BattleModule();
   BattleModule(const BattleModule&) = delete;
   BattleModule& operator=(const BattleModule&) = delete;

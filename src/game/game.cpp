@@ -170,10 +170,17 @@ Game::Game(GameOptions options)
   // On threads the tables are read while the areas and the first windows, which do not look at
   // them, are made here; a faulty table is still the error the start reports. The registry gets
   // the dictionary only once it is read, so nothing made before can reach it.
+  // The battle's layout and the other parts' scene files need no table: they are read there too.
+  BattleLayout battleLayout;
+  SceneFilesReadAhead ahead;
   if (auto tables = std::move(options.tables)) {
     try {
       load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
       build_before_tables();
+      battleLayout = load_battle_layout(data_dir_ + "/scenes");
+      for (auto* file : {"land.json", "market.json", "lucky_spin.json", "fishing.json", "settings.json", "zone.json",
+                         "treasure_map.json", "clock.json", "player.json"})
+        ahead.read(data_dir_ + "/scenes/" + file);
     } catch (...) {
       tables->finish();
       throw;
@@ -185,10 +192,11 @@ Game::Game(GameOptions options)
     p.gameDictionary->ReadAll();
     load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
     build_before_tables();
+    battleLayout = load_battle_layout(data_dir_ + "/scenes");
   }
   im.gameDictionary = p.gameDictionary.get();
   for (auto& [id, fish] : p.gameDictionary->FishDict) p.getFish->SaveFishDic[id] = fish;  // the fishing window's own map
-  build_after_tables(options.dev);
+  build_after_tables(options.dev, std::move(battleLayout));
 }
 
 // 3. Every other object's creation step, each after the ones it reaches.
@@ -228,7 +236,7 @@ void Game::build_before_tables() {
   im.help_ConctrlCenter = p.help.get();
 }
 
-void Game::build_after_tables(bool dev) {
+void Game::build_after_tables(bool dev, BattleLayout battleLayout) {
   auto& im = *im_;
   auto& p = *parts_;
   p.knapsack = std::make_unique<Knapsack_ConctrlCenter>(im);
@@ -249,7 +257,7 @@ void Game::build_after_tables(bool dev) {
   im.click_ControlCenter = p.click.get();
   p.gameMain = std::make_unique<GameMain_InfoWin>(im);
   im.gameMain_InfoWin = p.gameMain.get();
-  p.battle = std::make_unique<BattleModule>(im);
+  p.battle = std::make_unique<BattleModule>(im, std::move(battleLayout));
   p.kingdom = std::make_unique<KingdomModule>(im);
   p.world = std::make_unique<WorldModule>(im);
   p.zones = std::make_unique<ZonesModule>(im, data_dir_ + "/scenes");
@@ -327,7 +335,9 @@ void Game::build_after_tables(bool dev) {
   p.shrinkMenu->SetOpener(p.shrinkMenu->TreasureMapBtn, [&im] { im.treasureMap_InfoWin->Show(); });
 
   // Paths find widgets by name: a name used twice in one window would answer for the wrong one.
-  platform_.ui.check_names();
+  // The names are the code's own, never the data's, so the tests check every window; a player's
+  // start does not pay for it again.
+  if (dev) platform_.ui.check_names();
 
   apply_authored_defaults(im, data_dir_ + "/scenes");
   p.player->RefreshLevelLine();

@@ -14,6 +14,8 @@
 
 namespace sky {
 
+struct BattleLayout;
+
 // The answer to one request from outside: status 200 with a body, or a 4xx with a reason.
 struct ApiResult {
   int status = 200;
@@ -81,7 +83,7 @@ class Game {
 
  private:
   void build_before_tables();  // the parts made while the tables are read
-  void build_after_tables(bool dev);
+  void build_after_tables(bool dev, BattleLayout battleLayout);
   struct Parts;  // owns every manager and window
   std::string data_dir_;
   Platform platform_;

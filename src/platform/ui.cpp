@@ -94,8 +94,8 @@ Widget& Widget::add_toggle(const std::string& name, const std::string& label, st
 Widget& Widget::add_slider(const std::string& name, double min, double max, double value,
                            std::function<void(double)> on_change) {
   auto& w = add(name, WidgetKind::Slider);
-  w.min_ = min;
-  w.max_ = max;
+  w.extra().min = min;
+  w.extra().max = max;
   w.value_ = value;
   w.extra().on_slide = std::move(on_change);
   return w;
@@ -242,8 +242,8 @@ void Widget::set_shows_result(bool on) {
 }
 
 void Widget::set_clock(const std::optional<ClockReading>& reading) {
-  if (clock_ == reading) return;
-  clock_ = reading;
+  if (ex().clock == reading) return;
+  extra().clock = reading;
   touch();
 }
 
@@ -254,13 +254,13 @@ void Widget::set_ask(const std::string& q) {
 }
 
 void Widget::set_range(double min, double max) {
-  min_ = min;
-  max_ = max;
+  extra().min = min;
+  extra().max = max;
   touch();
 }
 
 void Widget::set_value(double v) {
-  if (kind_ == WidgetKind::Slider) v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+  if (kind_ == WidgetKind::Slider) v = std::clamp(v, std::min(ex().min, ex().max), std::max(ex().min, ex().max));
   if (value_ == v) return;
   value_ = v;
   touch();
@@ -365,9 +365,9 @@ nlohmann::json Widget::to_json(bool in_cell) const {
   }
   if (spends_) j["spend"] = true;
   if (shows_result_) j["result"] = true;
-  if (clock_)
-    j["clock"] = {{"day", clock_->day},       {"hour", clock_->hour}, {"minute", clock_->minute},
-                  {"second", clock_->second}, {"runs", clock_->runs}, {"scale", clock_->scale}};
+  if (auto& clock = ex().clock)
+    j["clock"] = {{"day", clock->day},       {"hour", clock->hour}, {"minute", clock->minute},
+                  {"second", clock->second}, {"runs", clock->runs}, {"scale", clock->scale}};
   switch (kind_) {
     case WidgetKind::Button:
     case WidgetKind::Input:
@@ -380,8 +380,8 @@ nlohmann::json Widget::to_json(bool in_cell) const {
     case WidgetKind::Slider:
       if (!in_cell) j["p"] = path();
       j["v"] = value_;
-      j["min"] = min_;
-      j["max"] = max_;
+      j["min"] = ex().min;
+      j["max"] = ex().max;
       break;
     case WidgetKind::Dropdown:
       if (!in_cell) j["p"] = path();

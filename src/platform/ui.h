@@ -102,13 +102,13 @@ class Widget {
   void set_shows_result(bool on);
   // The text is a clock the client advances each real second from this reading until the next
   // snapshot, so the event stream need not carry every second. The text itself stays current.
-  const std::optional<ClockReading>& clock() const { return clock_; }
+  const std::optional<ClockReading>& clock() const { return ex().clock; }
   void set_clock(const std::optional<ClockReading>& reading);
 
   // Slider value / bar fill, toggle state, drop-down choice.
   double value() const { return value_; }
-  double min_value() const { return min_; }
-  double max_value() const { return max_; }
+  double min_value() const { return ex().min; }
+  double max_value() const { return ex().max; }
   void set_range(double min, double max);
   // Set by the game: no notification (a progress bar, a reset). set_value_notify: as a player would.
   void set_value(double v);
@@ -171,9 +171,8 @@ class Widget {
   PictureRole picture_role_ = PictureRole::Unset;
   bool spends_ = false;
   bool shows_result_ = false;
-  std::optional<ClockReading> clock_;
-  double value_ = 0, min_ = 0, max_ = 1;
   bool on_ = false;
+  double value_ = 0;
   std::size_t cell_index_ = 0;  // a cell's place in its list
   std::size_t entry_ = SIZE_MAX;  // a window's place in the interface's list of windows
   std::size_t page_ = 0;        // a list's page
@@ -183,6 +182,8 @@ class Widget {
   struct Extra {
     std::string style, group, hint, ask;
     std::vector<std::string> options;
+    std::optional<ClockReading> clock;
+    double min = 0, max = 1;  // a slider's range
     std::function<void(bool)> on_toggle;
     std::function<void(double)> on_slide;
     std::function<void(const std::string&)> on_input;

@@ -318,6 +318,28 @@ TEST(GameDictionaryTest, TheStartReportsAFaultyTableBeforeFaultyAreas) {
   fs::remove_all(dir);
 }
 
+// The scene files the later parts read are read ahead while the tables are: a fault in one is
+// reported by its own reader, the same as in a start that reads them in turn.
+TEST(GameDictionaryTest, AFaultySceneFileReadAheadStopsTheStartAsItsReaderWould) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / "skycity_scene_errors";
+  for (auto* file : {"battle.json", "land.json", "market.json", "zone.json"}) {
+    fs::remove_all(dir);
+    fs::copy(SKYCITY_TEST_DATA, dir, fs::copy_options::recursive);
+    std::ofstream(dir / "scenes" / file) << "{\"a\": [1,]}";
+    std::string errors[2];
+    for (bool on_threads : {false, true}) try {
+        Game game(options_of(dir.string(), on_threads));
+        errors[on_threads] = "no error";
+      } catch (const DataError& e) {
+        errors[on_threads] = e.what();
+      }
+    EXPECT_EQ(errors[1], errors[0]) << file;
+    EXPECT_NE(errors[1].find(std::string(file) + ":1:10: not valid JSON"), std::string::npos) << errors[1];
+  }
+  fs::remove_all(dir);
+}
+
 TEST(GameDictionaryTest, AGameStartedWithItsTablesOnThreadsLooksTheSame) {
   Game one(options_of(SKYCITY_TEST_DATA, false));
   Game threads(options_of(SKYCITY_TEST_DATA, true));

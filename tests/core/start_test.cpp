@@ -24,6 +24,13 @@ TEST_F(StartTest, TheTitleOffersThreeButtonsAndHidesTheGameWindows) {
   EXPECT_TRUE(pf().audio.player("Main_Music").playing);
 }
 
+// The start checks the names only in development: here every window of the game is checked.
+TEST_F(StartTest, EveryControlOfEveryWindowIsFoundByItsOwnPath) {
+  EXPECT_NO_THROW(pf().ui.check_names());
+  new_game();
+  EXPECT_NO_THROW(pf().ui.check_names());
+}
+
 TEST_F(StartTest, ContinueWithoutASaveSaysSoAndChangesNothing) {
   press("GameMain_InfoWin/ContinueGame_Btn");
   EXPECT_EQ(text("Tip/Content"), "没有发现保存的数据!");

@@ -85,17 +85,24 @@ static_assert(std::size(kSteps) == GameDictionary::kTables && std::size(kTexts) 
 
 constexpr std::string_view kNoSkills = "无";
 
+std::string table_path(const std::string& dir, const char* reference) { return dir + "/" + reference + ".txt"; }
+
+// One table's file into its text; a missing file is a DataError naming it.
+void bind_table(const std::string& path, std::string& text) {
+  auto read = sky::read_whole_file(path);
+  if (!read) throw sky::DataError(path + ": cannot open the table file");
+  text = std::move(*read);
+}
+
 }  // namespace
 
 // ---- binding ----
 
 void GameDictionary::bind_from_directory(const std::string& dir) {
   for (auto& t : kTexts) {
-    std::string path = dir + "/" + t.reference + ".txt";
-    auto text = sky::read_whole_file(path);
-    if (!text) throw sky::DataError(path + ": cannot open the table file");
-    this->*t.text = std::move(*text);
-    files_[t.reference] = path;
+    std::string path = table_path(dir, t.reference);
+    bind_table(path, this->*t.text);
+    files_[t.reference] = std::move(path);
   }
 }
 
@@ -118,7 +125,7 @@ void GameDictionary::ReadAll() {
 
 GameDictionary::Reading::Reading(const std::string& dir) : d_(std::make_unique<GameDictionary>()) {
   // The names first: the readers look them up while they run.
-  for (auto& t : kTexts) d_->files_[t.reference] = dir + "/" + t.reference + ".txt";
+  for (auto& t : kTexts) d_->files_[t.reference] = table_path(dir, t.reference);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // No threads in the browser's build: all of it here, in order.
   try {
@@ -162,10 +169,12 @@ void GameDictionary::Reading::read_lane(int lane) {
   for (auto& step : kSteps) {
     if (step.lane != lane) continue;
     if (stop_) return;
-    auto& path = d.files_.find(step.reference)->second;
-    auto text = sky::read_whole_file(path);
-    if (text) d.*kTexts[step.text].text = std::move(*text);
-    else bound = false, bind_errors_[step.text] = std::make_exception_ptr(sky::DataError(path + ": cannot open the table file"));
+    try {
+      bind_table(d.files_.find(step.reference)->second, d.*kTexts[step.text].text);
+    } catch (...) {
+      bound = false;
+      bind_errors_[step.text] = std::current_exception();
+    }
   }
   if (!bound) return;
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
