@@ -3,10 +3,11 @@
 // idle in the city in headless Chromium beside a blank tab, a blank tab with one ticking text and a
 // page that only receives the event stream, the browsers measured at once.
 //
-//   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--root DIR] [--only bytes|page]
+//   node bench/idle_bench.mjs [build folder or skycity] [--seconds N] [--settle S] [--root DIR] [--only bytes|page]
 //                             [--beside skycity --beside-root DIR] [--variants a,b,...] [--kinds]
 //
-// --root runs another checkout's data and web folders (to measure an older build the same way);
+// --settle waits S seconds (6 by default) after the pages load before measuring; --root runs
+// another checkout's data and web folders (to measure an older build the same way);
 // --beside adds that other build's city page to the same page run, measured at the same time;
 // --variants adds pages of VARIANTS below (a name may repeat as name#2); --kinds prints each
 // browser's CPU by kind of process (the browser, the renderer, the GPU process, ...).
@@ -25,6 +26,7 @@ function option(name, fallback) {
   return i > 0 ? process.argv[i + 1] : fallback;
 }
 const seconds = Number(option('--seconds', 60));
+const settle = Number(option('--settle', 6));
 const root = path.resolve(option('--root', repo));
 const only = option('--only', '');
 const given = process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : path.join(root, 'build', 'release');
@@ -177,6 +179,36 @@ async function streamOnly(game) {
   return b;
 }
 
+// The text drawn by a worker on a canvas handed to it, as the city's clock is.
+function offscreenTick() {
+  const c = document.createElement('canvas');
+  c.style.cssText = 'width:200px;height:20px';
+  document.body.append(c);
+  const off = c.transferControlToOffscreen();
+  const code = `onmessage = (e) => { const c = e.data; c.width = 400; c.height = 40; const g = c.getContext('2d');
+    g.scale(2, 2); g.font = '700 12px sans-serif'; let i = 0;
+    setInterval(() => { g.clearRect(0, 0, 200, 20); g.fillText('0 天    0 : 0 : ' + i++, 0, 14); }, 1000); };`;
+  const w = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+  w.postMessage(off, [off]);
+}
+
+// One small text that floats up and fades for two seconds once a minute, as the city's stamina
+// notice does (its keyframes, on the compositor).
+function floatingNotice() {
+  const d = document.createElement('div');
+  d.textContent = '体力 x 10';
+  d.style.cssText = 'position:absolute;top:300px;left:130px;opacity:0';
+  document.body.append(d);
+  const play = () => d.animate([
+    { transform: 'translateY(30px) scale(0.9)', opacity: 0, easing: 'ease-out' },
+    { transform: 'translateY(0) scale(1)', opacity: 1, offset: 0.12, easing: 'ease-out' },
+    { opacity: 1, offset: 0.7, easing: 'ease-out' },
+    { transform: 'translateY(-60px)', opacity: 0 },
+  ], { duration: 2000 });
+  play();
+  setInterval(play, 60000);
+}
+
 // Pages measured beside the others with --variants: blank tabs ticking a text in other ways, and
 // the city with a part of it taken away (styles and scripts added to the page as it loads).
 const VARIANTS = {
@@ -215,18 +247,13 @@ const VARIANTS = {
     d.append(strip);
     document.body.append(d);
   } },
-  // The text drawn by a worker on a canvas handed to it, as the city's clock is.
-  'tick-offscreen': { blank: true, script: () => {
-    const c = document.createElement('canvas');
-    c.style.cssText = 'width:200px;height:20px';
-    document.body.append(c);
-    const off = c.transferControlToOffscreen();
-    const code = `onmessage = (e) => { const c = e.data; c.width = 400; c.height = 40; const g = c.getContext('2d');
-      g.scale(2, 2); g.font = '700 12px sans-serif'; let i = 0;
-      setInterval(() => { g.clearRect(0, 0, 200, 20); g.fillText('0 天    0 : 0 : ' + i++, 0, 14); }, 1000); };`;
-    const w = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-    w.postMessage(off, [off]);
-  } },
+  'tick-offscreen': { blank: true, script: offscreenTick },
+  // A blank tab whose one small box floats up and fades for two seconds once a minute, as the
+  // city's stamina notice does: what those compositor frames cost a page with nothing else.
+  'blank-notice': { blank: true, script: floatingNotice },
+  // Both: what the idle city shows that moves (the clock drawn by a worker and the notice), in a
+  // blank tab, the least the city can cost without changing what the player sees.
+  'blank-floor': { blank: true, script: `(${floatingNotice})(); (${offscreenTick})();` },
   'tick-aria': { blank: true, script: () => {
     const d = document.createElement('div');
     document.body.append(d);
@@ -245,6 +272,22 @@ const VARIANTS = {
     },
   },
   'city-nowin': { css: '.host:not([data-host="GameTime_InfoWin"]) { display: none !important; }' },
+  // The notice of each game minute still comes and goes in the page, but is not drawn at all,
+  // or drawn standing still for its two seconds.
+  'city-nonotice': { css: '.host[data-host="PromptMessage_InFoWin"] { display: none !important; }' },
+  'city-noanim': { css: '[data-w="MessageTrans"] > .cell { animation: none !important; }' },
+  // The notice's animation as it is, with a part of its look taken away: its picture, its scale,
+  // its gradient and shadow; or the whole cell a box of one pixel (what the frames cost alone).
+  'notice-nopic': { css: '[data-w="MessageTrans"] > .cell .pic { visibility: hidden !important; }' },
+  'notice-noscale': { css: '@keyframes notice-t { 0% { transform: translateY(30px); opacity: 0; } 12% { transform: translateY(0); opacity: 1; } 70% { opacity: 1; } 100% { transform: translateY(-60px); opacity: 0; } } [data-w="MessageTrans"] > .cell { animation-name: notice-t !important; }' },
+  'notice-flat': { css: '[data-w="MessageTrans"] > .cell { background: none !important; text-shadow: none !important; }' },
+  'notice-tiny': { css: '[data-w="MessageTrans"] > .cell { width: 1px !important; height: 1px !important; padding: 0 !important; overflow: hidden !important; background: none !important; }' },
+  // Only the clock and the notice drawn: the world and every other window hidden.
+  'notice-alone': { css: '.world, .host:not([data-host="GameTime_InfoWin"]):not([data-host="PromptMessage_InFoWin"]) { display: none !important; }' },
+  // The clouds standing still: no animation, so no layers of their own.
+  'city-still': { css: '.scenery i { animation: none !important; }' },
+  // The notice's host laid out and painted on its own.
+  'notice-contain': { css: '.host[data-host="PromptMessage_InFoWin"] { contain: strict; }' },
 };
 const variants = option('--variants', '').split(',').filter(Boolean);
 for (const v of variants) if (!VARIANTS[v.split('#')[0]]) throw new Error(`no variant ${v}: ${Object.keys(VARIANTS).join(', ')}`);
@@ -269,7 +312,7 @@ async function pageFigures() {
     return b;
   }));
   for (const b of [city, besideCity]) if (b) await b.page.locator('section[data-win="GameTime_InfoWin"]').waitFor({ timeout: 10000 });
-  await sleep(6000); // past the page's own start and the rest of the decorative motion
+  await sleep(settle * 1000); // past the page's own start and the rest of the decorative motion
   const all = [blank, ticking, stream, city, ...(besideCity ? [besideCity] : []), ...extra];
   const before = all.map((b) => treeKinds(b.pid));
   await sleep(seconds * 1000);
@@ -294,6 +337,9 @@ async function pageFigures() {
   // What a page that receives the stream and draws a ticking text cannot go below.
   const floor = used[1] + used[2] - used[0];
   console.log(`  floor (ticking text + stream − blank) ${share(floor)} %   ratio ${ratio(floor)}; the city ${(used[3] / floor).toFixed(2)}× it`);
+  // What the city shows that moves, drawn in a blank tab: the least the city can cost.
+  const least = variants.indexOf('blank-floor');
+  if (least >= 0) console.log(`  the city ${(used[3] / used[first + least]).toFixed(2)}× the clock and the notice in a blank tab (blank-floor)`);
   for (const b of all) {
     await b.browser.close();
     await b.server.close();

@@ -4,8 +4,8 @@
 #include <rapidjson/reader.h>
 
 #include <charconv>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "core/data/table_reader.h"
@@ -68,8 +68,11 @@ struct TreeBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder
 
 thread_local SceneFilesReadAhead* read_ahead = nullptr;
 
-// One name for one file, however its path was put together.
-std::string file_key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+// One name for one file, however its path was put together (a plain path is its own name).
+std::string file_key(const std::string& path) {
+  bool plain = path.find("/.") == std::string::npos && path.find("//") == std::string::npos && !path.starts_with("./");
+  return plain ? path : std::filesystem::path(path).lexically_normal().string();
+}
 
 nlohmann::json parse_json_file(const std::string& path) {
   auto read = read_whole_file(path);
@@ -105,8 +108,8 @@ void SceneFilesReadAhead::read(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec)) return;
   try {
     files_.insert_or_assign(file_key(path), parse_json_file(path));
-  } catch (const DataError&) {
-    // Read again where it is used, so its error names the file as that reader does.
+  } catch (...) {
+    // Read again where it is used, so its fault is reported there, as that reader reports it.
   }
 }
 
@@ -125,17 +128,19 @@ nlohmann::json read_json_file(const std::string& path) {
 }
 
 namespace {
-template <class T>
-T need(const nlohmann::json& j, const char* key, const std::string& where) {
-  if (!j.is_object() || !j.contains(key)) throw DataError(fmt::format("{}: \"{}\" is missing", where, key));
+// `where` makes the error's place (the file and the field): only when there is an error.
+template <class T, class Where>
+T need(const nlohmann::json& j, const char* key, const Where& where) {
+  auto it = j.is_object() ? j.find(key) : j.end();
+  if (it == j.end()) throw DataError(fmt::format("{}: \"{}\" is missing", where(), key));
   try {
-    return j.at(key).get<T>();
+    return it->template get<T>();
   } catch (const nlohmann::json::exception&) {
-    throw DataError(fmt::format("{}: \"{}\" has the wrong type", where, key));
+    throw DataError(fmt::format("{}: \"{}\" has the wrong type", where(), key));
   }
 }
-template <class T>
-T maybe(const nlohmann::json& j, const char* key, T fallback, const std::string& where) {
+template <class T, class Where>
+T maybe(const nlohmann::json& j, const char* key, T fallback, const Where& where) {
   if (!j.contains(key)) return fallback;
   return need<T>(j, key, where);
 }
@@ -144,29 +149,34 @@ T maybe(const nlohmann::json& j, const char* key, T fallback, const std::string&
 void load_areas(World& world, const std::string& path) {
   auto doc = read_json_file(path);
   if (doc.contains("view")) {
-    world.view_width = need<double>(doc["view"], "width", path + ": view");
-    world.view_height = need<double>(doc["view"], "height", path + ": view");
+    auto where = [&] { return path + ": view"; };
+    world.view_width = need<double>(doc["view"], "width", where);
+    world.view_height = need<double>(doc["view"], "height", where);
   }
   if (!doc.contains("areas") || !doc["areas"].is_array()) throw DataError(path + ": \"areas\" must be a list");
+  static const nlohmann::json kNone = nlohmann::json::object();
   int ai = 0;
   for (auto& a : doc["areas"]) {
-    std::string where = fmt::format("{}: areas[{}]", path, ai++);
+    const int area_index = ai++;
     Area area;
-    area.scene = need<std::string>(a, "scene", where);
-    where += " (" + area.scene + ")";
-    auto cam = a.contains("camera") ? a["camera"] : nlohmann::json::object();
-    area.camera_x = need<double>(cam, "x", where + ": camera");
-    area.camera_y = need<double>(cam, "y", where + ": camera");
+    area.scene = need<std::string>(a, "scene", [&] { return fmt::format("{}: areas[{}]", path, area_index); });
+    auto where = [&] { return fmt::format("{}: areas[{}] ({})", path, area_index, area.scene); };
+    auto camera = a.find("camera");  // read in place, not copied
+    const auto& cam = camera != a.end() ? *camera : kNone;
+    auto camera_where = [&] { return where() + ": camera"; };
+    area.camera_x = need<double>(cam, "x", camera_where);
+    area.camera_y = need<double>(cam, "y", camera_where);
     area.background = maybe<std::string>(a, "background", "", where);
     world.add_area(area);
-    int oi = 0;
-    static const nlohmann::json kNoObjects = nlohmann::json::array();
     auto listed = a.find("objects");  // read in place: value() would copy the whole list
-    for (auto& o : listed != a.end() ? *listed : kNoObjects) {
-      std::string ow = fmt::format("{}: objects[{}]", where, oi++);
+    if (listed == a.end()) continue;
+    int oi = 0;
+    for (auto& o : *listed) {
+      const int object_index = oi++;
+      auto ow = [&] { return fmt::format("{}: objects[{}]", where(), object_index); };
       WorldObject obj;
       obj.id = need<std::string>(o, "id", ow);
-      if (world.object(obj.id)) throw DataError(fmt::format("{}: id \"{}\" is used twice", ow, obj.id));
+      if (world.object(obj.id)) throw DataError(fmt::format("{}: id \"{}\" is used twice", ow(), obj.id));
       obj.tag = need<std::string>(o, "tag", ow);
       obj.label = maybe<std::string>(o, "label", "", ow);
       obj.image = maybe<std::string>(o, "image", "", ow);
@@ -175,8 +185,8 @@ void load_areas(World& world, const std::string& path) {
       obj.w = maybe<double>(o, "w", 1.0, ow);
       obj.h = maybe<double>(o, "h", 1.0, ow);
       obj.z = maybe<int>(o, "z", 0, ow);
-      if (obj.w <= 0 || obj.h <= 0) throw DataError(fmt::format("{}: size must be positive", ow));
-      if (o.contains("data")) obj.data = o["data"];
+      if (obj.w <= 0 || obj.h <= 0) throw DataError(fmt::format("{}: size must be positive", ow()));
+      if (auto data = o.find("data"); data != o.end()) obj.data = std::move(*data);  // the tree is ours
       world.place(std::move(obj));
     }
   }

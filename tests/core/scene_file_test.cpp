@@ -89,5 +89,66 @@ TEST_F(SceneFileTest, AFaultNamesTheFileLineAndColumn) {
   }
 }
 
+// A file read ahead is handed out once, to a reader that names it by any path; the next read,
+// or one after the read-ahead is gone, reads the file again.
+TEST_F(SceneFileTest, AFileReadAheadIsHandedOutOnceWhateverItsPathLooksLike) {
+  auto path = write(R"({"v": 1})");
+  auto other = (dir / "other.json").string();
+  std::ofstream(other) << "[";  // faulty: not kept, its reader reports it
+  {
+    SceneFilesReadAhead ahead;
+    ahead.read(path);
+    ahead.read(other);
+    ahead.read((dir / "missing.json").string());
+    write(R"({"v": 2})");
+    EXPECT_EQ(read_json_file((dir / "." / "scene.json").string()), nlohmann::json({{"v", 1}}));
+    EXPECT_EQ(read_json_file(path), nlohmann::json({{"v", 2}}));
+    EXPECT_THROW(read_json_file(other), DataError);
+    ahead.read(path);
+    write(R"({"v": 3})");
+  }
+  EXPECT_EQ(read_json_file(path), nlohmann::json({{"v", 3}}));
+}
+
+// The place of a fault in the areas: the file, the area (with its scene once known), the object.
+TEST_F(SceneFileTest, AFaultInTheAreasNamesTheAreaTheObjectAndTheField) {
+  const std::string area = R"("scene": "天空之城", "camera": {"x": 10, "y": 20})";
+  const std::string object = R"("id": "Npc", "tag": "Task_NPC", "x": 1, "y": 2)";
+  struct Case {
+    std::string text;
+    std::string error;  // after the file's path
+  } cases[] = {
+      {R"({"view": {"width": 9}, "areas": []})", R"(: view: "height" is missing)"},
+      {R"({"areas": [{}, {}]})", R"(: areas[0]: "scene" is missing)"},
+      {R"({"areas": [{)" + area + R"(}, {"scene": "农场"}]})", R"(: areas[1] (农场): camera: "x" is missing)"},
+      {R"({"areas": [{"scene": "农场", "camera": {"x": 1, "y": "2"}}]})", R"(: areas[0] (农场): camera: "y" has the wrong type)"},
+      {R"({"areas": [{)" + area + R"(, "objects": [{)" + object + R"(}, {"id": "B"}]}]})",
+       R"(: areas[0] (天空之城): objects[1]: "tag" is missing)"},
+      {R"({"areas": [{)" + area + R"(, "objects": [{)" + object + R"(}]}, {"scene": "农场", "camera": {"x": 0, "y": 0}, "objects": [{)" +
+           object + R"(}]}]})",
+       R"(: areas[1] (农场): objects[0]: id "Npc" is used twice)"},
+      {R"({"areas": [{)" + area + R"(, "objects": [{)" + object + R"(, "w": 0}]}]})",
+       R"(: areas[0] (天空之城): objects[0]: size must be positive)"},
+  };
+  for (auto& c : cases) {
+    auto path = write(c.text);
+    World world;
+    try {
+      load_areas(world, path);
+      ADD_FAILURE() << "read: " << c.text;
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()), path + c.error) << c.text;
+    }
+  }
+  // And what a good file gives: the object at the area's camera plus its own place, its data kept.
+  World world;
+  load_areas(world, write(R"({"areas": [{)" + area + R"(, "objects": [{)" + object + R"(, "data": {"Stage": 7}}]}]})"));
+  auto* npc = world.object("Npc");
+  ASSERT_TRUE(npc);
+  EXPECT_EQ(npc->x, 11);
+  EXPECT_EQ(npc->y, 22);
+  EXPECT_EQ(npc->data, nlohmann::json({{"Stage", 7}}));
+}
+
 }  // namespace
 }  // namespace sky
