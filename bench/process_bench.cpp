@@ -2,7 +2,9 @@
 //  - start to the printed address, beside a program that reads the same data files;
 //  - the idle game on the title and in the city at x1: how often its threads wake and how much
 //    CPU it takes, beside an idle minimal Beast server.
-// Usage: process_bench [--seconds S] [--game PATH] (the game built beside this bench by default).
+// Usage: process_bench [--seconds S] [--game PATH] [--starts N] [--beside PATH]: the game built
+// beside this bench by default; N starts of each (15); --beside another build of the program,
+// started in turn with this one in the same run.
 #ifndef SKYCITY_GAME_BINARY
 #define SKYCITY_GAME_BINARY "skycity"
 #define SKYCITY_READ_BASELINE "read_data_baseline"
@@ -28,6 +30,7 @@
 
 #include <boost/asio.hpp>
 
+#include "../tests/app/child_process.h"
 #include "../tests/app/http_client.h"
 
 extern char** environ;
@@ -39,46 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kData = SKYCITY_SOURCE_DIR "/data";
 
-// A child process with its stdout on a pipe.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-
-  explicit Child(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    out = fds[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-  }
-  ~Child() {
-    if (out >= 0) close(out);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string line() {
-    std::string s;
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') s += c;
-    return s;
-  }
-  void wait() {
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-  }
-};
+using sky::test::Child;
 
 double median(std::vector<double> v) {
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -154,11 +118,14 @@ std::string fmt(const char* f, double v) {
 
 int main(int argc, char** argv) {
   double seconds = 10;
-  std::string game = SKYCITY_GAME_BINARY;
+  std::string game = SKYCITY_GAME_BINARY, beside;
+  int starts = 15;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--seconds") seconds = std::atof(argv[i + 1]);
     else if (a == "--game") game = argv[i + 1];
+    else if (a == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--beside") beside = argv[i + 1];
   }
   signal(SIGPIPE, SIG_IGN);
   auto tmp = fs::temp_directory_path() / ("process_bench_" + std::to_string(getpid()));
@@ -171,15 +138,26 @@ int main(int argc, char** argv) {
     };
 
     // Start-up, each beside the baseline, interleaved so the machine's moods hit both alike.
-    std::vector<double> start, read;
-    for (int i = 0; i < 15; ++i) {
-      start.push_back(ms_to_first_line(fresh_save(i), false));
+    std::vector<double> start, read, other;
+    for (int i = 0; i < starts; ++i) {
+      start.push_back(ms_to_first_line(fresh_save(2 * i), false));
       read.push_back(ms_to_first_line({SKYCITY_READ_BASELINE, kData}, true));
+      if (!beside.empty()) {
+        auto args = fresh_save(2 * i + 1);
+        args[0] = beside;
+        other.push_back(ms_to_first_line(args, false));
+      }
     }
     double s = median(start), r = median(read);
     std::printf("| figure | game | baseline | ratio |\n|---|---|---|---|\n");
-    row("start to the printed address (median of 15)", fmt("%.1f ms", s), fmt("reading the data files %.1f ms", r),
+    std::string of = " (median of " + std::to_string(starts) + ")";
+    row(("start to the printed address" + of).c_str(), fmt("%.2f ms", s), fmt("reading the data files %.2f ms", r),
         fmt("%.2f×", s / r));
+    if (!beside.empty()) {
+      double b = median(other);
+      row(("the other build's start, in turn with it" + of).c_str(), fmt("%.2f ms", b),
+          fmt("reading the data files %.2f ms", r), fmt("%.2f×", b / r));
+    }
 
     // The idle baseline: a minimal Beast server (an Asio acceptor on one thread) listening, with
     // nobody asking.
@@ -199,7 +177,7 @@ int main(int argc, char** argv) {
       waitpid(pid, nullptr, 0);
     }
 
-    Child g(fresh_save(100));
+    Child g(fresh_save(-1));
     std::string address = g.line();  // http://127.0.0.1:PORT/?token=TOKEN
     auto colon = address.rfind(':');
     int port = std::atoi(address.c_str() + colon + 1);

@@ -21,8 +21,18 @@
 
 int main(int argc, char** argv) {
   sky::start_heap_on_huge_page();  // before anything fills the heap
+  // The tables are read on their threads from the first moment, from where the command line
+  // says the data is; the options are parsed meanwhile.
+  std::string tables_dir = sky::data_dir_on_command_line(argc, argv) + "/tables";
+  auto tables = std::make_unique<GameDictionary::Reading>(tables_dir);
   sky::Options options;
   if (auto code = sky::parse_options(argc, argv, options)) return *code;
+  bool playing = !options.check_data && !options.simulate && !options.autoplay && options.replay_paths.empty();
+  if (!playing) tables.reset();
+  else if (options.data_dir + "/tables" != tables_dir) {  // the parse read the line otherwise
+    tables.reset();
+    tables = std::make_unique<GameDictionary::Reading>(options.data_dir + "/tables");
+  }
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("skycity"));
   spdlog::set_level(spdlog::level::info);
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
     game_options.backend = std::move(backend);
     game_options.seed = seed;
     game_options.dev = options.dev;
-    game_options.tables_on_threads = true;  // a cold start
+    game_options.tables = std::move(tables);  // a cold start
     game = std::make_unique<sky::Game>(std::move(game_options));
   } catch (const std::exception& e) {
     fmt::print(stderr, "{}\n", e.what());

@@ -65,6 +65,16 @@ std::optional<int> parse_options(int argc, const char* const* argv, Options& out
   return std::nullopt;
 }
 
+std::string data_dir_on_command_line(int argc, const char* const* argv) {
+  std::string dir = SKYCITY_SOURCE_DIR "/data";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--data" && i + 1 < argc) dir = argv[++i];
+    else if (a.rfind("--data=", 0) == 0) dir = a.substr(7);
+  }
+  return dir;
+}
+
 std::string default_save_path() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.

@@ -43,6 +43,9 @@ struct Options {
 // Fills `out` from the command line. Returns an exit code when the program should end at once
 // (--help prints the usage and gives 0; a bad option prints why and gives non-zero).
 std::optional<int> parse_options(int argc, const char* const* argv, Options& out);
+// Where the data folder is, read off the command line before it is parsed (the value of the last
+// --data, or the default); parse_options has the final word.
+std::string data_dir_on_command_line(int argc, const char* const* argv);
 
 // $XDG_DATA_HOME/skycity/save.db, else ~/.local/share/skycity/save.db. Throws std::runtime_error
 // when neither is known.

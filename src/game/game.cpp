@@ -173,8 +173,7 @@ Game::Game(GameOptions options)
   // The battle's layout and the other parts' scene files need no table: they are read there too.
   BattleLayout battleLayout;
   SceneFilesReadAhead ahead;
-  if (options.tables_on_threads) {
-    GameDictionary::Reading tables(data_dir_ + "/tables");
+  if (auto tables = std::move(options.tables)) {
     try {
       load_areas(platform_.world, data_dir_ + "/scenes/areas.json");
       build_before_tables();
@@ -183,10 +182,10 @@ Game::Game(GameOptions options)
                          "treasure_map.json", "clock.json", "player.json"})
         ahead.read(data_dir_ + "/scenes/" + file);
     } catch (...) {
-      tables.finish();
+      tables->finish();
       throw;
     }
-    p.gameDictionary = tables.finish();
+    p.gameDictionary = tables->finish();
   } else {
     p.gameDictionary = std::make_unique<GameDictionary>();
     p.gameDictionary->bind_from_directory(data_dir_ + "/tables");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/data/game_dictionary.h"
 #include "core/instance_manager.h"
 #include "core/save_sections.h"
 #include "platform/platform.h"
@@ -28,9 +29,11 @@ struct GameOptions {
   std::unique_ptr<SaveBackend> backend;  // null: an in-memory save
   std::uint64_t seed = 20261223;
   bool dev = false;
-  // Read the tables on a few threads while the first parts are made: quicker for a cold start
-  // (the program's first game), slower for a game made again in a warm process.
-  bool tables_on_threads = false;
+  // A reading of <data_dir>/tables already under way on its threads, which the game takes over
+  // and finishes while its first parts are made: quicker for a cold start (the program's first
+  // game, which begins it before it parses its options); none reads them here in one go, quicker
+  // for a game made again in a warm process.
+  std::unique_ptr<GameDictionary::Reading> tables;
 };
 
 class Game {

@@ -47,6 +47,27 @@ TEST(Options, EveryOptionIsRead) {
   EXPECT_TRUE(o.dev);
 }
 
+// The start begins reading the tables from the data folder the command line names before the
+// options are parsed: it must name the folder the parse settles on.
+TEST(Options, TheDataFolderReadOffTheCommandLineIsTheOneParsed) {
+  auto tmp = fs::temp_directory_path().string();
+  auto other = (fs::temp_directory_path() / "..").string();
+  auto eq = "--data=" + tmp;
+  for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
+           {},
+           {"--data", tmp.c_str()},
+           {eq.c_str()},
+           {"--port", "0", "--data", tmp.c_str(), "--seed", "7"},
+           {"--save", "/x/--data", "--data", other.c_str()},
+           {"--check-data", "--data", tmp.c_str()},
+           {"--port", "0"}}) {
+    Options o;
+    ASSERT_FALSE(parse(args, o).has_value());
+    args.insert(args.begin(), "skycity");
+    EXPECT_EQ(data_dir_on_command_line(static_cast<int>(args.size()), args.data()), o.data_dir) << args.size();
+  }
+}
+
 TEST(Options, HelpEndsWithZeroAndBadOptionsWithAnError) {
   Options o;
   testing::internal::CaptureStdout();

@@ -287,6 +287,14 @@ TEST(GameDictionaryTest, ReadingOnThreadsStopsAtTheFirstErrorOfTheReadInOneGo) {
   fs::remove_all(dir);
 }
 
+// A game's options, its tables read in one go or on threads begun beforehand, as the program's
+// start begins them.
+GameOptions options_of(const std::string& dir, bool on_threads) {
+  GameOptions o{dir, nullptr, 7, false};
+  if (on_threads) o.tables = std::make_unique<GameDictionary::Reading>(dir + "/tables");
+  return o;
+}
+
 // The areas are read while the tables are: a faulty table is still what the start reports.
 TEST(GameDictionaryTest, TheStartReportsAFaultyTableBeforeFaultyAreas) {
   namespace fs = std::filesystem;
@@ -295,7 +303,7 @@ TEST(GameDictionaryTest, TheStartReportsAFaultyTableBeforeFaultyAreas) {
   fs::copy(SKYCITY_TEST_DATA, dir, fs::copy_options::recursive);
   auto start_error = [&](bool on_threads) {
     try {
-      Game game(GameOptions{dir.string(), nullptr, 7, false, on_threads});
+      Game game(options_of(dir.string(), on_threads));
     } catch (const DataError& e) {
       return std::string(e.what());
     }
@@ -321,7 +329,7 @@ TEST(GameDictionaryTest, AFaultySceneFileReadAheadStopsTheStartAsItsReaderWould)
     std::ofstream(dir / "scenes" / file) << "{\"a\": [1,]}";
     std::string errors[2];
     for (bool on_threads : {false, true}) try {
-        Game game(GameOptions{dir.string(), nullptr, 7, false, on_threads});
+        Game game(options_of(dir.string(), on_threads));
         errors[on_threads] = "no error";
       } catch (const DataError& e) {
         errors[on_threads] = e.what();
@@ -333,8 +341,8 @@ TEST(GameDictionaryTest, AFaultySceneFileReadAheadStopsTheStartAsItsReaderWould)
 }
 
 TEST(GameDictionaryTest, AGameStartedWithItsTablesOnThreadsLooksTheSame) {
-  Game one(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, false});
-  Game threads(GameOptions{SKYCITY_TEST_DATA, nullptr, 7, false, true});
+  Game one(options_of(SKYCITY_TEST_DATA, false));
+  Game threads(options_of(SKYCITY_TEST_DATA, true));
   EXPECT_EQ(threads.snapshot(), one.snapshot());
   // Both ways, the fishing window's map holds the very records of the fish table.
   for (Game* g : {&one, &threads}) {

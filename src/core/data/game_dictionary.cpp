@@ -151,7 +151,10 @@ GameDictionary::Reading::Reading(const std::string& dir) : d_(std::make_unique<G
 #endif
 }
 
-GameDictionary::Reading::~Reading() { wait(); }
+GameDictionary::Reading::~Reading() {
+  stop_ = true;
+  wait();
+}
 
 void GameDictionary::Reading::wait() {
   go_ = true;
@@ -165,6 +168,7 @@ void GameDictionary::Reading::read_lane(int lane) {
   bool bound = true;
   for (auto& step : kSteps) {
     if (step.lane != lane) continue;
+    if (stop_) return;
     try {
       bind_table(d.files_.find(step.reference)->second, d.*kTexts[step.text].text);
     } catch (...) {
@@ -175,6 +179,7 @@ void GameDictionary::Reading::read_lane(int lane) {
   if (!bound) return;
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
     if (kSteps[i].lane != lane) continue;
+    if (stop_) return;
     try {
       (d.*kSteps[i].read)();
     } catch (...) {

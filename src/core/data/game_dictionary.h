@@ -108,7 +108,7 @@ class GameDictionary {
     explicit Reading(const std::string& dir);
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
-    ~Reading();  // waits
+    ~Reading();  // waits; a reading never finished stops after the table at hand
     std::unique_ptr<GameDictionary> finish();
 
    private:
@@ -118,6 +118,7 @@ class GameDictionary {
     std::array<std::exception_ptr, kTables> bind_errors_;  // by declared order
     std::array<std::exception_ptr, kTables> read_errors_;  // by reading order
     std::atomic<bool> go_{false};
+    std::atomic<bool> stop_{false};
     std::vector<std::thread> lanes_;
   };
 
