@@ -27,6 +27,7 @@ BattleGrid::BattleGrid(InstanceManager& im, const sky::BattleLayout& layout)
   FriendFloats.set_style("battle-panels");
   EnemyFloats.set_layout(sky::Widget::Layout::Rows);
   FriendFloats.set_layout(sky::Widget::Layout::Rows);
+  const auto buffIcons = FightFollowFloat::BuffIcons(im);
   auto build = [&](int side, const sky::BattleSideLayout& sl, std::vector<GridColumn>& grids, sky::Widget& panels) {
     grids.resize(static_cast<std::size_t>(layout.columns));
     for (int c = 0; c < layout.columns; ++c) {
@@ -35,10 +36,12 @@ BattleGrid::BattleGrid(InstanceManager& im, const sky::BattleLayout& layout)
     }
     // Panels in screen order: the enemies' back column at the top, the heroes' back column at
     // the bottom.
+    units_.reserve(units_.size() + static_cast<std::size_t>(layout.columns * layout.rows));
     for (int k = 0; k < layout.columns; ++k) {
       int c = side == 2 ? layout.columns - 1 - k : k;
       for (int r = 0; r < layout.rows; ++r) {
-        auto unit = std::make_unique<StaffProp>(im, refs_, side, c, r, sl.cells[c][r], centre_, panels.add_cell());
+        auto unit = std::make_unique<StaffProp>(im, refs_, side, c, r, sl.cells[c][r], centre_, panels.add_cell(),
+                                                 buffIcons);
         grids[c].gridRow[r] = unit.get();
         units_.push_back(std::move(unit));
       }

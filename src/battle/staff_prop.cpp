@@ -3,6 +3,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,7 +64,16 @@ int percent(int current, int max) {
 }
 }  // namespace
 
-FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const std::string& followId)
+std::vector<FightFollowFloat::BuffIcon> FightFollowFloat::BuffIcons(InstanceManager& im) {
+  std::vector<BuffIcon> icons;
+  icons.reserve(im.gameDictionary->BuffDict.size());
+  for (auto& [id, b] : im.gameDictionary->BuffDict)
+    icons.push_back({id, sky::resource_path("Icon/Buff_Icon", b->Buff_Icon), &b->Buff_Name});
+  return icons;
+}
+
+FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const std::string& followId,
+                                   const std::vector<BuffIcon>& icons)
     : cell(c),
       NameText(c.add_text("NameText")),
       TypeImage(c.add_image("TypeImage")),
@@ -82,6 +92,7 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
   hitStyle_ = followStyle_ + " hit";
   cell.set_style(followStyle_);
   // A small pool of number popups, reused oldest first.
+  floats_.reserve(kFloatPool);
   for (int i = 0; i < kFloatPool; ++i) {
     auto& f = FloatTrans.add_cell();
     auto& t = f.add_text("FloatText");
@@ -91,12 +102,13 @@ FightFollowFloat::FightFollowFloat(InstanceManager& im, sky::Widget& c, const st
     floats_.push_back({&f, &t, &crit, 0.0});
   }
   // One icon per buff of the table, in table order; the active ones are shown.
-  for (auto& [id, b] : im.gameDictionary->BuffDict) {
-      auto& c = BuffTrans.add_cell();
-      c.add_image("BuffIcon", sky::resource_path("Icon/Buff_Icon", b->Buff_Icon)).set_text(b->Buff_Name);
-      c.set_active(false);
-      buffCells_[id] = &c;
-    }
+  buffCells_.reserve(icons.size());
+  for (auto& icon : icons) {
+    auto& c = BuffTrans.add_cell();
+    c.add_image("BuffIcon", icon.picture).set_text(*icon.name);
+    c.set_active(false);
+    buffCells_.emplace_back(icon.id, &c);
+  }
   HpLastSlider.set_style("bar-trail");
   MpSlider.set_style("bar-mp");
   BuffTrans.set_layout(sky::Widget::Layout::Grid);
@@ -264,8 +276,8 @@ int FightFollowFloat::FloatsShown() const {
 }
 
 void FightFollowFloat::SetBuffIcon(int id, bool on) {
-  auto it = buffCells_.find(id);
-  if (it != buffCells_.end()) it->second->set_active(on);
+  auto it = std::lower_bound(buffCells_.begin(), buffCells_.end(), id, [](auto& cell, int key) { return cell.first < key; });
+  if (it != buffCells_.end() && it->first == id) it->second->set_active(on);
 }
 
 void FightFollowFloat::SetBuffIcons(const std::map<int, BuffClass>& buffs) {
@@ -284,13 +296,21 @@ constexpr int kFrontBoost = 50;
 constexpr int kSelectZ = 300;
 constexpr int kEffectZ = 250;
 
-std::string cell_key(int group, int column, int row) {
-  return fmt::format("{}_{}_{}", group == 1 ? "F" : "E", column, row);
+// "Staff_E_1_2": the prefix, the side, the column and the row.
+std::string cell_id(const char* prefix, int group, int column, int row) {
+  std::string id = prefix;
+  id += group == 1 ? 'F' : 'E';
+  id += '_';
+  id += std::to_string(column);
+  id += '_';
+  id += std::to_string(row);
+  return id;
 }
 }  // namespace
 
 StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
-                     const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell)
+                     const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell,
+                     const std::vector<FightFollowFloat::BuffIcon>& buffIcons)
     : im(im),
       pf(im.platform),
       refs_(refs),
@@ -298,13 +318,13 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
       row_(row),
       home_{areaCentre.x + place.at.x, areaCentre.y + place.at.y},
       pos_(home_),
-      modelId_("Staff_" + cell_key(group, column, row)),
-      selectId_("SelectTrans_" + cell_key(group, column, row)),
-      stunId_("Stun_" + cell_key(group, column, row)),
-      effectId_("Effect_" + cell_key(group, column, row)) {
+      modelId_(cell_id("Staff_", group, column, row)),
+      selectId_(cell_id("SelectTrans_", group, column, row)),
+      stunId_(cell_id("Stun_", group, column, row)),
+      effectId_(cell_id("Effect_", group, column, row)) {
   Group = group;
   StaffStance = place.StaffStance;
-  panel_ = std::make_unique<FightFollowFloat>(im, panelCell, modelId_);
+  panel_ = std::make_unique<FightFollowFloat>(im, panelCell, modelId_, buffIcons);
   UiFollow = panel_.get();
   buffs_ = std::make_unique<Buff_Manager>(im, *this, *panel_);
   buff_Manager = buffs_.get();
@@ -319,7 +339,7 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
   model.x = home_.x, model.y = home_.y, model.w = kUnitSize, model.h = kUnitSize;
   model.z = StaffStance;
   model.active = false;
-  pf.world.place(model);
+  pf.world.place(std::move(model));
   sky::WorldObject select;
   select.id = selectId_;
   select.tag = "Staff_Collder";
@@ -328,7 +348,7 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
   select.x = home_.x, select.y = home_.y, select.w = kSelectSize, select.h = kSelectSize;
   select.z = kSelectZ;
   select.active = false;
-  pf.world.place(select);
+  pf.world.place(std::move(select));
   // The unit's effect object (one at a time: a new one replaces the last) and its stun mark.
   sky::WorldObject fx;
   fx.id = effectId_;
@@ -336,7 +356,7 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
   fx.x = home_.x, fx.y = home_.y + 0.4, fx.w = 1.6, fx.h = 1.6;
   fx.z = kEffectZ;
   fx.active = false;
-  pf.world.place(fx);
+  pf.world.place(std::move(fx));
   sky::WorldObject stun;
   stun.id = stunId_;
   stun.tag = "FightEffect";
@@ -345,7 +365,7 @@ StaffProp::StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int c
   stun.x = home_.x, stun.y = home_.y + 1.2, stun.w = 1.2, stun.h = 0.6;
   stun.z = kEffectZ;
   stun.active = false;
-  pf.world.place(stun);
+  pf.world.place(std::move(stun));
 }
 
 StaffProp::~StaffProp() { pf.scheduler.cancel_owner(this); }

@@ -40,7 +40,16 @@ class ChangeHpFloat {
 // trailing HP bar, buff icons and floating numbers. It is one cell of the battle's panel layer.
 class FightFollowFloat {
  public:
-  FightFollowFloat(InstanceManager& im, sky::Widget& cell, const std::string& followId);
+  // One buff of the table as its icon shows it, worked out once for all the panels.
+  struct BuffIcon {
+    int id;
+    std::string picture;
+    const std::string* name;
+  };
+  static std::vector<BuffIcon> BuffIcons(InstanceManager& im);
+
+  FightFollowFloat(InstanceManager& im, sky::Widget& cell, const std::string& followId,
+                   const std::vector<BuffIcon>& icons);
   ~FightFollowFloat();
   FightFollowFloat(const FightFollowFloat&) = delete;
   FightFollowFloat& operator=(const FightFollowFloat&) = delete;
@@ -96,7 +105,7 @@ class FightFollowFloat {
     double until;  // game time the number goes
   };
   std::vector<FloatSlot> floats_;
-  std::map<int, sky::Widget*> buffCells_;
+  std::vector<std::pair<int, sky::Widget*>> buffCells_;  // by id, as the table orders them
   bool hpLastRunning_ = false;
   double hpLastTime_ = 0;  // game time of the trailing bar's last step
   double hitUntil_ = -1;   // the flinch ends then; below 0 when there is none
@@ -109,7 +118,8 @@ class FightFollowFloat {
 class StaffProp : public BattleUnit {
  public:
   StaffProp(InstanceManager& im, sky::WorldRefs& refs, int group, int column, int row,
-            const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell);
+            const sky::BattleCellPlace& place, sky::BattlePoint areaCentre, sky::Widget& panelCell,
+            const std::vector<FightFollowFloat::BuffIcon>& buffIcons);
   ~StaffProp();
   StaffProp(const StaffProp&) = delete;
   StaffProp& operator=(const StaffProp&) = delete;
