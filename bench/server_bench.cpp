@@ -334,7 +334,9 @@ class MinimalBeastServer {
 
 void BM_PressRoundTripMinimalBeast(benchmark::State& state) {
   MinimalBeastServer bare;
-  press_round_trip(state, bare.port(), "", "/press", "/events", 0);
+  // Pressed at the same moments in a 60 Hz frame as the game is, so both servers' threads wake
+  // from the same sleeps: back to back, only the bare server would always find them awake.
+  press_round_trip(state, bare.port(), "", "/press", "/events", 1.0 / 60);
 }
 BENCHMARK(BM_PressRoundTripMinimalBeast)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 
