@@ -50,6 +50,7 @@ void report(benchmark::State& state, std::vector<double> t, double frame_seconds
   std::sort(t.begin(), t.end());
   state.counters["median_ms"] = t[t.size() / 2] * 1e3;
   state.counters["p90_ms"] = t[t.size() * 9 / 10] * 1e3;
+  state.counters["p99_ms"] = t[t.size() * 99 / 100] * 1e3;
   if (frame_seconds > 0) {
     state.counters["frame_ms"] = frame_seconds * 1e3;
     // The promise: at most one frame + 5 ms at the median.
@@ -420,6 +421,32 @@ void BM_TwoHundredClientsPressing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwoHundredClientsPressing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+
+// The game thread's part of one press, with no server: the command, its frame and the picture
+// (the snapshot, its text and the change for the streams), as one wake of the loop. The same
+// title presses as BM_PressRoundTrip.
+void BM_PressOnGameThread(benchmark::State& state) {
+  auto game = make_game();
+  sky::GameAdapter api{*game};
+  sky::GameLoop loop{api};
+  sky::FramePacer pacer;
+  loop.turn(pacer, 0);
+  const std::string paths[2] = {"GameMain_InfoWin/StartGame_Btn", "GameMain_InfoWin/Close_Btn"};
+  double now = 0;
+  int i = 0;
+  for (auto _ : state) {
+    now += 0.5;  // well apart, so no timed grid frame joins the press
+    int status = 0;
+    const std::string& path = paths[i++ % 2];
+    loop.call_async([&path](sky::GameApi& g) { return g.press(path); }, [&](sky::ApiResult r) { status = r.status; });
+    loop.turn(pacer, now);
+    if (status != 200) return state.SkipWithError("the press failed");
+  }
+  state.counters["snapshots"] = static_cast<double>(loop.snapshots_built());
+}
+BENCHMARK(BM_PressOnGameThread)->Unit(benchmark::kMicrosecond);
+
 
 }  // namespace
 
