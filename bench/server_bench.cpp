@@ -206,26 +206,21 @@ void press_round_trip(benchmark::State& state, int port, const std::string& toke
   report(state, times, frame);
 }
 
-// The game's server on the real game, on a thread of its own, with its game thread.
+// The game's server on the real game, on a thread of its own that also turns the game's loop,
+// as in the program.
 struct RunningGame {
   std::unique_ptr<sky::Game> game = make_game();
   sky::GameAdapter api{*game};
   sky::GameLoop loop{api};
-  std::thread game_thread;
   std::unique_ptr<sky::Server> server;
   // `setup` runs on the game before its loop starts.
   explicit RunningGame(const std::function<void(sky::Game&)>& setup = {}) {
     if (setup) setup(*game);
     loop.publish();
-    game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<sky::Server>(loop, sky::ServerOptions{});
     if (server->bind()) server->start();
   }
-  ~RunningGame() {
-    server->stop();
-    loop.stop();
-    game_thread.join();
-  }
+  ~RunningGame() { server->stop(); }
   bool ok() const { return server->port() > 0; }
 };
 

@@ -110,10 +110,16 @@ void GameLoop::call_async(Command command, std::function<void(ApiResult)> done) 
     if (!ended_) {
       queue_.push_back(Pending{std::move(command), std::move(done)});
       done = nullptr;
+      if (waker_) waker_();
     }
   }
   if (done) return done(ApiResult::fail(503, "the game has ended"));
-  work_cv_.notify_all();  // for a game thread that sleeps until input comes
+  work_cv_.notify_all();  // for run(), asleep until input comes
+}
+
+void GameLoop::on_work(std::function<void()> wake) {
+  std::lock_guard lock(mu_);
+  waker_ = std::move(wake);
 }
 
 void GameLoop::watch(std::function<void()> notify) {
@@ -151,8 +157,10 @@ GameLoop::Wake GameLoop::wait_events(std::uint64_t& seen, std::chrono::milliseco
   auto until = Clock::now() + timeout;
   std::unique_lock lock(mu_);
   events.clear();
+  auto ready = [&] { return streamed_.seq > seen || ended_ || hung_up_; };
   while (true) {
-    bool woke = snap_cv_.wait_until(lock, until, [&] { return streamed_.seq > seen || ended_ || hung_up_; });
+    // A zero timeout only looks: a timed wait for a moment already past still sleeps and wakes.
+    bool woke = timeout.count() <= 0 ? ready() : snap_cv_.wait_until(lock, until, ready);
     if (!woke) return Wake::Timeout;
     if (streamed_.seq <= seen || hung_up_) return Wake::Ended;
     bool caught_up = seen > 0 && !changes_.empty() && changes_.front().first <= seen + 1;
@@ -176,8 +184,14 @@ void GameLoop::stop() {
   {
     std::lock_guard lock(mu_);
     stop_requested_ = true;
+    if (waker_) waker_();
   }
   work_cv_.notify_all();
+}
+
+bool GameLoop::stop_asked() const {
+  std::lock_guard lock(mu_);
+  return stop_requested_ || (interrupt_ && interrupt_->load());
 }
 
 void GameLoop::hang_up() {
@@ -282,6 +296,10 @@ std::optional<double> GameLoop::turn(FramePacer& pacer, double now) {
   }
   wake(pacer, now, period, batch);
   if (game_.quit_requested()) return std::nullopt;
+  return plan(pacer);
+}
+
+double GameLoop::plan(FramePacer& pacer) {
   return std::min(pacer.plan(frame_period(game_.frame_seconds()), game_.idle_seconds()), stream_due());
 }
 
@@ -297,23 +315,21 @@ void GameLoop::run() {
   FramePacer pacer(seconds_now());
   try {
     publish();
-    while (!game_.quit_requested()) {
-      double period = frame_period(game_.frame_seconds());
-      double deadline = std::min(pacer.plan(period, game_.idle_seconds()), stream_due());
-      std::deque<Pending> batch;
+    std::optional<double> next;
+    if (!game_.quit_requested()) next = plan(pacer);
+    while (next) {
       {
         std::unique_lock lock(mu_);
         auto woken = [&] { return stop_requested_ || !queue_.empty() || (interrupt_ && interrupt_->load()); };
-        if (deadline < kForever)  // a day at most, so the clock's arithmetic stays in range
+        if (*next < kForever)  // a day at most, so the clock's arithmetic stays in range
           work_cv_.wait_until(lock, origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                                 std::min(deadline, seconds_now() + 86400.0))),
+                                                 std::min(*next, seconds_now() + 86400.0))),
                               woken);
         else
           work_cv_.wait(lock, woken);
         if (stop_requested_ || (interrupt_ && interrupt_->load())) break;
-        batch.swap(queue_);
       }
-      wake(pacer, seconds_now(), period, batch);
+      next = turn(pacer, seconds_now());
     }
   } catch (const std::exception& e) {
     failure_ = e.what();

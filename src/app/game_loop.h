@@ -1,10 +1,13 @@
 #pragma once
-// The game thread. Server threads hand it commands and wait for the answers. A command wakes it at
-// once: it runs the commands, then a frame (which commits their writes), then publishes the
-// snapshot, serialised once, if anything visible changed, together with the change from the
-// snapshot before it for the event streams. Otherwise it sleeps until the game next has something
-// to do, and frames at the game's frame rate only while something moves. This hand-off is the only
-// lock in the program: the game itself never sees another thread.
+// The game's loop. Whoever drives it calls turn(): the commands queued since the last turn, then a
+// frame (which commits their writes), then the snapshot, serialised once, if anything visible
+// changed, together with the change from the snapshot before it for the event streams, then the
+// answers. Between turns it sleeps until the game next has something to do, and frames at the
+// game's frame rate only while something moves. In the program the server's one thread drives it
+// (Server::run), so a press is read, run, pictured and answered on that thread without a hand-off;
+// the browser's worker drives it from its timer. run() drives it on a thread of its own, for
+// callers with no server (the loop's and the router's tests). The queue is the only lock: the game
+// itself never sees more than one thread at a time.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,10 +32,10 @@ struct Published {
   std::shared_ptr<const std::string> json;
 };
 
-// When the game thread wakes and how far each frame moves the game on, in real seconds on the
+// When the loop turns and how far each frame moves the game on, in real seconds on the
 // loop's own clock. Frames fall on a grid of the frame period, as if the game framed all the time:
-// the grid frames in which nothing was due are run as one step when the thread wakes again, and
-// the frame after an input is the next grid frame, run early. So whatever wakes the thread, game
+// the grid frames in which nothing was due are run as one step at the next turn, and
+// the frame after an input is the next grid frame, run early. So whatever brings the turn, game
 // time is the time that passed and every timed task falls on the frame it always did.
 class FramePacer {
  public:
@@ -90,14 +93,18 @@ class GameLoop {
   GameLoop& operator=(const GameLoop&) = delete;
 
   // --- any thread ---
-  // Wakes the game thread, runs the command there and waits for its answer. The answer is given
-  // after the frame that follows the command has published its snapshot, so whoever reads the
-  // snapshot after an answer sees the command's effect.
+  // Queues the command for the next turn and waits for its answer (never on the thread that turns
+  // the loop). The answer is given after the frame that follows the command has published its
+  // snapshot, so whoever reads the snapshot after an answer sees the command's effect.
   ApiResult call(Command command);
-  // The same without waiting: `done` gets the answer on the game thread (or at once, on the
-  // caller's, once the game has ended). It must be quick and must not call back into the loop.
+  // The same without waiting: `done` gets the answer in the turn that ran it (or at once, on the
+  // caller's thread, once the game has ended). It must be quick and must not call back into the loop.
   void call_async(Command command, std::function<void(ApiResult)> done);
-  // `notify` runs (on the game thread, or the caller of hang_up) after each publication, at the
+  // `wake` runs, on the caller's thread, each time a command is queued or stop() is asked: a
+  // driver that turns the loop itself (the server's thread) schedules a turn. It may be set or
+  // cleared at any time; it must be quick and must not call back into the loop.
+  void on_work(std::function<void()> wake);
+  // `notify` runs (on the thread that turns the loop, or the caller of hang_up) after each publication, at the
   // end and at the hang-up: a reader that must not block learns there is something to read. It
   // may be set or cleared at any time; it must be quick and must not call back into the loop.
   void watch(std::function<void()> notify);
@@ -113,30 +120,35 @@ class GameLoop {
   // changes no input asked for (the clock ticking) reach the streams at most once a real second,
   // gathered into one event; `seen` counts what the streams were sent, not latest().seq.
   Wake wait_events(std::uint64_t& seen, std::chrono::milliseconds timeout, std::string& events) const;
-  // Asks run() to return after the frame in progress.
+  // Asks the driver to end the loop after the turn in progress (run() returns).
   void stop();
+  // stop() was asked or the interrupt is set: the driver ends the loop instead of turning it.
+  bool stop_asked() const;
   // Releases everyone waiting in wait_newer for good (the server is closing).
   void hang_up();
   bool ended() const;
 
-  // --- the game thread (the one that built the game) ---
+  // --- the thread that turns the loop (the one that built the game, or one at a time after it) ---
   // Publishes the snapshot and its change when the revision changed since the last publication
   // (or none was made), to the streams at once.
   void publish() { publish(true, stream_clock_); }
-  // Runs until the game asks to quit, stop() is called, the interrupt is set, or a frame fails.
+  // Turns the loop on the calling thread, asleep between turns, until the game asks to quit, stop()
+  // is called, the interrupt is set, or a frame fails; then ends it. For callers with no server.
   void run();
-  // One wake of run() for a caller that keeps time itself and has no thread to block (the
-  // browser's worker): at `now`, on the pacer's clock, the grid frames that came due, the queued
-  // commands with the frame that follows them, the picture, then the answers. Gives the moment to
-  // wake next on that clock (infinity: only input can change anything), or nothing once the game
-  // asks to quit; the caller then ends the loop with end(). Throws when a frame fails; the caller
-  // then ends the loop with fail().
+  // One turn for a driver that keeps time itself (the server's thread, the browser's worker): at
+  // `now`, on the pacer's clock, the grid frames that came due, the queued commands with the frame
+  // that follows them, the picture, then the answers. Gives the moment to turn next on that clock
+  // (infinity: only input can change anything), or nothing once the game asks to quit; the driver
+  // then ends the loop with end(). Throws when a frame fails; the driver then ends the loop with
+  // fail().
   std::optional<double> turn(FramePacer& pacer, double now);
+  // The moment to turn next on the pacer's clock, as turn() gives it: for a driver's first sleep.
+  double plan(FramePacer& pacer);
   // Ends the loop for good because the game failed: waiting requests get 503, streams the quit.
   void fail(const std::string& reason);
   // Ends the loop for good: waiting requests get 503, the streams the quit.
   void end();
-  // Set when run() ended because the game threw; holds the reason.
+  // Set when the loop ended because the game threw; holds the reason.
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }
   std::uint64_t frames() const { return frames_; }
@@ -175,12 +187,13 @@ class GameLoop {
   Published latest_;
   Published streamed_;  // the last snapshot the event streams were given
   std::function<void()> watcher_;
+  std::function<void()> waker_;  // called under mu_
   // The change events of the last streamed snapshots: (seq, text, empty when nothing shown changed).
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> changes_;
   // Set when a stream was given the whole picture: the clock's next second is sent, not counted.
   mutable std::atomic<bool> resync_clock_{false};
 
-  // Game thread only.
+  // The turning thread only.
   bool have_published_ = false;
   std::uint64_t published_revision_ = 0;
   Picture last_streamed_;  // what the streams' copies hold

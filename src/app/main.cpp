@@ -114,9 +114,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   sky::end_start_heap();
   spdlog::info("serving {} on port {}{}", server_options.web_dir, server.port(), options.dev ? " (dev)" : "");
-  server.start();
-
-  loop.run();
+  // This thread serves and runs the game, until the game ends.
+  server.run();
   server.stop();
   spdlog::info("the game has ended");
   return loop.failed() ? 1 : 0;

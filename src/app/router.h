@@ -53,7 +53,7 @@ class Router {
   std::optional<RouteAnswer> check(const std::string& method, const std::string& path) const;
   // The largest body a path takes, given the usual limit (a save file is larger).
   std::size_t body_limit(const std::string& path, std::size_t usual) const;
-  // Answers through `done`, at once or (for what the game must do) from the game thread.
+  // Answers through `done`, at once or (for what the game must do) in the loop's next turn.
   void handle(const RouteRequest& request, Done done) const;
   // Called with every input (press, set, tap, drag, dev requests) right before it is queued.
   void on_input(InputHook hook) { hook_ = std::move(hook); }

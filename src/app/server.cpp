@@ -101,11 +101,13 @@ const std::string& too_many_connections() {
 
 }  // namespace
 
-// Carries answers from the game thread to the server's thread, for as long as that one runs.
+// Carries work to the server's thread from any other (a command queued there, the loop's stop),
+// for as long as that one runs.
 struct Gate {
   std::mutex mu;
   net::io_context* io = nullptr;
   std::atomic<int> streams{0};  // open event streams: with none, a new picture wakes nobody
+  std::atomic<bool> turn_posted{false};  // commands queued after it share its turn
   template <class F>
   void post(F&& f) {
     std::lock_guard lock(mu);
@@ -128,6 +130,17 @@ class Server::Impl {
   void close_all();
   bool allowed_host(std::string_view host) const;
 
+  // The game loop's turns, on this thread.
+  void begin();
+  void serve();
+  void turn();
+  void arm(double next);
+  void end_loop(const std::string& failure);
+  // The game has ended (or ends now): the streams' last words, then no more serving.
+  void shutdown();
+  void drain(Clock::time_point until, std::function<void()> then);
+  double seconds_now() const { return std::chrono::duration<double>(Clock::now() - origin).count(); }
+
   Server& owner;
   const ServerOptions& opt;
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
@@ -138,6 +151,15 @@ class Server::Impl {
   net::io_context io{1};
   tcp::acceptor acceptor{io};
   net::steady_timer retry{io};
+  // The loop's clock and its next moment.
+  Clock::time_point origin;
+  FramePacer pacer;
+  net::steady_timer turn_timer{io};
+  double armed = std::numeric_limits<double>::infinity();  // the moment turn_timer waits for
+  bool loop_over = false;
+  bool close_with_loop = false;  // run(): the game's end is the server's
+  bool shutting = false;
+  net::steady_timer drain_timer{io};
 };
 
 // One connection: requests one after another, or (once it asked for them) the event stream.
@@ -311,7 +333,8 @@ void Session::on_body(beast::error_code ec) {
 
 void Session::dispatch() {
   RouteRequest req{method_, path_, std::move(query_), parser_->release().body()};
-  // The answer may come from the game thread; it is carried back to this one.
+  // The answer comes at once or in the loop's turn; it is written after that handler, so the
+  // streams' pushes of the same turn go first.
   std::weak_ptr<Session> weak = shared_from_this();
   srv_.owner.router().handle(req, [weak, gate = srv_.gate](RouteAnswer a) {
     gate->post([weak, a = std::move(a)]() mutable {
@@ -529,44 +552,126 @@ bool Server::bind() {
   return true;
 }
 
-void Server::start() {
-  if (impl_->thread.joinable() || !impl_->acceptor.is_open()) return;
-  Impl* impl = impl_.get();
-  loop_.watch([gate = impl->gate, impl] {
+void Server::Impl::begin() {
+  Impl* impl = this;
+  owner.loop_.watch([gate = gate, impl] {
     if (gate->streams.load() > 0) gate->post([impl] { impl->push_streams(); });
   });
-  impl->accept();
-  impl->thread = std::thread([impl] {
-    for (;;) {
-      try {
-        impl->io.run();
-        return;
-      } catch (const std::exception& e) {
-        spdlog::error("the server failed on a request: {}", e.what());
-      }
-    }
+  owner.loop_.on_work([gate = gate, impl] {
+    if (!gate->turn_posted.exchange(true)) gate->post([impl] { impl->turn(); });
   });
+  accept();
+  origin = Clock::now();
+  pacer = FramePacer(0);
+  net::post(io, [this] {
+    // As a loop that starts: the picture as it stands, then the first sleep.
+    try {
+      owner.loop_.publish();
+    } catch (const std::exception& e) {
+      return end_loop(e.what());
+    }
+    turn();
+  });
+}
+
+void Server::Impl::serve() {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      spdlog::error("the server failed on a request: {}", e.what());
+    }
+  }
+}
+
+void Server::Impl::turn() {
+  gate->turn_posted = false;  // a command queued from now on needs a turn after this one
+  if (loop_over) return;
+  auto& loop = owner.loop_;
+  if (loop.stop_asked()) return end_loop("");
+  std::optional<double> next;
+  try {
+    next = loop.turn(pacer, seconds_now());
+  } catch (const std::exception& e) {
+    return end_loop(e.what());
+  } catch (...) {
+    return end_loop("an unknown error");
+  }
+  if (!next) return end_loop("");
+  arm(*next);
+}
+
+void Server::Impl::arm(double next) {
+  if (next == armed) return;  // the wait already set stands
+  armed = next;
+  if (!(next < std::numeric_limits<double>::infinity())) {
+    turn_timer.cancel();
+    return;
+  }
+  // A day at most, so the clock's arithmetic stays in range.
+  next = std::min(next, seconds_now() + 86400.0);
+  turn_timer.expires_at(origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
+  turn_timer.async_wait([this](beast::error_code ec) {
+    if (ec) return;  // set again, or cancelled
+    armed = std::numeric_limits<double>::infinity();
+    turn();
+  });
+}
+
+void Server::Impl::end_loop(const std::string& failure) {
+  if (std::exchange(loop_over, true)) return;
+  turn_timer.cancel();
+  // Waiting requests get 503 and the streams the last picture and the quit.
+  if (failure.empty())
+    owner.loop_.end();
+  else
+    owner.loop_.fail(failure);
+  if (close_with_loop) shutdown();
+}
+
+void Server::Impl::shutdown() {
+  if (std::exchange(shutting, true)) return;
+  end_loop("");
+  auto second = Clock::now() + std::chrono::milliseconds(1000);
+  drain(second, [this] {
+    // Streams still open are told at once.
+    owner.loop_.hang_up();
+    drain(Clock::now() + std::chrono::milliseconds(1000), [this] {
+      close_all();
+      io.stop();
+    });
+  });
+}
+
+void Server::Impl::drain(Clock::time_point until, std::function<void()> then) {
+  if (gate->streams.load() == 0 || Clock::now() >= until) return then();
+  drain_timer.expires_after(std::chrono::milliseconds(5));
+  drain_timer.async_wait([this, until, then = std::move(then)](beast::error_code) mutable { drain(until, std::move(then)); });
+}
+
+void Server::run() {
+  if (impl_->thread.joinable() || !impl_->acceptor.is_open() || stopped_) return;
+  impl_->close_with_loop = true;
+  impl_->begin();
+  impl_->serve();
+}
+
+void Server::start() {
+  if (impl_->thread.joinable() || !impl_->acceptor.is_open() || stopped_) return;
+  impl_->begin();
+  impl_->thread = std::thread([impl = impl_.get()] { impl->serve(); });
 }
 
 void Server::stop() {
   if (std::exchange(stopped_, true)) return;
   Impl& impl = *impl_;
   if (impl.thread.joinable()) {
-    auto drain = [&](std::chrono::milliseconds limit) {
-      auto until = Clock::now() + limit;
-      while (impl.gate->streams.load() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    };
-    // After the game ended the streams send the last picture and the quit on their own.
-    if (loop_.ended()) drain(std::chrono::milliseconds(1000));
-    loop_.hang_up();
-    drain(std::chrono::milliseconds(1000));
-    loop_.watch(nullptr);
-    net::post(impl.io, [&impl] {
-      impl.close_all();
-      impl.io.stop();
-    });
+    net::post(impl.io, [&impl] { impl.shutdown(); });
     impl.thread.join();
   }
+  loop_.on_work(nullptr);
+  loop_.watch(nullptr);
   impl.gate->close();
   impl.stream_sessions.clear();
   impl.sessions.clear();

@@ -4,8 +4,10 @@
 // loopback host and our port, a present Origin must be our own, and every API request must carry
 // this run's token. Any local process can connect too, so every request is checked on its headers
 // before a byte of its body is read, every wait has a time limit, and the open connections are
-// capped. All of it runs on one thread of its own; the game keeps its thread, and the two meet in
-// the game loop's queue.
+// capped. All of it runs on one thread, which also turns the game loop: a request's command is
+// queued and run in a turn once the requests read with it were handed on, so a press is read, run,
+// pictured, answered and pushed to the streams with no other thread woken; between turns the
+// thread sleeps on its sockets and a timer at the game's next moment.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -44,9 +46,15 @@ class Server {
 
   // Opens the listening socket; false when the port cannot be had.
   bool bind();
-  // Serves on a thread of its own until stop().
+  // Serves and turns the loop on the calling thread until the game ends (its quit, a failing
+  // frame, stop() on the loop, the interrupt), then gives the streams the last picture and the
+  // quit, waits a moment for them, and stops serving.
+  void run();
+  // Serves and turns the loop on a thread of its own until stop(); after the game ends it keeps
+  // serving (the game's requests get 503).
   void start();
-  // Tells the open event streams the game is over, waits a moment for them, stops serving.
+  // Ends the game if it still runs, tells the open event streams, waits a moment for them, stops
+  // serving. After run() has returned there is nothing left to do.
   void stop();
 
   int port() const { return port_; }

@@ -58,10 +58,10 @@ TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
   GameAdapter api(game);
   GameLoop loop(api);
   loop.publish();
-  std::thread game_thread([&] { loop.run(); });
   Server server(loop, ServerOptions{});
   ASSERT_TRUE(server.bind());
-  server.start();
+  // As the program runs: one thread serves and turns the loop until the game ends.
+  std::thread serving([&] { server.run(); });
 
   std::string stream;
   std::mutex mu;
@@ -92,7 +92,7 @@ TEST(RealGame, APressComesBackOverLoopbackAndQuittingEndsTheStream) {
   EXPECT_TRUE(json::parse(hidden->body).contains("error"));
   ASSERT_EQ(cli.Post("/api/press", auth, R"({"path":"GameMain_InfoWin/ExitGame_Btn"})", "application/json")->status,
             200);
-  game_thread.join();
+  serving.join();
   server.stop();
   reader.join();
 

@@ -1,11 +1,10 @@
 #pragma once
-// A stand-in game behind its loop and a real server on a free port, started as the program does:
-// the first picture exists before anyone can ask for it.
+// A stand-in game behind its loop and a real server on a free port that turns the loop, started as
+// the program does: the first picture exists before anyone can ask for it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/game_loop.h"
 #include "app/server.h"
@@ -16,14 +15,12 @@ namespace sky::test {
 struct ServedGame {
   FakeGame game;
   GameLoop loop{game};
-  std::thread game_thread;
   std::unique_ptr<Server> server;
   int port = 0;
   std::string token;
 
   void serve(ServerOptions options) {
     loop.publish();
-    game_thread = std::thread([this] { loop.run(); });
     server = std::make_unique<Server>(loop, std::move(options));
     ASSERT_TRUE(server->bind());
     port = server->port();
@@ -32,8 +29,6 @@ struct ServedGame {
   }
   void shut() {
     if (server) server->stop();
-    loop.stop();
-    if (game_thread.joinable()) game_thread.join();
   }
 };
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -510,8 +511,8 @@ TEST_F(ServerTest, APressComesBackAsANewSnapshotOnTheStream) {
   ASSERT_EQ(post("/api/press", R"({"path":"Menu/Exit_Btn"})")->status, 200);
   EXPECT_EQ(json::parse(events.next("message")), json({{"quit", true}}));
   EXPECT_EQ(events.next("quit"), "{}");
-  game_thread.join();
   EXPECT_TRUE(events.ended());
+  EXPECT_TRUE(loop.ended());
   EXPECT_EQ(events.status(), 200);
   auto after = post("/api/press", R"({"path":"Menu/Bag_Btn"})");
   ASSERT_TRUE(after);
@@ -574,6 +575,98 @@ TEST_F(ServerTest, TheSecondServerOnATakenPortFailsToBind) {
   options.port = port;
   Server other(other_loop, options);
   EXPECT_FALSE(other.bind());
+}
+
+// The server run as the program runs it: serving and turning the loop on one thread until the game
+// ends.
+struct ServerRun : ::testing::Test {
+  FakeGame game;
+  GameLoop loop{game};
+  std::unique_ptr<Server> server;
+  std::thread serving;
+  std::atomic<bool> returned{false};
+
+  // Once the test has set the game up.
+  void serve() {
+    loop.publish();
+    server = std::make_unique<Server>(loop, ServerOptions{});
+    ASSERT_TRUE(server->bind());
+    serving = std::thread([this] {
+      server->run();
+      returned = true;
+    });
+  }
+  void TearDown() override {
+    loop.stop();
+    if (serving.joinable()) serving.join();
+    if (server) server->stop();
+  }
+  bool returns_within(std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;)
+      if (returned) return true;
+      else std::this_thread::sleep_for(5ms);
+    return returned;
+  }
+  test::HttpResult press(const std::string& path) {
+    test::HttpClient cli("127.0.0.1", server->port());
+    cli.set_read_timeout(5, 0);
+    return cli.Post("/api/press", {{"X-Skycity-Token", server->token()}}, json({{"path", path}}).dump(),
+                    "application/json");
+  }
+};
+
+TEST_F(ServerRun, APressIsRunOnTheServingThreadInOneTurnAndTheLoopSleepsBetween) {
+  game.idle = std::numeric_limits<double>::infinity();
+  serve();
+  EventReader events(server->port(), server->token());
+  ASSERT_FALSE(events.next("snapshot").empty());
+  std::this_thread::sleep_for(200ms);
+  auto asleep = loop.wakes();
+  EXPECT_LE(asleep, 1u);  // the start's one look, then nothing until input
+  EXPECT_EQ(game.frames, 0);
+  for (int i = 1; i <= 3; ++i) {
+    auto res = press("Menu/Bag_Btn");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(loop.wakes(), asleep + i);  // one turn, woken by the press alone
+    EXPECT_EQ(json::parse(*loop.latest().json)["bag"], i % 2 == 1);  // pictured before the answer
+    EXPECT_EQ(json::parse(events.next("message"))["bag"], i % 2 == 1);
+  }
+  EXPECT_EQ(game.input_thread.load(), serving.get_id());
+  EXPECT_EQ(game.frame_thread.load(), serving.get_id());
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(loop.wakes(), asleep + 3);
+  // What a signal does: the loop ends, the streams get the quit, run() returns.
+  loop.stop();
+  EXPECT_EQ(events.next("quit"), "{}");
+  EXPECT_TRUE(events.ended());
+  EXPECT_TRUE(returns_within(2s));
+  EXPECT_TRUE(loop.ended());
+  EXPECT_FALSE(loop.failed());
+}
+
+TEST_F(ServerRun, TheGamesQuitGivesTheStreamsTheLastPictureAndEndsRun) {
+  serve();
+  EventReader events(server->port(), server->token());
+  ASSERT_FALSE(events.next("snapshot").empty());
+  auto res = press("Menu/Exit_Btn");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(json::parse(events.next("message")), json({{"quit", true}}));
+  EXPECT_EQ(events.next("quit"), "{}");
+  EXPECT_TRUE(returns_within(2s));
+  EXPECT_EQ(loop.call([](GameApi& g) { return g.press("Menu/Bag_Btn"); }).status, 503);
+}
+
+TEST_F(ServerRun, AFailingFrameEndsRunWithItsReason) {
+  serve();
+  EventReader events(server->port(), server->token());
+  ASSERT_FALSE(events.next("snapshot").empty());
+  game.throw_in_frame = true;  // the next timed frame throws
+  EXPECT_EQ(events.next("quit"), "{}");
+  EXPECT_TRUE(returns_within(2s));
+  EXPECT_TRUE(loop.failed());
+  EXPECT_EQ(loop.failure(), "the frame broke");
 }
 
 }  // namespace

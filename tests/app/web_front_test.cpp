@@ -28,7 +28,6 @@ std::ostream& operator<<(std::ostream& os, const Answer& a) { return os << a.sta
 struct WebFrontTest : ::testing::Test {
   FakeGame http_game;
   GameLoop http_loop{http_game};
-  std::thread game_thread;
   std::unique_ptr<Server> server;
 
   FakeGame web_game;
@@ -41,7 +40,6 @@ struct WebFrontTest : ::testing::Test {
 
   void SetUp() override {
     http_loop.publish();
-    game_thread = std::thread([this] { http_loop.run(); });
     ServerOptions options;
     options.dev = true;
     server = std::make_unique<Server>(http_loop, options);
@@ -51,8 +49,6 @@ struct WebFrontTest : ::testing::Test {
   }
   void TearDown() override {
     server->stop();
-    http_loop.stop();
-    game_thread.join();
   }
 
   Answer over_http(const std::string& method, const std::string& path, const std::string& query,
