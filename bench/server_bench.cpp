@@ -388,6 +388,7 @@ void BM_TwoHundredClientsPressing(benchmark::State& state) {
       post_text(port, "/api/press", g.server->token(), R"({"path":"GameMain_InfoWin/StartGame_Btn"})"),
       post_text(port, "/api/press", g.server->token(), R"({"path":"GameMain_InfoWin/Close_Btn"})")};
   for (auto _ : state) {
+    std::uint64_t turns_before = g.loop.wakes();
     std::atomic<int> errors{0};
     std::mutex mu;
     std::vector<double> all;
@@ -419,6 +420,8 @@ void BM_TwoHundredClientsPressing(benchmark::State& state) {
     state.counters["p99_ms"] = p99 * 1e3;
     state.counters["p99_over_p50"] = p99 / p50;
     state.counters["frame_ms"] = g.game->frame_seconds() * 1e3;
+    // How many presses shared a turn of the loop (its command, frame and picture).
+    state.counters["presses_per_turn"] = static_cast<double>(all.size()) / static_cast<double>(g.loop.wakes() - turns_before);
   }
 }
 BENCHMARK(BM_TwoHundredClientsPressing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -104,9 +104,10 @@ class GameLoop {
   // driver that turns the loop itself (the server's thread) schedules a turn. It may be set or
   // cleared at any time; it must be quick and must not call back into the loop.
   void on_work(std::function<void()> wake);
-  // `notify` runs (on the thread that turns the loop, or the caller of hang_up) after each publication, at the
-  // end and at the hang-up: a reader that must not block learns there is something to read. It
-  // may be set or cleared at any time; it must be quick and must not call back into the loop.
+  // `notify` runs (on the thread that turns the loop, or the caller of hang_up) after each
+  // publication, at the end and at the hang-up: a reader that must not block learns there is
+  // something to read. It may be set or cleared at any time; it must be quick and must not call
+  // back into the loop.
   void watch(std::function<void()> notify);
   Published latest() const;
   // Waits until there is a snapshot newer than `seen` (Snapshot, `out` filled), the game has ended

@@ -647,7 +647,8 @@ void Server::Impl::shutdown() {
 void Server::Impl::drain(Clock::time_point until, std::function<void()> then) {
   if (gate->streams.load() == 0 || Clock::now() >= until) return then();
   drain_timer.expires_after(std::chrono::milliseconds(5));
-  drain_timer.async_wait([this, until, then = std::move(then)](beast::error_code) mutable { drain(until, std::move(then)); });
+  drain_timer.async_wait(
+      [this, until, then = std::move(then)](beast::error_code) mutable { drain(until, std::move(then)); });
 }
 
 void Server::run() {

@@ -127,7 +127,8 @@ async function main() {
     await step('the fight button ends the tutorial: the mask is gone and the battle starts', async () => {
       await until(async () => (await game.snapshot()).scene === '战斗', 'the tutorial battle');
       assert((await maskTarget()) === null, 'the mask outlived the tutorial');
-      assert((await page.locator('.guide').count()) === 0, 'the page still draws a mask');
+      // The page draws from its event stream, which may come a moment after the game's answer.
+      await until(async () => (await page.locator('.guide').count()) === 0, 'the page to stop drawing the mask');
       assert(pageErrors.length === 0, `page errors: ${pageErrors.join('; ')}`);
     });
   } finally {
