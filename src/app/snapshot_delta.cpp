@@ -205,8 +205,9 @@ bool only_counted_clock(const json& delta, const SentClock& sent, double now) {
 // The first `clock` hint anywhere in `j` (a window, a widget, an entry's fields), or null.
 const json* find_clock(const json& j) {
   if (j.is_object()) {
-    if (auto it = j.find("clock"); it != j.end()) return &*it;
-    for (auto& [k, v] : j.items())
+    auto& fields = j.get_ref<const json::object_t&>();
+    if (auto it = fields.find("clock"); it != fields.end()) return &it->second;
+    for (auto& [k, v] : fields)
       if (v.is_structured())
         if (const json* c = find_clock(v)) return c;
   } else if (j.is_array()) {

@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace sky {
@@ -38,7 +39,15 @@ std::string picture_text(const Picture& picture) {
   auto key = [&](std::string_view k) {
     if (!first) out += ',';
     first = false;
-    out += compact_text(nlohmann::json(k));
+    // Plain keys (all the game's) are written as they are; only others need the dump's escaping.
+    bool plain = std::all_of(k.begin(), k.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (plain) {
+      out += '"';
+      out += k;
+      out += '"';
+    } else {
+      out += compact_text(nlohmann::json(k));
+    }
     out += ':';
   };
   // The fields given apart, in key order, each written where its key sorts among the others, as
