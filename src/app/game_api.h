@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "platform/picture.h"
 
 namespace sky {
 
@@ -21,6 +22,9 @@ class GameApi {
   virtual double idle_seconds() const { return 0; }
   virtual std::uint64_t revision() const = 0;
   virtual nlohmann::json snapshot() const = 0;
+  // The same snapshot in parts (platform/picture.h); a game that keeps no pieces takes its
+  // snapshot apart.
+  virtual Picture picture() const { return picture_of(snapshot()); }
   // Game seconds per real second (1, or 30 while time runs fast).
   virtual double time_scale() const { return 1; }
   virtual bool quit_requested() const = 0;
@@ -70,6 +74,7 @@ class GameAdapter final : public GameApi {
   double idle_seconds() const override { return game_->platform().scheduler.idle_seconds(); }
   std::uint64_t revision() const override { return base_revision_ + game_->revision(); }
   nlohmann::json snapshot() const override { return game_->snapshot(); }
+  Picture picture() const override { return game_->picture(); }
   double time_scale() const override { return game_->platform().scheduler.time_scale(); }
   bool quit_requested() const override { return game_->quit_requested(); }
 

@@ -19,11 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string to_text(const nlohmann::json& j) {
-  // Game texts are UTF-8; should one ever not be, it is mended rather than stopping the game.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 ApiResult run_guarded(const GameLoop::Command& command, GameApi& game) {
   try {
     return command(game);
@@ -216,8 +211,8 @@ bool GameLoop::ended() const {
 void GameLoop::publish(bool asked, double now) {
   std::uint64_t revision = game_.revision();
   if (!have_published_ || revision != published_revision_) {
-    held_ = game_.snapshot();
-    auto text = std::make_shared<const std::string>(to_text(held_));
+    held_ = game_.picture();
+    auto text = std::make_shared<const std::string>(picture_text(held_));
     ++built_;
     have_published_ = true;
     published_revision_ = revision;
@@ -240,10 +235,10 @@ void GameLoop::publish(bool asked, double now) {
     // clock's second: the next second goes out to set it right.
     if (resync_clock_.exchange(false)) sent_clock_.reading = nullptr;
     auto delta = stream_change(last_streamed_, held_, now, sent_clock_);
-    if (!delta.empty()) change = std::make_shared<const std::string>("data: " + to_text(delta) + "\n\n");
+    if (!delta.empty()) change = std::make_shared<const std::string>("data: " + compact_text(delta) + "\n\n");
   }
   last_streamed_ = std::move(held_);
-  held_ = nullptr;
+  held_ = {};
   holding_ = false;
   streamed_at_ = now;
   bool first = !have_streamed_;

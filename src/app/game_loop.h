@@ -197,8 +197,8 @@ class GameLoop {
   // The turning thread only.
   bool have_published_ = false;
   std::uint64_t published_revision_ = 0;
-  nlohmann::json last_streamed_;  // what the streams' copies hold
-  nlohmann::json held_;           // a newer snapshot the streams have not been sent yet
+  Picture last_streamed_;  // what the streams' copies hold
+  Picture held_;           // a newer picture the streams have not been sent yet
   bool holding_ = false;
   bool have_streamed_ = false;
   double streamed_at_ = 0;  // when the streams' picture last moved on (sent, or nothing to send)

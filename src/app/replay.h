@@ -37,6 +37,7 @@ class RecordingApi final : public GameApi {
   // one step would be counted as one frame.
   std::uint64_t revision() const override { return inner_.revision(); }
   nlohmann::json snapshot() const override { return inner_.snapshot(); }
+  Picture picture() const override { return inner_.picture(); }
   bool quit_requested() const override { return inner_.quit_requested(); }
 
   ApiResult press(const std::string& path) override;

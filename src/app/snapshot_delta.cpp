@@ -1,7 +1,10 @@
 #include "app/snapshot_delta.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sky {
 
@@ -65,20 +68,39 @@ struct WidgetDiff {
   }
 };
 
-const json* by_key(const json& list, const char* key, const json& value) {
-  for (auto& e : list)
-    if (e.is_object() && e.contains(key) && e[key] == value) return &e;
+// The shown windows' trees, bottom to top, wherever they are kept.
+using Trees = std::vector<const json*>;
+
+const json* by_name(const Trees& list, const json& name) {
+  for (auto* e : list)
+    if (e->is_object() && e->contains("n") && (*e)["n"] == name) return e;
   return nullptr;
 }
 
-void diff_windows(const json& before, const json& after, json& out) {
+// Equal lists, without looking inside a window that is the same piece or carries another revision.
+bool same_windows(const Trees& before, const Trees& after) {
+  if (before.size() != after.size()) return false;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const json &b = *before[i], &a = *after[i];
+    if (&b == &a) continue;
+    if (b.is_object() && a.is_object()) {
+      auto rb = b.find("r"), ra = a.find("r");
+      if (rb != b.end() && ra != a.end() && *rb != *ra) return false;
+    }
+    if (b != a) return false;
+  }
+  return true;
+}
+
+void diff_windows(const Trees& before, const Trees& after, json& out) {
   bool same_list = before.size() == after.size();
-  for (std::size_t i = 0; same_list && i < after.size(); ++i) same_list = before[i].value("n", "") == after[i].value("n", "");
+  for (std::size_t i = 0; same_list && i < after.size(); ++i)
+    same_list = before[i]->value("n", "") == after[i]->value("n", "");
   json list = json::array();
   json replaced = json::array(), fields = json::array();
   for (std::size_t at = 0; at < after.size(); ++at) {
-    const json& win = after[at];
-    const json* old = win.contains("n") ? by_key(before, "n", win["n"]) : nullptr;
+    const json& win = *after[at];
+    const json* old = win.contains("n") ? by_name(before, win["n"]) : nullptr;
     if (!old) {
       list.push_back(win);
       continue;
@@ -193,10 +215,7 @@ const json* find_clock(const json& j) {
   return nullptr;
 }
 
-}  // namespace
-
-json stream_change(const json& before, const json& after, double now, SentClock& clock) {
-  json delta = snapshot_delta(before, after);
+json sent_change(json delta, double now, SentClock& clock) {
   if (delta.empty() || only_counted_clock(delta, clock, now)) return json::object();
   // Only the windows carry widgets: a top field of the same name is not the clock.
   for (const char* kind : {"w", "p", "f"})
@@ -208,19 +227,69 @@ json stream_change(const json& before, const json& after, double now, SentClock&
   return delta;
 }
 
-json snapshot_delta(const json& before, const json& after) {
+constexpr std::string_view kWindows = "windows";
+
+// The change from one snapshot to the next, given as its fields and, when both have a list of
+// windows, the windows apart (the fields' own "windows" then stand for nothing). The lists are
+// compared where "windows" sorts among the fields, so a field of the change that both write
+// ends as a dump of the whole would have left it.
+json delta_of(const json& before, const Trees* before_windows, const json& after, const Trees* after_windows) {
   json out = json::object();
+  bool lists_due = after_windows != nullptr;
+  auto lists = [&] {
+    lists_due = false;
+    if (!same_windows(*before_windows, *after_windows)) diff_windows(*before_windows, *after_windows, out);
+  };
   for (auto& [k, v] : after.items()) {
-    if (k == "version") continue;
+    if (lists_due && k >= kWindows) lists();
+    if (k == "version" || (after_windows && k == kWindows)) continue;
     auto it = before.find(k);
     if (it != before.end() && *it == v) continue;
-    if (it != before.end() && k == "windows" && it->is_array() && v.is_array()) diff_windows(*it, v, out);
-    else if (it != before.end() && k == "objects" && it->is_array() && v.is_array()) diff_objects(*it, v, out);
+    if (it != before.end() && k == "objects" && it->is_array() && v.is_array()) diff_objects(*it, v, out);
     else out[k] = v;
   }
+  if (lists_due) lists();
   for (auto& [k, v] : before.items())
-    if (k != "version" && !after.contains(k)) out[k] = nullptr;
+    if (k != "version" && !(after_windows && k == kWindows) && !after.contains(k)) out[k] = nullptr;
   return out;
+}
+
+}  // namespace
+
+json stream_change(const json& before, const json& after, double now, SentClock& clock) {
+  return sent_change(snapshot_delta(before, after), now, clock);
+}
+
+json stream_change(const Picture& before, const Picture& after, double now, SentClock& clock) {
+  return sent_change(snapshot_delta(before, after), now, clock);
+}
+
+json snapshot_delta(const json& before, const json& after) {
+  auto trees = [](const json& snapshot) {
+    std::optional<Trees> out;
+    auto it = snapshot.find("windows");
+    if (it == snapshot.end() || !it->is_array()) return out;
+    out.emplace();
+    out->reserve(it->size());
+    for (auto& w : *it) out->push_back(&w);
+    return out;
+  };
+  auto b = trees(before), a = trees(after);
+  if (b && a) return delta_of(before, &*b, after, &*a);
+  return delta_of(before, nullptr, after, nullptr);
+}
+
+json snapshot_delta(const Picture& before, const Picture& after) {
+  // Only a game without windows' pieces gives a picture without them: it is small.
+  if (!before.windows || !after.windows) return snapshot_delta(snapshot_of(before), snapshot_of(after));
+  auto trees = [](const WindowPieces& pieces) {
+    Trees out;
+    out.reserve(pieces.size());
+    for (auto& p : pieces) out.push_back(&p->tree);
+    return out;
+  };
+  Trees b = trees(*before.windows), a = trees(*after.windows);
+  return delta_of(before.top, &b, after.top, &a);
 }
 
 void apply_delta(json& snapshot, const json& delta) {

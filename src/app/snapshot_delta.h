@@ -17,10 +17,15 @@
 // stream in order.
 #include <nlohmann/json.hpp>
 
+#include "platform/picture.h"
+
 namespace sky {
 
 // An empty object when nothing differs.
 nlohmann::json snapshot_delta(const nlohmann::json& before, const nlohmann::json& after);
+// The same change between the pictures in parts: a window still the same piece, or whose
+// revision did not move, is not looked into.
+nlohmann::json snapshot_delta(const Picture& before, const Picture& after);
 
 // The clock a reader moves on by itself: a widget whose `clock` hint (a reading, whether it runs
 // and its time scale) came in a change is advanced by the reader each real second from that
@@ -36,6 +41,7 @@ struct SentClock {
 // for any other reason carries the clock too whenever it moved. `clock` moves on to the reading
 // a sent change carries.
 nlohmann::json stream_change(const nlohmann::json& before, const nlohmann::json& after, double now, SentClock& clock);
+nlohmann::json stream_change(const Picture& before, const Picture& after, double now, SentClock& clock);
 
 // Applies a change made by snapshot_delta from `snapshot` (the version field aside, the result
 // equals the `after` it was made from).

@@ -516,32 +516,51 @@ std::uint64_t Game::revision() const {
          (platform_.quit_requested ? 1 : 0);
 }
 
-nlohmann::json Game::snapshot() const {
+Picture Game::picture() const {
   auto& w = platform_.world;
   const auto& scene = im_->cameraPos->CurrentScene();
   const auto* area = w.area(scene);
-  nlohmann::json objects = nlohmann::json::array();
+  Picture p;
+  auto& top = p.top;
+  auto& objects = top["objects"] = nlohmann::json::array();
   for (auto* o : w.visible()) {
-    objects.push_back({{"id", o->id}, {"tag", o->tag}, {"label", o->label}, {"image", o->image},
-                       {"x", o->x}, {"y", o->y}, {"w", o->w}, {"h", o->h}, {"z", o->z}});
-    if (!o->style.empty()) objects.back()["s"] = o->style;
-    if (!o->note.empty()) objects.back()["note"] = o->note;
+    auto& j = objects.emplace_back();
+    j["id"] = o->id;
+    j["tag"] = o->tag;
+    j["label"] = o->label;
+    j["image"] = o->image;
+    j["x"] = o->x;
+    j["y"] = o->y;
+    j["w"] = o->w;
+    j["h"] = o->h;
+    j["z"] = o->z;
+    if (!o->style.empty()) j["s"] = o->style;
+    if (!o->note.empty()) j["note"] = o->note;
   }
-  nlohmann::json music = nlohmann::json::array();
-  for (auto* p : platform_.audio.playing()) music.push_back({{"name", p->name}, {"volume", p->volume}});
-  return {{"version", revision()},
-          {"scene", scene},
-          {"view", {{"x", w.view_x()}, {"y", w.view_y()}, {"w", w.view_width}, {"h", w.view_height}}},
-          {"background", area ? area->background : ""},
-          {"windows", platform_.ui.to_json()},
-          {"objects", std::move(objects)},
-          {"music", std::move(music)},
-          // The sound slider's volume, so the page plays its effects as loud as the settings say.
-          {"sound", {{"volume", im_->gameSet_InfoWin->GameSoundEffectsVolume}}},
-          // The text size chosen in the settings, as a factor the page scales its texts by.
-          {"ui", ui_json()},
-          {"quit", platform_.quit_requested}};
+  auto& music = top["music"] = nlohmann::json::array();
+  for (auto* a : platform_.audio.playing()) {
+    auto& j = music.emplace_back();
+    j["name"] = a->name;
+    j["volume"] = a->volume;
+  }
+  top["version"] = revision();
+  top["scene"] = scene;
+  auto& view = top["view"];
+  view["x"] = w.view_x();
+  view["y"] = w.view_y();
+  view["w"] = w.view_width;
+  view["h"] = w.view_height;
+  top["background"] = area ? area->background : "";
+  // The sound slider's volume, so the page plays its effects as loud as the settings say.
+  top["sound"]["volume"] = im_->gameSet_InfoWin->GameSoundEffectsVolume;
+  // The text size chosen in the settings, as a factor the page scales its texts by.
+  top["ui"] = ui_json();
+  top["quit"] = platform_.quit_requested;
+  p.windows = platform_.ui.pieces();
+  return p;
 }
+
+nlohmann::json Game::snapshot() const { return snapshot_of(picture()); }
 
 nlohmann::json Game::ui_json() const {
   nlohmann::json ui = {{"text_scale", im_->gameSet_InfoWin->TextScale()}};

@@ -67,6 +67,8 @@ class Game {
   // Anything visible changed since the last snapshot carries a higher number.
   std::uint64_t revision() const;
   nlohmann::json snapshot() const;
+  // The same in parts: the windows' pieces shared with the interface's cache.
+  Picture picture() const;
   nlohmann::json world_json() const;
   // The page's settings and the feed's entries ("ui" of the snapshot).
   nlohmann::json ui_json() const;

@@ -570,18 +570,25 @@ bool Ui::covers_world() const {
   return false;
 }
 
-nlohmann::json Ui::to_json() const {
-  auto arr = nlohmann::json::array();
+WindowPieces Ui::pieces() const {
+  WindowPieces out;
   for (auto* w : shown_windows()) {
     const Entry& e = *entry(w);
-    if (e.built_revision != e.revision) {
-      e.built = w->to_json();
-      e.built["layer"] = static_cast<int>(e.layer);
-      e.built["r"] = e.revision;
+    if (!e.built || e.built_revision != e.revision) {
+      auto tree = w->to_json();
+      tree["layer"] = static_cast<int>(e.layer);
+      tree["r"] = e.revision;
+      e.built = std::make_shared<const WindowPiece>(std::move(tree));
       e.built_revision = e.revision;
     }
-    arr.push_back(e.built);
+    out.push_back(e.built);
   }
+  return out;
+}
+
+nlohmann::json Ui::to_json() const {
+  auto arr = nlohmann::json::array();
+  for (auto& piece : pieces()) arr.push_back(piece->tree);
   return arr;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture.h"
+
 namespace sky {
 
 class Ui;
@@ -230,7 +232,9 @@ class Ui {
   // window, pop-up and message layers), or nullptr: a tap cannot reach a widget under one.
   const Widget* covering_window(const Widget& w) const;
   // The shown windows bottom to top, each with its `layer` and revision `r`. A window is built
-  // again only when its revision moved since it was last built.
+  // again only when its revision moved since it was last built; until then its piece is shared.
+  WindowPieces pieces() const;
+  // The same as one JSON list.
   nlohmann::json to_json() const;
 
  private:
@@ -240,7 +244,7 @@ class Ui {
     std::uint64_t shown_order = 0;
     std::uint64_t revision = 1;
     // The last snapshot of this window and the revision it was built at.
-    mutable nlohmann::json built;
+    mutable std::shared_ptr<const WindowPiece> built;
     mutable std::uint64_t built_revision = 0;
   };
   friend class Widget;

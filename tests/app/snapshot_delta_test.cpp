@@ -57,6 +57,7 @@ TEST(SnapshotDelta, ChangesRebuildTheNewPictureWithTheirSmallestEntries) {
     std::vector<std::string> keys;
     for (auto& [k, v] : delta.items()) keys.push_back(k);
     EXPECT_EQ(keys, c.keys) << c.what << ": " << delta.dump();
+    EXPECT_EQ(snapshot_delta(picture_of(before), picture_of(after)), delta) << c.what;
     apply_delta(before, delta);
     before["version"] = after["version"];
     EXPECT_EQ(before, after) << c.what << ": " << delta.dump();
@@ -71,6 +72,47 @@ TEST(SnapshotDelta, ATickingClockCostsOneSmallEntry) {
   // An unchanged revision is trusted: that window is not looked into.
   after["windows"][1]["c"][0]["c"][0]["c"][0]["img"] = "c";
   EXPECT_EQ(snapshot_delta(before, after)["f"].size(), 1u);
+}
+
+// A snapshot taken apart gives the whole one's text and changes, whatever its fields are named
+// and wherever they sort beside "windows".
+TEST(PictureParts, FieldsAroundTheWindowsComeOutAsFromTheWholeSnapshot) {
+  auto with = [](std::function<void(json&)> change) {
+    json s = base();
+    change(s);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    json before, after;
+  } cases[] = {
+      {"fields sorting after the windows",
+       with([](json& s) { s["x"] = 1, s["zoom"] = {{"k", 1}}; }),
+       with([](json& s) { s["x"] = 2, s["zoom"] = {{"k", 2}}, s["windows"][0]["r"] = 4, s["windows"][0]["c"][0]["t"] = "9"; })},
+      // The change's own "w" and "p" are written after the game's fields of those names, as a
+      // change made from the whole snapshot writes them.
+      {"fields named like the change's entries",
+       with([](json& s) { s["w"] = 1, s["p"] = 1, s["o"] = 1; }),
+       with([](json& s) { s["w"] = 2, s["p"] = 2, s["o"] = 2, s["windows"].erase(1), s["windows"][0]["r"] = 5,
+                          s["windows"][0]["c"][1]["c"] = json::array(); })},
+      {"a field gone that a change's entry shares a name with",
+       with([](json& s) { s["f"] = 1; }), with([](json& s) { s["windows"][1]["r"] = 9; })},
+      {"windows without revisions, unchanged",
+       with([](json& s) { s["windows"][0].erase("r"); }), with([](json& s) { s["windows"][0].erase("r"), s["scene"] = "农场"; })},
+      {"windows without revisions, changed",
+       with([](json& s) { s["windows"][0].erase("r"); }), with([](json& s) { s["windows"][0].erase("r"), s["windows"][0]["c"][0]["t"] = "9"; })},
+      {"windows coming", with([](json& s) { s.erase("windows"); }), base()},
+      {"windows going", base(), with([](json& s) { s.erase("windows"); })},
+      {"a list of windows that is not a list", with([](json& s) { s["windows"] = 3; }), base()},
+      {"no windows at all", json{{"version", 1}, {"bag", false}}, json{{"version", 2}, {"bag", true}}},
+      {"no windows shown", with([](json& s) { s["windows"] = json::array(); }), base()},
+      {"a text that is not UTF-8", base(), with([](json& s) { s["windows"][0]["r"] = 4, s["windows"][0]["c"][0]["t"] = "1\xff天"; })},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(picture_text(picture_of(c.after)), compact_text(c.after)) << c.what;
+    EXPECT_EQ(snapshot_of(picture_of(c.after)), c.after) << c.what;
+    EXPECT_EQ(snapshot_delta(picture_of(c.before), picture_of(c.after)), snapshot_delta(c.before, c.after)) << c.what;
+  }
 }
 
 // The bar with its clock at day 3, 7 : 5 : `second`, as the game shows it.
