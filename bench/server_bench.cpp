@@ -24,6 +24,7 @@
 #include "core/guide_controller.h"
 #include "core/texts.h"
 #include "game/game.h"
+#include "platform/picture.h"
 #include "../tests/app/raw_http.h"
 
 namespace {
@@ -82,8 +83,9 @@ std::size_t widgets(const nlohmann::json& j) {
 }
 
 // A full bag, open: the longest list the city shows. With `burst` the 899 gain notices of filling it
-// are still on screen too (they last three seconds).
-void snapshot_busy_screen(benchmark::State& state, bool burst) {
+// are still on screen too (they last three seconds). Each time the whole snapshot's text, made
+// from its tree, or with `parts` joined from the picture's parts as the game loop publishes it.
+void snapshot_busy_screen(benchmark::State& state, bool burst, bool parts = false) {
   auto game = make_game();
   if (!enter_city(*game)) return state.SkipWithError("cannot start a new game");
   for (int id = 2001; id <= 2899; ++id) game->dev_give(id, 3);
@@ -93,7 +95,7 @@ void snapshot_busy_screen(benchmark::State& state, bool burst) {
   game->run_real_seconds(burst ? 1.0 : 4.0);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = game->snapshot().dump();
+    std::string text = parts ? sky::picture_text(game->picture()) : game->snapshot().dump();
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -109,6 +111,10 @@ void BM_SnapshotBusyScreen(benchmark::State& state) { snapshot_busy_screen(state
 void BM_SnapshotBusyScreenWithNotices(benchmark::State& state) { snapshot_busy_screen(state, true); }
 BENCHMARK(BM_SnapshotBusyScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotBusyScreenWithNotices)->Unit(benchmark::kMicrosecond);
+void BM_PictureTextBusyScreen(benchmark::State& state) { snapshot_busy_screen(state, false, true); }
+void BM_PictureTextBusyScreenWithNotices(benchmark::State& state) { snapshot_busy_screen(state, true, true); }
+BENCHMARK(BM_PictureTextBusyScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureTextBusyScreenWithNotices)->Unit(benchmark::kMicrosecond);
 
 // Counts the pictures of one event stream (the whole snapshot first, then each change), read raw
 // on a thread of its own. Each event is one chunk; changes sent together follow one another.

@@ -1,5 +1,6 @@
 #include "app/snapshot_delta.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -227,30 +228,53 @@ json sent_change(json delta, double now, SentClock& clock) {
   return delta;
 }
 
+constexpr std::string_view kObjects = "objects";
 constexpr std::string_view kWindows = "windows";
 
-// The change from one snapshot to the next, given as its fields and, when both have a list of
-// windows, the windows apart (the fields' own "windows" then stand for nothing). The lists are
-// compared where "windows" sorts among the fields, so a field of the change that both write
-// ends as a dump of the whole would have left it.
-json delta_of(const json& before, const Trees* before_windows, const json& after, const Trees* after_windows) {
+// A snapshot's fields in key order, but for its list of windows when that is compared apart.
+using Fields = std::vector<std::pair<std::string_view, const json*>>;
+
+Fields fields_of(const json& top, const json* objects, bool windows_apart) {
+  Fields out;
+  if (!top.is_object()) return out;
+  out.reserve(top.size() + 1);
+  for (auto& [k, v] : top.items())
+    if (!(windows_apart && k == kWindows) && !(objects && k == kObjects)) out.emplace_back(k, &v);
+  if (objects) {
+    auto at = std::lower_bound(out.begin(), out.end(), kObjects, [](auto& f, std::string_view k) { return f.first < k; });
+    out.emplace(at, kObjects, objects);
+  }
+  return out;
+}
+
+const json* field(const Fields& fields, std::string_view key) {
+  for (auto& [k, v] : fields)
+    if (k == key) return v;
+  return nullptr;
+}
+
+// The change from one snapshot to the next, given as their fields and, when both have a list of
+// windows, the windows apart. The lists are compared where "windows" sorts among the fields, so
+// a field of the change that both write ends as a change of the whole snapshots would leave it.
+json delta_of(const Fields& before, const Trees* before_windows, const Fields& after, const Trees* after_windows) {
   json out = json::object();
   bool lists_due = after_windows != nullptr;
   auto lists = [&] {
     lists_due = false;
     if (!same_windows(*before_windows, *after_windows)) diff_windows(*before_windows, *after_windows, out);
   };
-  for (auto& [k, v] : after.items()) {
+  for (auto& [k, v] : after) {
     if (lists_due && k >= kWindows) lists();
-    if (k == "version" || (after_windows && k == kWindows)) continue;
-    auto it = before.find(k);
-    if (it != before.end() && *it == v) continue;
-    if (it != before.end() && k == "objects" && it->is_array() && v.is_array()) diff_objects(*it, v, out);
-    else out[k] = v;
+    if (k == "version") continue;
+    const json* old = field(before, k);
+    // The same piece is the same value.
+    if (old && (old == v || *old == *v)) continue;
+    if (old && k == kObjects && old->is_array() && v->is_array()) diff_objects(*old, *v, out);
+    else out[std::string(k)] = *v;
   }
   if (lists_due) lists();
-  for (auto& [k, v] : before.items())
-    if (k != "version" && !(after_windows && k == kWindows) && !after.contains(k)) out[k] = nullptr;
+  for (auto& [k, v] : before)
+    if (k != "version" && !field(after, k)) out[std::string(k)] = nullptr;
   return out;
 }
 
@@ -267,7 +291,7 @@ json stream_change(const Picture& before, const Picture& after, double now, Sent
 json snapshot_delta(const json& before, const json& after) {
   auto trees = [](const json& snapshot) {
     std::optional<Trees> out;
-    auto it = snapshot.find("windows");
+    auto it = snapshot.find(kWindows);
     if (it == snapshot.end() || !it->is_array()) return out;
     out.emplace();
     out->reserve(it->size());
@@ -275,21 +299,23 @@ json snapshot_delta(const json& before, const json& after) {
     return out;
   };
   auto b = trees(before), a = trees(after);
-  if (b && a) return delta_of(before, &*b, after, &*a);
-  return delta_of(before, nullptr, after, nullptr);
+  bool apart = b && a;
+  return delta_of(fields_of(before, nullptr, apart), apart ? &*b : nullptr, fields_of(after, nullptr, apart),
+                  apart ? &*a : nullptr);
 }
 
 json snapshot_delta(const Picture& before, const Picture& after) {
   // Only a game without windows' pieces gives a picture without them: it is small.
   if (!before.windows || !after.windows) return snapshot_delta(snapshot_of(before), snapshot_of(after));
-  auto trees = [](const WindowPieces& pieces) {
+  auto trees = [](const PieceList& pieces) {
     Trees out;
     out.reserve(pieces.size());
     for (auto& p : pieces) out.push_back(&p->tree);
     return out;
   };
+  auto objects = [](const Picture& p) { return p.objects ? &p.objects->tree : nullptr; };
   Trees b = trees(*before.windows), a = trees(*after.windows);
-  return delta_of(before.top, &b, after.top, &a);
+  return delta_of(fields_of(before.top, objects(before), true), &b, fields_of(after.top, objects(after), true), &a);
 }
 
 void apply_delta(json& snapshot, const json& delta) {

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "core/camera_pos.h"
@@ -522,21 +523,37 @@ Picture Game::picture() const {
   const auto* area = w.area(scene);
   Picture p;
   auto& top = p.top;
-  auto& objects = top["objects"] = nlohmann::json::array();
-  for (auto* o : w.visible()) {
-    auto& j = objects.emplace_back();
-    j["id"] = o->id;
-    j["tag"] = o->tag;
-    j["label"] = o->label;
-    j["image"] = o->image;
-    j["x"] = o->x;
-    j["y"] = o->y;
-    j["w"] = o->w;
-    j["h"] = o->h;
-    j["z"] = o->z;
-    if (!o->style.empty()) j["s"] = o->style;
-    if (!o->note.empty()) j["note"] = o->note;
+  auto shown = w.visible();
+  // Equal numbers that a text would write otherwise (0 and -0) count as a change.
+  auto same_number = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+  auto still_drawn = [&](const DrawnObject& d, const WorldObject& o) {
+    return d.id == o.id && d.tag == o.tag && d.label == o.label && d.image == o.image && d.style == o.style &&
+           d.note == o.note && same_number(d.x, o.x) && same_number(d.y, o.y) && same_number(d.w, o.w) &&
+           same_number(d.h, o.h) && d.z == o.z;
+  };
+  bool same = objects_piece_ && shown.size() == drawn_objects_.size();
+  for (std::size_t i = 0; same && i < shown.size(); ++i) same = still_drawn(drawn_objects_[i], *shown[i]);
+  if (!same) {
+    drawn_objects_.clear();
+    auto objects = nlohmann::json::array();
+    for (auto* o : shown) {
+      drawn_objects_.push_back({o->id, o->tag, o->label, o->image, o->style, o->note, o->x, o->y, o->w, o->h, o->z});
+      auto& j = objects.emplace_back();
+      j["id"] = o->id;
+      j["tag"] = o->tag;
+      j["label"] = o->label;
+      j["image"] = o->image;
+      j["x"] = o->x;
+      j["y"] = o->y;
+      j["w"] = o->w;
+      j["h"] = o->h;
+      j["z"] = o->z;
+      if (!o->style.empty()) j["s"] = o->style;
+      if (!o->note.empty()) j["note"] = o->note;
+    }
+    objects_piece_ = std::make_shared<const Piece>(std::move(objects));
   }
+  p.objects = objects_piece_;
   auto& music = top["music"] = nlohmann::json::array();
   for (auto* a : platform_.audio.playing()) {
     auto& j = music.emplace_back();

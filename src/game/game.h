@@ -91,6 +91,16 @@ class Game {
   Platform platform_;
   std::unique_ptr<InstanceManager> im_;
   std::unique_ptr<Parts> parts_;
+  // The world's objects as the last picture drew them, and their piece: the next picture shares
+  // it while every object still looks the same. Objects are changed through their fields, so
+  // this is found by looking, not by the world's revision.
+  struct DrawnObject {
+    std::string id, tag, label, image, style, note;
+    double x, y, w, h;
+    int z;
+  };
+  mutable std::vector<DrawnObject> drawn_objects_;
+  mutable std::shared_ptr<const Piece> objects_piece_;
 };
 
 }  // namespace sky

@@ -5,10 +5,11 @@
 namespace sky {
 
 namespace {
+constexpr std::string_view kObjects = "objects";
 constexpr std::string_view kWindows = "windows";
 }  // namespace
 
-WindowPiece::WindowPiece(nlohmann::json t) : tree(std::move(t)), text(compact_text(tree)) {}
+Piece::Piece(nlohmann::json t) : tree(std::move(t)), text(compact_text(tree)) {}
 
 std::string compact_text(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -16,6 +17,7 @@ std::string compact_text(const nlohmann::json& j) {
 
 nlohmann::json snapshot_of(Picture picture) {
   nlohmann::json j = std::move(picture.top);
+  if (picture.objects) j[std::string(kObjects)] = picture.objects->tree;
   if (!picture.windows) return j;
   auto& list = j[std::string(kWindows)] = nlohmann::json::array();
   list.get_ref<nlohmann::json::array_t&>().reserve(picture.windows->size());
@@ -24,22 +26,34 @@ nlohmann::json snapshot_of(Picture picture) {
 }
 
 std::string picture_text(const Picture& picture) {
-  if (!picture.windows) return compact_text(picture.top);
-  std::size_t size = 16;
-  for (auto& piece : *picture.windows) size += piece->text.size() + 1;
+  if (!picture.windows && !picture.objects) return compact_text(picture.top);
+  std::size_t size = 256;
+  if (picture.objects) size += picture.objects->text.size();
+  if (picture.windows)
+    for (auto& piece : *picture.windows) size += piece->text.size() + 1;
   std::string out;
-  out.reserve(size + 256);
+  out.reserve(size);
   out += '{';
   bool first = true;
-  auto key = [&](const std::string& k) {
+  auto key = [&](std::string_view k) {
     if (!first) out += ',';
     first = false;
     out += compact_text(nlohmann::json(k));
     out += ':';
   };
-  // The list goes where its key sorts among the others, as a dump of the whole would put it.
-  auto windows = [&] {
-    key(std::string(kWindows));
+  // The fields given apart, in key order, each written where its key sorts among the others, as
+  // a dump of the whole snapshot would put it.
+  struct Apart {
+    std::string_view key;
+    bool given;
+  } apart[] = {{kObjects, picture.objects != nullptr}, {kWindows, picture.windows.has_value()}};
+  std::size_t next = 0;
+  auto write_apart = [&](std::string_view k) {
+    key(k);
+    if (k == kObjects) {
+      out += picture.objects->text;
+      return;
+    }
     out += '[';
     for (std::size_t i = 0; i < picture.windows->size(); ++i) {
       if (i) out += ',';
@@ -47,17 +61,19 @@ std::string picture_text(const Picture& picture) {
     }
     out += ']';
   };
-  bool windows_done = false;
+  auto apart_before = [&](std::string_view k) {
+    for (; next < std::size(apart) && apart[next].key <= k; ++next)
+      if (apart[next].given) write_apart(apart[next].key);
+  };
   for (auto& [k, v] : picture.top.items()) {
-    if (!windows_done && k >= kWindows) {
-      windows();
-      windows_done = true;
-    }
-    if (k == kWindows) continue;  // the pieces stand for it
+    apart_before(k);
+    bool replaced = (k == kObjects && picture.objects) || (k == kWindows && picture.windows);
+    if (replaced) continue;  // the pieces stand for it
     key(k);
     out += compact_text(v);
   }
-  if (!windows_done) windows();
+  for (; next < std::size(apart); ++next)
+    if (apart[next].given) write_apart(apart[next].key);
   out += '}';
   return out;
 }
@@ -70,11 +86,15 @@ Picture picture_of(nlohmann::json snapshot) {
   }
   auto it = snapshot.find(kWindows);
   if (it != snapshot.end() && it->is_array()) {
-    WindowPieces pieces;
+    PieceList pieces;
     pieces.reserve(it->size());
-    for (auto& w : *it) pieces.push_back(std::make_shared<const WindowPiece>(std::move(w)));
+    for (auto& w : *it) pieces.push_back(std::make_shared<const Piece>(std::move(w)));
     p.windows = std::move(pieces);
     snapshot.erase(it);
+  }
+  if (auto o = snapshot.find(kObjects); o != snapshot.end()) {
+    p.objects = std::make_shared<const Piece>(std::move(*o));
+    snapshot.erase(o);
   }
   p.top = std::move(snapshot);
   return p;

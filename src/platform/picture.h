@@ -1,7 +1,7 @@
 #pragma once
-// The picture the page draws, in parts: the small fields on top (the scene, the view, the world's
-// objects, the music ...) and one piece for each shown window. A window's piece is made once per
-// revision of the window and shared, so a new picture costs only what moved.
+// The picture the page draws, in parts: the small fields on top (the scene, the view, the music
+// ...), the world's objects and one piece for each shown window. A window's piece is made once
+// per revision of the window and shared, so a new picture costs only what moved.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,20 +10,23 @@
 
 namespace sky {
 
-// One shown window: its snapshot tree and the same as compact text. Never changed once made.
-struct WindowPiece {
+// A part of the picture (a shown window, the world's objects): its snapshot tree and the same as
+// compact text. Never changed once made.
+struct Piece {
   nlohmann::json tree;
   std::string text;
-  explicit WindowPiece(nlohmann::json t);
+  explicit Piece(nlohmann::json t);
 };
-using WindowPieces = std::vector<std::shared_ptr<const WindowPiece>>;
+using PieceList = std::vector<std::shared_ptr<const Piece>>;
 
 struct Picture {
-  // Every field of the snapshot but "windows".
+  // Every field of the snapshot but those given as pieces.
   nlohmann::json top = nlohmann::json::object();
   // The shown windows bottom to top: the snapshot's "windows". None (not even an empty list) for
   // a snapshot without such a list; its "windows", if any, then stays in `top`.
-  std::optional<WindowPieces> windows;
+  std::optional<PieceList> windows;
+  // The snapshot's "objects" as one piece; null when they are in `top` (or there are none).
+  std::shared_ptr<const Piece> objects;
 };
 
 // The compact text the page reads: nlohmann's dump, keys in order, with a text that is not

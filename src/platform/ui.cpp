@@ -570,15 +570,15 @@ bool Ui::covers_world() const {
   return false;
 }
 
-WindowPieces Ui::pieces() const {
-  WindowPieces out;
+PieceList Ui::pieces() const {
+  PieceList out;
   for (auto* w : shown_windows()) {
     const Entry& e = *entry(w);
     if (!e.built || e.built_revision != e.revision) {
       auto tree = w->to_json();
       tree["layer"] = static_cast<int>(e.layer);
       tree["r"] = e.revision;
-      e.built = std::make_shared<const WindowPiece>(std::move(tree));
+      e.built = std::make_shared<const Piece>(std::move(tree));
       e.built_revision = e.revision;
     }
     out.push_back(e.built);

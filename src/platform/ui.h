@@ -233,7 +233,7 @@ class Ui {
   const Widget* covering_window(const Widget& w) const;
   // The shown windows bottom to top, each with its `layer` and revision `r`. A window is built
   // again only when its revision moved since it was last built; until then its piece is shared.
-  WindowPieces pieces() const;
+  PieceList pieces() const;
   // The same as one JSON list.
   nlohmann::json to_json() const;
 
@@ -244,7 +244,7 @@ class Ui {
     std::uint64_t shown_order = 0;
     std::uint64_t revision = 1;
     // The last snapshot of this window and the revision it was built at.
-    mutable std::shared_ptr<const WindowPiece> built;
+    mutable std::shared_ptr<const Piece> built;
     mutable std::uint64_t built_revision = 0;
   };
   friend class Widget;

@@ -1,6 +1,6 @@
 // The game's picture in parts beside its whole snapshot, over the states a player goes through:
 // the text joined from the parts and the change between two pictures are the whole snapshot's,
-// and a window that did not move is the piece it was.
+// and a window that did not move, or the world's objects, are the pieces they were.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,8 +61,14 @@ TEST_F(PictureTest, PartsGiveTheWholeSnapshotsTextAndChanges) {
     whole_before["version"] = whole["version"];
     EXPECT_EQ(whole_before, whole);
 
+    // The world's objects too, while they all look the same.
+    ASSERT_TRUE(parts.objects);
+    if (parts_before.objects && parts_before.objects->tree == parts.objects->tree) {
+      EXPECT_EQ(parts_before.objects.get(), parts.objects.get());
+      ++kept;
+    }
     if (parts_before.windows) {
-      std::map<json, const WindowPiece*> was;
+      std::map<json, const Piece*> was;
       for (auto& p : *parts_before.windows) was[p->tree["n"]] = p.get();
       for (auto& p : *parts.windows) {
         auto it = was.find(p->tree["n"]);
