@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/picture.h"
 #include "platform/shared_save_backend.h"
 
 namespace sky {
@@ -14,8 +15,6 @@ namespace sky {
 using nlohmann::json;
 
 namespace {
-
-std::string to_line(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string read_first_line(const std::string& path) {
   std::ifstream in(path);
@@ -42,7 +41,7 @@ std::string snapshot_hash(const json& snapshot) {
     for (auto& window : *w)
       if (window.is_object()) window.erase("r");
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : to_line(seen)) h = (h ^ c) * 1099511628211ull;
+  for (unsigned char c : compact_text(seen)) h = (h ^ c) * 1099511628211ull;
   return fmt::format("{:016x}", h);
 }
 
@@ -71,7 +70,7 @@ void RecordingApi::write(json line) {
     line.insert(line.begin(), frames_);
     frames_ = 0;
   }
-  out_ << to_line(line) << '\n';
+  out_ << compact_text(line) << '\n';
   out_.flush();  // a recording cut short by a crash still holds everything up to it
   if (!out_ && !failed_) {
     failed_ = true;
@@ -234,12 +233,12 @@ json play_recording(const Recording& recording, const std::string& data_dir) {
 std::string result_text(const json& result) {
   std::string out = "{\"steps\": [\n";
   const auto& steps = result.at("steps");
-  for (std::size_t i = 0; i < steps.size(); ++i) out += to_line(steps[i]) + (i + 1 < steps.size() ? ",\n" : "\n");
+  for (std::size_t i = 0; i < steps.size(); ++i) out += compact_text(steps[i]) + (i + 1 < steps.size() ? ",\n" : "\n");
   out += "],\n\"save\": {\n";
   const auto& save = result.at("save");
   std::size_t i = 0;
   for (auto& [key, v] : save.items())
-    out += to_line(key) + ": " + to_line(v) + (++i < save.size() ? ",\n" : "\n");
+    out += compact_text(key) + ": " + compact_text(v) + (++i < save.size() ? ",\n" : "\n");
   out += "}}\n";
   return out;
 }
@@ -247,7 +246,7 @@ std::string result_text(const json& result) {
 namespace {
 
 std::string shorten(const json& j) {
-  auto s = to_line(j);
+  auto s = compact_text(j);
   return s.size() > 200 ? s.substr(0, 200) + "…" : s;
 }
 
@@ -284,8 +283,8 @@ std::string first_difference(const Recording& recording, const json& expected, c
   for (std::size_t i = 0; i < std::min(es.size(), as.size()); ++i) {
     if (es[i] == as[i]) continue;
     std::string what;
-    if (es[i][0] != as[i][0]) what = fmt::format("answered {} where it answered {}", to_line(as[i][0]), to_line(es[i][0]));
-    else if (es[i][2] != as[i][2]) what = fmt::format("left the scene {} where it was {}", to_line(as[i][2]), to_line(es[i][2]));
+    if (es[i][0] != as[i][0]) what = fmt::format("answered {} where it answered {}", compact_text(as[i][0]), compact_text(es[i][0]));
+    else if (es[i][2] != as[i][2]) what = fmt::format("left the scene {} where it was {}", compact_text(as[i][2]), compact_text(es[i][2]));
     else what = "left a different snapshot";
     return fmt::format("{}:{}: {} {}", recording.path, recording.line_numbers.at(i), shorten(recording.lines.at(i)), what);
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/picture.h"
 #include "platform/save_store.h"
 
 namespace sky {
@@ -28,9 +29,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string to_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-RouteAnswer json_answer(int status, const json& body) { return {status, kJsonType, to_text(body)}; }
+RouteAnswer json_answer(int status, const json& body) { return {status, kJsonType, compact_text(body)}; }
 
 // A request the router will not pass on; its reason becomes the 400 answer.
 struct BadInput {
